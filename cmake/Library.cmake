@@ -1,0 +1,63 @@
+# The system library: the plug-in's shared code target holds the JUCE modules and every
+# subsystem. The LV2 and Standalone wrappers, the CLI, the tests and the benchmarks link it,
+# so JUCE is compiled once.
+
+include(${CMAKE_SOURCE_DIR}/src/Sources.cmake)
+
+juce_add_plugin(VX9
+    PRODUCT_NAME "VX-9"
+    PLUGIN_NAME "VX-9"
+    COMPANY_NAME "SOLVANE"
+    COMPANY_WEBSITE "${VX9_COMPANY_WEBSITE}"
+    VERSION ${PROJECT_VERSION}
+    DESCRIPTION "VX-9  Adaptive Compressor"
+    PLUGIN_MANUFACTURER_CODE Slvn
+    PLUGIN_CODE Vx9c
+    FORMATS LV2 Standalone
+    LV2URI "${VX9_LV2_URI}"
+    IS_SYNTH FALSE
+    NEEDS_MIDI_INPUT FALSE
+    NEEDS_MIDI_OUTPUT FALSE
+    IS_MIDI_EFFECT FALSE
+    EDITOR_WANTS_KEYBOARD_FOCUS TRUE
+    NEEDS_CURL TRUE
+    COPY_PLUGIN_AFTER_BUILD FALSE)
+
+target_sources(VX9 PRIVATE ${VX9_SOURCES})
+target_include_directories(VX9 PUBLIC ${CMAKE_SOURCE_DIR}/src)
+
+# Our own sources are held to -Wall -Wextra; JUCE's module sources keep JUCE's own flags.
+set_source_files_properties(${VX9_SOURCES} PROPERTIES COMPILE_OPTIONS "-Wall;-Wextra")
+
+# All JUCE configuration lives here, in one place.
+target_compile_definitions(VX9 PUBLIC
+    JUCE_WEB_BROWSER=0
+    JUCE_USE_CURL=1
+    JUCE_DISPLAY_SPLASH_SCREEN=0
+    JUCE_REPORT_APP_USAGE=0
+    JUCE_STRICT_REFCOUNTEDPOINTER=1
+    JUCE_VST3_CAN_REPLACE_VST2=0
+    JUCE_PLUGINHOST_LV2=1
+    JUCE_USE_MP3AUDIOFORMAT=0
+    JUCE_USE_FLAC=1
+    JUCE_USE_OGGVORBIS=1
+    JUCE_SILENCE_XCODE_15_LINKER_WARNING=1
+    VX9_LV2_URI="${VX9_LV2_URI}"
+    VX9_COMPANY_WEBSITE="${VX9_COMPANY_WEBSITE}")
+
+target_link_libraries(VX9
+    PRIVATE
+        juce::juce_audio_utils
+        juce::juce_audio_formats
+        juce::juce_dsp
+        juce::juce_gui_extra
+    PUBLIC
+        PkgConfig::VX9_SYSTEM_CODECS
+        juce::juce_recommended_config_flags)
+
+# Executables that link the library see the module headers the same way the library does.
+function(vx9_link_library target)
+    target_link_libraries(${target} PRIVATE VX9)
+    target_include_directories(${target} PRIVATE $<TARGET_PROPERTY:VX9,INCLUDE_DIRECTORIES>)
+    target_compile_options(${target} PRIVATE -Wall -Wextra)
+endfunction()

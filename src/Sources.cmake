@@ -1,0 +1,24 @@
+# Sources of the system library, listed per subsystem.
+
+set(VX9_PLUGIN_SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/plugin/Parameters.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/plugin/PluginProcessor.cpp)
+
+set(VX9_DSP_SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/dsp/GainLaw.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/dsp/DrivePath.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/dsp/CompressorCore.cpp)
+
+set(VX9_LEARN_SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/learn/NuanceNames.cpp)
+set(VX9_STATE_SOURCES)
+set(VX9_UI_SOURCES)
+set(VX9_FEEDBACK_SOURCES)
+
+set(VX9_SOURCES
+    ${VX9_PLUGIN_SOURCES}
+    ${VX9_DSP_SOURCES}
+    ${VX9_LEARN_SOURCES}
+    ${VX9_STATE_SOURCES}
+    ${VX9_UI_SOURCES}
+    ${VX9_FEEDBACK_SOURCES})

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "dsp/LearnedRecords.h"
+
+namespace vx9
+{
+/** Character values of the compressor. Any value other than 1 or 2 behaves as VCA. */
+enum Character : int
+{
+    kCharacterAuto = 0,
+    kCharacterOpto = 1,
+    kCharacterFet = 2,
+    kCharacterVca = 3
+};
+
+/** Everything the compressor core needs for one block: a plain record, copied by value. */
+struct CompressorSettings
+{
+    float thresholdDb = -18.0f; ///< dBFS
+    float ratio = 4.0f;         ///< N:1
+    float attackMs = 10.0f;
+    float releaseMs = 200.0f;
+    float kneeDb = 6.0f;        ///< knee width in dB
+    float mix = 1.0f;           ///< wet share, 0 to 1
+    float outputDb = 0.0f;
+    bool autoMakeup = true;
+    bool autoRelease = false;
+    int character = kCharacterVca; ///< 1 OPTO, 2 FET, 3 VCA
+    bool hasProfile = false;
+    bool levelHistValid = false;
+    std::array<float, kLevelHistBins> levelHistWeight {};
+    std::array<float, kLevelHistBins> levelHistCrestDb {};
+    MakeupCurve makeupCurve {};
+    bool driveOn = false;
+    float drive = 0.0f;         ///< percent, 0 to 100
+    int driveType = 0;          ///< 0 TUBE, 1 TRANSFORMER, 2 TAPE, 3 FET
+    DriveEqTable driveEq {};
+};
+} // namespace vx9

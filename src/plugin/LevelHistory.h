@@ -1,0 +1,84 @@
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+
+namespace vx9
+{
+/** One level-history entry: input and output peak level (dBFS) and gain reduction (dB) of a
+    10 ms slot. */
+struct HistoryEntry
+{
+    float inputDb = -100.0f;
+    float outputDb = -100.0f;
+    float gainReductionDb = 0.0f;
+};
+
+/** Ring of 512 history entries written by the audio thread and read by the editor.
+    Each slot is a small sequence lock: the writer never waits, and a reader that catches a slot
+    mid-write retries, so it never sees a half-written entry. */
+class LevelHistory
+{
+public:
+    static constexpr int kSize = 512;
+
+    /** Audio thread: write an entry at the count's slot and advance the count. */
+    void push (const HistoryEntry& entry) noexcept
+    {
+        const int index = count.load (std::memory_order_relaxed);
+        auto& slot = slots[(size_t) (index % kSize)];
+        const auto seq = slot.sequence.load (std::memory_order_relaxed);
+        slot.sequence.store (seq + 1, std::memory_order_relaxed);
+        std::atomic_thread_fence (std::memory_order_release);
+        slot.inputDb.store (entry.inputDb, std::memory_order_relaxed);
+        slot.outputDb.store (entry.outputDb, std::memory_order_relaxed);
+        slot.gainReductionDb.store (entry.gainReductionDb, std::memory_order_relaxed);
+        slot.sequence.store (seq + 2, std::memory_order_release);
+        count.store (index + 1, std::memory_order_release);
+    }
+
+    /** Set every entry to silence and the count to 0. Not concurrent with push(). */
+    void clear() noexcept
+    {
+        for (auto& slot : slots)
+        {
+            slot.inputDb.store (-100.0f, std::memory_order_relaxed);
+            slot.outputDb.store (-100.0f, std::memory_order_relaxed);
+            slot.gainReductionDb.store (0.0f, std::memory_order_relaxed);
+        }
+        count.store (0, std::memory_order_release);
+    }
+
+    /** Entries written so far; the entry last written sits at slot (count - 1) mod 512. */
+    int written() const noexcept { return count.load (std::memory_order_acquire); }
+
+    /** Any thread: a consistent copy of the entry at a slot (0 to 511). */
+    HistoryEntry read (int slotIndex) const noexcept
+    {
+        const auto& slot = slots[(size_t) (((slotIndex % kSize) + kSize) % kSize)];
+        for (;;)
+        {
+            const auto before = slot.sequence.load (std::memory_order_acquire);
+            HistoryEntry entry { slot.inputDb.load (std::memory_order_relaxed),
+                                 slot.outputDb.load (std::memory_order_relaxed),
+                                 slot.gainReductionDb.load (std::memory_order_relaxed) };
+            std::atomic_thread_fence (std::memory_order_acquire);
+            if ((before & 1u) == 0 && slot.sequence.load (std::memory_order_relaxed) == before)
+                return entry;
+        }
+    }
+
+private:
+    struct Slot
+    {
+        std::atomic<std::uint32_t> sequence { 0 };
+        std::atomic<float> inputDb { -100.0f };
+        std::atomic<float> outputDb { -100.0f };
+        std::atomic<float> gainReductionDb { 0.0f };
+    };
+
+    std::array<Slot, kSize> slots;
+    std::atomic<int> count { 0 };
+};
+} // namespace vx9

@@ -1,0 +1,347 @@
+#include "plugin/PluginProcessor.h"
+
+#include "plugin/ParameterIds.h"
+#include "plugin/Parameters.h"
+
+#include <cmath>
+
+namespace
+{
+const juce::Identifier kStateType { "PARAMETERS" };
+const juce::Identifier kStateVersionKey { "vx9StateVersion" };
+const juce::Identifier kAppliedSource { "vx9AppliedSource" };
+const juce::Identifier kAppliedNuance { "vx9AppliedNuance" };
+const juce::Identifier kAppliedCharacter { "vx9AppliedCharacter" };
+constexpr int kStateVersion = 1;
+
+float levelDbOf (float peak) noexcept
+{
+    return peak > 0.0f ? std::max (20.0f * std::log10 (peak), -100.0f) : -100.0f;
+}
+} // namespace
+
+juce::AudioProcessorValueTreeState::ParameterLayout
+    VX9AudioProcessor::createParameterLayout (std::shared_ptr<std::atomic<int>> sourceIndex)
+{
+    return vx9::params::createLayout (std::move (sourceIndex));
+}
+
+VX9AudioProcessor::VX9AudioProcessor()
+    : juce::AudioProcessor (BusesProperties()
+                                .withInput ("Input", juce::AudioChannelSet::stereo(), true)
+                                .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
+      currentSourceIndex (std::make_shared<std::atomic<int>> (0)),
+      parameters (*this, nullptr, kStateType, createParameterLayout (currentSourceIndex))
+{
+    thresholdValue = parameters.getRawParameterValue (IDs::threshold.getParamID());
+    ratioValue = parameters.getRawParameterValue (IDs::ratio.getParamID());
+    attackValue = parameters.getRawParameterValue (IDs::attack.getParamID());
+    releaseValue = parameters.getRawParameterValue (IDs::release.getParamID());
+    kneeValue = parameters.getRawParameterValue (IDs::knee.getParamID());
+    mixValue = parameters.getRawParameterValue (IDs::mix.getParamID());
+    outputValue = parameters.getRawParameterValue (IDs::output.getParamID());
+    autoMakeupValue = parameters.getRawParameterValue (IDs::autoMakeup.getParamID());
+    autoReleaseValue = parameters.getRawParameterValue (IDs::autoRelease.getParamID());
+    characterValue = parameters.getRawParameterValue (IDs::character.getParamID());
+    sourceValue = parameters.getRawParameterValue (IDs::source.getParamID());
+    nuanceValue = parameters.getRawParameterValue (IDs::nuance.getParamID());
+    bypassValue = parameters.getRawParameterValue (IDs::bypass.getParamID());
+    driveOnValue = parameters.getRawParameterValue (IDs::driveOn.getParamID());
+    driveValue = parameters.getRawParameterValue (IDs::drive.getParamID());
+    driveTypeValue = parameters.getRawParameterValue (IDs::driveType.getParamID());
+    bypassParameter = parameters.getParameter (IDs::bypass.getParamID());
+
+    {
+        const juce::ScopedLock lock (stateLock);
+        auto state = parameters.state;
+        state.setProperty (kAppliedSource, juce::roundToInt (sourceValue->load()), nullptr);
+        state.setProperty (kAppliedNuance, juce::roundToInt (nuanceValue->load()), nullptr);
+        state.setProperty (kAppliedCharacter, juce::roundToInt (characterValue->load()), nullptr);
+    }
+
+    {
+        // No learned profile yet: the audio path estimates its makeup.
+        const juce::SpinLock::ScopedLockType lock (profileLock);
+        pendingProfile = {};
+    }
+
+    startTimer (40);
+}
+
+VX9AudioProcessor::~VX9AudioProcessor()
+{
+    stopTimer();
+}
+
+//==============================================================================
+double VX9AudioProcessor::getTailLengthSeconds() const
+{
+    return 2.0 * core.latency / currentSampleRate;
+}
+
+juce::AudioProcessorEditor* VX9AudioProcessor::createEditor()
+{
+    return new juce::GenericAudioProcessorEditor (*this);
+}
+
+bool VX9AudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
+{
+    const auto out = layouts.getMainOutputChannelSet();
+    if (out != juce::AudioChannelSet::mono() && out != juce::AudioChannelSet::stereo())
+        return false;
+    return layouts.getMainInputChannelSet() == out;
+}
+
+//==============================================================================
+void VX9AudioProcessor::prepareToPlay (double sampleRate, int)
+{
+    const int numChannels = std::max (1, getMainBusNumOutputChannels());
+    if (sampleRate == preparedRate && numChannels == preparedChannels)
+    {
+        setLatencySamples (core.latency);
+        return;
+    }
+
+    currentSampleRate = sampleRate;
+    core.prepare (sampleRate, numChannels);
+
+    const int slot = std::max (1, juce::roundToInt (sampleRate * 0.01));
+    if (slot != historySlotSamples.load())
+    {
+        historySlotSamples.store (slot);
+        clearHistory();
+    }
+
+    setLatencySamples (core.latency);
+    preparedRate = sampleRate;
+    preparedChannels = numChannels;
+
+    // Preparation abandons a Learn capture in progress.
+    learnCaptureState.store (0);
+    learnActive = false;
+    learnProgress.store (0.0f);
+    learnLowSignal.store (false);
+    learnElapsedSeconds.store (0.0f);
+
+    meterInputPeak.store (0.0f);
+    meterOutputPeak.store (0.0f);
+    meterGainReductionDb.store (0.0f);
+    inputClip.store (false);
+    outputClip.store (false);
+}
+
+void VX9AudioProcessor::releaseResources()
+{
+    core.reset();
+    clearHistory();
+    preparedRate = 0.0;
+    preparedChannels = 0;
+}
+
+void VX9AudioProcessor::reset()
+{
+    core.reset();
+    double none = -1.0;
+    historyResumeTimeMs.compare_exchange_strong (none, juce::Time::getMillisecondCounterHiRes());
+}
+
+void VX9AudioProcessor::clearHistory() noexcept
+{
+    levelHistory.clear();
+    slotCount = 0;
+    slotInputPeak = slotOutputPeak = slotGainReduction = 0.0f;
+    historyResumeTimeMs.store (-1.0);
+}
+
+//==============================================================================
+void VX9AudioProcessor::raise (std::atomic<float>& hold, float value) noexcept
+{
+    float current = hold.load (std::memory_order_relaxed);
+    while (value > current && ! hold.compare_exchange_weak (current, value, std::memory_order_relaxed))
+    {
+    }
+}
+
+float VX9AudioProcessor::clipScan (const juce::AudioBuffer<float>& buffer, int numChannels) noexcept
+{
+    float peak = 0.0f;
+    for (int ch = 0; ch < numChannels; ++ch)
+        peak = std::max (peak, buffer.getMagnitude (ch, 0, buffer.getNumSamples()));
+    return peak;
+}
+
+void VX9AudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    juce::ScopedNoDenormals noDenormals;
+
+    const int n = buffer.getNumSamples();
+    const int inputs = std::min (getBus (true, 0) != nullptr ? getMainBusNumInputChannels() : 0, buffer.getNumChannels());
+    for (int ch = inputs; ch < buffer.getNumChannels(); ++ch)
+        buffer.clear (ch, 0, n);
+
+    for (int ch = 0; ch < inputs; ++ch)
+    {
+        auto* data = buffer.getWritePointer (ch);
+        for (int i = 0; i < n; ++i)
+            if (! std::isfinite (data[i]))
+                data[i] = 0.0f;
+    }
+
+    if (profileLock.tryEnter())
+    {
+        audioProfile = pendingProfile;
+        profileLock.exit();
+    }
+
+    currentSourceIndex->exchange (juce::roundToInt (sourceValue->load()));
+
+    // Input metering.
+    float inputPeak = 0.0f;
+    for (int ch = 0; ch < inputs; ++ch)
+        inputPeak = std::max (inputPeak, buffer.getMagnitude (ch, 0, n));
+    raise (meterInputPeak, inputPeak);
+    if (clipScan (buffer, inputs) >= 0.999f)
+        inputClip.exchange (true);
+
+    // While Learn listens, or bypassed, the output fades to the latency-aligned dry input.
+    const bool dry = learnRequested.load() || bypassValue->load() > 0.5f;
+    core.setWetTarget (dry ? 0.0f : 1.0f);
+    const auto settings = currentSettings (audioProfile);
+    core.process (buffer, inputs, settings);
+
+    // Output metering.
+    float outputPeak = 0.0f;
+    for (int ch = 0; ch < inputs; ++ch)
+        outputPeak = std::max (outputPeak, buffer.getMagnitude (ch, 0, n));
+    raise (meterOutputPeak, outputPeak);
+    if (clipScan (buffer, inputs) >= 0.999f)
+        outputClip.exchange (true);
+    const float gr = core.gainReductionMeterDb;
+    raise (meterGainReductionDb, gr);
+
+    writeHistory (inputPeak, outputPeak, gr, n);
+}
+
+void VX9AudioProcessor::writeHistory (float inputPeak, float outputPeak, float gainReductionDb, int numSamples) noexcept
+{
+    const double resumedAt = historyResumeTimeMs.load();
+    if (resumedAt != -1.0)
+    {
+        // Silence for the time the stream was interrupted, one entry per 10 ms.
+        const double gapMs = juce::Time::getMillisecondCounterHiRes() - resumedAt;
+        const int entries = (int) juce::jlimit (0.0, (double) vx9::LevelHistory::kSize, gapMs / 10.0);
+        for (int i = 0; i < entries; ++i)
+            levelHistory.push ({});
+        slotCount = 0;
+        slotInputPeak = slotOutputPeak = slotGainReduction = 0.0f;
+        historyResumeTimeMs.store (-1.0);
+    }
+
+    slotInputPeak = std::max (slotInputPeak, inputPeak);
+    slotOutputPeak = std::max (slotOutputPeak, outputPeak);
+    slotGainReduction = std::max (slotGainReduction, gainReductionDb);
+    slotCount += numSamples;
+
+    const int slot = historySlotSamples.load (std::memory_order_relaxed);
+    while (slotCount >= slot)
+    {
+        levelHistory.push ({ levelDbOf (slotInputPeak), levelDbOf (slotOutputPeak), slotGainReduction });
+        slotCount -= slot;
+        if (slotCount < 1)
+        {
+            slotInputPeak = slotOutputPeak = slotGainReduction = 0.0f;
+        }
+        else
+        {
+            // The rest of the block belongs to the next slot.
+            slotInputPeak = inputPeak;
+            slotOutputPeak = outputPeak;
+            slotGainReduction = gainReductionDb;
+        }
+    }
+}
+
+//==============================================================================
+vx9::CompressorSettings VX9AudioProcessor::currentSettings (const vx9::LoudnessProfile& profile) const
+{
+    vx9::CompressorSettings s;
+    s.thresholdDb = thresholdValue->load();
+    s.ratio = ratioValue->load();
+    s.attackMs = attackValue->load();
+    s.releaseMs = releaseValue->load();
+    s.kneeDb = juce::jlimit (0.0f, 100.0f, kneeValue->load()) * 0.01f * 24.0f;
+    s.mix = mixValue->load() * 0.01f;
+    s.outputDb = outputValue->load();
+    s.autoMakeup = autoMakeupValue->load() > 0.5f;
+    s.autoRelease = autoReleaseValue->load() > 0.5f;
+
+    int character = juce::roundToInt (characterValue->load());
+    if (character == vx9::kCharacterAuto)
+        character = autoCharacter.load();
+    if (character == vx9::kCharacterAuto)
+        character = vx9::kCharacterVca;
+    s.character = character;
+
+    s.driveOn = driveOnValue->load() > 0.5f;
+    s.drive = driveValue->load();
+    s.driveType = juce::roundToInt (driveTypeValue->load());
+
+    if (profile.valid)
+    {
+        s.hasProfile = true;
+        s.levelHistValid = profile.makeupHist.valid;
+        s.levelHistWeight = profile.makeupHist.weight;
+        s.levelHistCrestDb = profile.makeupHist.crestDb;
+        s.driveEq = profile.driveEq;
+        s.makeupCurve = profile.makeupCurves[(size_t) (juce::jlimit (1, 3, character) - 1)];
+    }
+    return s;
+}
+
+//==============================================================================
+void VX9AudioProcessor::getStateInformation (juce::MemoryBlock& destData)
+{
+    juce::ValueTree copy;
+    {
+        const juce::ScopedLock lock (stateLock);
+        copy = parameters.copyState();
+    }
+    copy.setProperty (kStateVersionKey, kStateVersion, nullptr);
+    if (auto xml = copy.createXml())
+        copyXmlToBinary (*xml, destData);
+}
+
+void VX9AudioProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    // Only the framework's binary XML layout ("VC2!", a length above 0) is read; anything else
+    // leaves the plug-in as it was.
+    if (data == nullptr || sizeInBytes < 9 || std::memcmp (data, "VC2!", 4) != 0)
+        return;
+    const auto stored = juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (data, 4));
+    if (stored == 0 || stored > 0x7fffffffu)
+        return;
+
+    auto xml = getXmlFromBinary (data, sizeInBytes);
+    if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (kStateType.toString()))
+        return;
+
+    auto tree = juce::ValueTree::fromXml (*xml);
+    if (! tree.isValid())
+        return;
+
+    const juce::ScopedLock lock (stateLock);
+    tree.removeProperty (kStateVersionKey, nullptr);
+    parameters.replaceState (tree);
+    currentSourceIndex->exchange (juce::roundToInt (sourceValue->load()));
+}
+
+//==============================================================================
+void VX9AudioProcessor::timerCallback()
+{
+}
+
+//==============================================================================
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
+{
+    return new VX9AudioProcessor();
+}

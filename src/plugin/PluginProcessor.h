@@ -1,0 +1,140 @@
+#pragma once
+
+#include "dsp/CompressorCore.h"
+#include "plugin/LevelHistory.h"
+#include "plugin/ShutdownGuard.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <atomic>
+#include <memory>
+
+/** The VX-9 plug-in: an adaptive stereo compressor. Owns the parameters, the compressor core,
+    the meters and level history the editor draws, and the learned state. */
+class VX9AudioProcessor : public juce::AudioProcessor,
+                          private juce::Timer
+{
+public:
+    VX9AudioProcessor();
+    ~VX9AudioProcessor() override;
+
+    /** The sixteen parameters, in host order; "Detail" names its values by the shared source. */
+    static juce::AudioProcessorValueTreeState::ParameterLayout
+        createParameterLayout (std::shared_ptr<std::atomic<int>> currentSourceIndex);
+
+    //==============================================================================
+    const juce::String getName() const override { return "VX-9"; }
+    bool acceptsMidi() const override { return false; }
+    bool producesMidi() const override { return false; }
+    bool isMidiEffect() const override { return false; }
+    double getTailLengthSeconds() const override;
+
+    int getNumPrograms() override { return 1; }
+    int getCurrentProgram() override { return 0; }
+    void setCurrentProgram (int) override {}
+    const juce::String getProgramName (int) override { return {}; }
+    void changeProgramName (int, const juce::String&) override {}
+
+    bool hasEditor() const override { return true; }
+    juce::AudioProcessorEditor* createEditor() override;
+
+    bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
+    juce::AudioProcessorParameter* getBypassParameter() const override { return bypassParameter; }
+
+    void prepareToPlay (double sampleRate, int maximumBlockSize) override;
+    void releaseResources() override;
+    void reset() override;
+    void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    using juce::AudioProcessor::processBlock;
+
+    void getStateInformation (juce::MemoryBlock& destData) override;
+    void setStateInformation (const void* data, int sizeInBytes) override;
+
+    //==============================================================================
+    /** The compressor settings of the current parameter values with a learned profile. Any thread. */
+    vx9::CompressorSettings currentSettings (const vx9::LoudnessProfile& profile) const;
+
+    /** The current source choice, shared with the "Detail" texts. */
+    std::shared_ptr<std::atomic<int>> currentSourceIndex;
+    /** Parameters and the state tree. */
+    juce::AudioProcessorValueTreeState parameters;
+    /** Guards the state tree; every reader or writer outside the audio thread takes it. */
+    juce::CriticalSection stateLock;
+
+    /** Learned profile: written by the message thread under profileLock, taken by the audio
+        thread at the start of a block when the lock is free. */
+    vx9::LoudnessProfile pendingProfile;
+    juce::SpinLock profileLock;
+    /** The character Learn chose (1 OPTO, 2 FET, 3 VCA); what Character "AUTO" stands for. */
+    std::atomic<int> autoCharacter { 3 };
+
+    // Meters: the largest value since the editor last took it (atomic exchange against 0).
+    std::atomic<float> meterInputPeak { 0.0f };
+    std::atomic<float> meterOutputPeak { 0.0f };
+    std::atomic<float> meterGainReductionDb { 0.0f };
+    std::atomic<bool> inputClip { false };
+    std::atomic<bool> outputClip { false };
+
+    /** 10 ms slots of input level, output level and gain reduction. */
+    vx9::LevelHistory levelHistory;
+    /** Samples per history entry: 10 ms of samples once prepared. */
+    std::atomic<int> historySlotSamples { 480 };
+    /** Millisecond time of the last reset, -1 when none is pending. */
+    std::atomic<double> historyResumeTimeMs { -1.0 };
+
+    // Learn flags shared with the editor and the timer.
+    std::atomic<bool> learnRequested { false };
+    bool learnActive = false;
+    /** 0 off, 1 start requested, 2 capturing. */
+    std::atomic<int> learnCaptureState { 0 };
+    std::atomic<float> learnProgress { 0.0f };
+    std::atomic<bool> learnLowSignal { false };
+    std::atomic<float> learnElapsedSeconds { 0.0f };
+
+    /** Sample rate of the last preparation (44100 before the first). */
+    double currentSampleRate = 44100.0;
+
+    /** The compressor; owned by the audio thread once prepared. */
+    vx9::CompressorCore core;
+
+private:
+    void timerCallback() override;
+    void clearHistory() noexcept;
+    void writeHistory (float inputPeak, float outputPeak, float gainReductionDb, int numSamples) noexcept;
+    /** Peak test behind the clip flags; the true-peak detectors replace the sample peak here. */
+    static float clipScan (const juce::AudioBuffer<float>& buffer, int numChannels) noexcept;
+    static void raise (std::atomic<float>& hold, float value) noexcept;
+
+    VX9ShutdownGuard shutdownGuard;
+
+    // Raw parameter values, read lock-free on the audio thread.
+    std::atomic<float>* thresholdValue = nullptr;
+    std::atomic<float>* ratioValue = nullptr;
+    std::atomic<float>* attackValue = nullptr;
+    std::atomic<float>* releaseValue = nullptr;
+    std::atomic<float>* kneeValue = nullptr;
+    std::atomic<float>* mixValue = nullptr;
+    std::atomic<float>* outputValue = nullptr;
+    std::atomic<float>* autoMakeupValue = nullptr;
+    std::atomic<float>* autoReleaseValue = nullptr;
+    std::atomic<float>* characterValue = nullptr;
+    std::atomic<float>* sourceValue = nullptr;
+    std::atomic<float>* nuanceValue = nullptr;
+    std::atomic<float>* bypassValue = nullptr;
+    std::atomic<float>* driveOnValue = nullptr;
+    std::atomic<float>* driveValue = nullptr;
+    std::atomic<float>* driveTypeValue = nullptr;
+    juce::AudioProcessorParameter* bypassParameter = nullptr;
+
+    /** The profile the audio thread uses. */
+    vx9::LoudnessProfile audioProfile;
+
+    // Slot accumulators of the level history (audio thread).
+    int slotCount = 0;
+    float slotInputPeak = 0.0f, slotOutputPeak = 0.0f, slotGainReduction = 0.0f;
+
+    double preparedRate = 0.0;
+    int preparedChannels = 0;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VX9AudioProcessor)
+};

@@ -1,0 +1,311 @@
+#include "common/Signals.h"
+#include "dsp/CompressorCore.h"
+#include "dsp/GainLaw.h"
+
+#include <gtest/gtest.h>
+
+using namespace vx9test;
+
+namespace
+{
+constexpr double kRate = 48000.0;
+
+vx9::CompressorSettings plainVca (float thresholdDb, float ratio, float kneeDb)
+{
+    vx9::CompressorSettings s;
+    s.thresholdDb = thresholdDb;
+    s.ratio = ratio;
+    s.kneeDb = kneeDb;
+    s.autoMakeup = false;
+    s.character = vx9::kCharacterVca;
+    return s;
+}
+
+/** Run a whole buffer through a fresh core in blocks of the given sizes (cycled). */
+juce::AudioBuffer<float> render (const juce::AudioBuffer<float>& input, const vx9::CompressorSettings& s,
+                                 std::vector<int> blockSizes, double rate = kRate, float wetTarget = 1.0f)
+{
+    vx9::CompressorCore core;
+    core.prepare (rate, input.getNumChannels());
+    core.setWetTarget (wetTarget);
+    juce::AudioBuffer<float> out (input);
+    size_t k = 0;
+    for (int start = 0; start < out.getNumSamples();)
+    {
+        const int n = std::min (blockSizes[k++ % blockSizes.size()], out.getNumSamples() - start);
+        juce::AudioBuffer<float> view (out.getArrayOfWritePointers(), out.getNumChannels(), start, n);
+        core.process (view, out.getNumChannels(), s);
+        start += n;
+    }
+    return out;
+}
+} // namespace
+
+TEST (CompressorCore, SteadySineComesOutAtTheStaticLaw)
+{
+    // VCA detects the mean of peak and RMS level in dB: a sine sits about 1.5 dB under its peak.
+    // With ratio 4 and a hard knee the output drops by 0.75 x the overshoot.
+    constexpr float kTolDb = 0.3f;
+    const float thresholdDb = -40.0f;
+    for (double peakDb : { -34.0, -28.0, -20.0, -10.0, -3.0 })
+    {
+        SCOPED_TRACE (peakDb);
+        const auto in = sine (2, (int) (1.5 * kRate), kRate, 1000.0, peakDb);
+        const auto out = render (in, plainVca (thresholdDb, 4.0f, 0.0f), { 512 });
+        const double detectorDb = peakDb + 0.5 * linearToDb (std::sqrt (0.5));
+        const double expectedDropDb = 0.75 * (detectorDb - thresholdDb);
+        const int from = (int) kRate, count = (int) (0.5 * kRate);
+        for (int ch = 0; ch < 2; ++ch)
+            EXPECT_NEAR (rmsDb (in, ch, from, count) - rmsDb (out, ch, from, count), expectedDropDb, kTolDb);
+    }
+}
+
+TEST (CompressorCore, OutputDoesNotDependOnHowTheAudioIsSplit)
+{
+    auto s = plainVca (-30.0f, 6.0f, 6.0f);
+    s.autoMakeup = true;
+    s.autoRelease = true;
+    s.mix = 0.7f;
+    s.outputDb = -2.0f;
+
+    for (double rate : { 44100.0, 48000.0, 96000.0 })
+    {
+        auto in = noise (2, (int) rate, 0.5f);
+        in.applyGainRamp (0, in.getNumSamples(), 0.05f, 1.0f);
+        const auto reference = render (in, s, { in.getNumSamples() }, rate);
+        const std::vector<std::vector<int>> splits { { 1 }, { 64 }, { 512 }, { 4096 }, { 8192, 8192, 3616 },
+                                                     { 7, 300, 1, 2048, 513, 31 } };
+        for (const auto& split : splits)
+        {
+            SCOPED_TRACE (juce::String (rate) + " Hz, first block " + juce::String (split.front()));
+            EXPECT_EQ (maxDifference (render (in, s, split, rate), reference), 0.0f);
+        }
+    }
+}
+
+TEST (CompressorCore, SilenceGivesSilenceAndNoReduction)
+{
+    vx9::CompressorCore core;
+    core.prepare (kRate, 2);
+    juce::AudioBuffer<float> buffer (2, 4800);
+    buffer.clear();
+    core.process (buffer, 2, plainVca (-60.0f, 20.0f, 0.0f));
+    EXPECT_EQ (buffer.getMagnitude (0, buffer.getNumSamples()), 0.0f);
+    EXPECT_EQ (core.gainReductionMeterDb, 0.0f);
+}
+
+TEST (CompressorCore, MixZeroIsDryTimesMakeupTimesOutput)
+{
+    auto s = plainVca (-50.0f, 10.0f, 0.0f);
+    s.mix = 0.0f;
+    s.outputDb = 6.0f;
+    const auto in = noise (2, 9600, 0.8f);
+    const auto out = render (in, s, { 512 });
+    const float gain = std::pow (10.0f, 6.0f / 20.0f);
+    for (int ch = 0; ch < 2; ++ch)
+        for (int i = 0; i < in.getNumSamples(); ++i)
+            ASSERT_NEAR (out.getSample (ch, i), in.getSample (ch, i) * gain, 1.0e-6f);
+}
+
+TEST (CompressorCore, WetRampReachesTheExactDryInputWithin10ms)
+{
+    vx9::CompressorCore core;
+    core.prepare (kRate, 2);
+    auto s = plainVca (-50.0f, 10.0f, 0.0f);
+    s.outputDb = 3.0f;
+    auto in = noise (2, 24000, 0.8f);
+    auto buffer = in;
+
+    juce::AudioBuffer<float> first (buffer.getArrayOfWritePointers(), 2, 0, 4800);
+    core.process (first, 2, s);
+    EXPECT_GT (core.gainReductionMeterDb, 10.0f);
+
+    core.setWetTarget (0.0f);
+    const int rampEnd = 4800 + (int) (0.01 * kRate);
+    juce::AudioBuffer<float> rest (buffer.getArrayOfWritePointers(), 2, 4800, 24000 - 4800);
+    core.process (rest, 2, s);
+    EXPECT_EQ (core.gainReductionMeterDb, 0.0f);
+
+    // Latency is 0 without a drive stage: the delayed dry input is the input itself.
+    ASSERT_EQ (core.latency, 0);
+    for (int ch = 0; ch < 2; ++ch)
+    {
+        for (int i = rampEnd; i < 24000; ++i)
+            ASSERT_EQ (buffer.getSample (ch, i), in.getSample (ch, i)) << "sample " << i;
+        // And the ramp itself moves in small steps, no jump.
+        EXPECT_NE (buffer.getSample (ch, rampEnd - 100), in.getSample (ch, rampEnd - 100));
+    }
+}
+
+TEST (CompressorCore, NonFiniteInputBecomesSilence)
+{
+    auto in = sine (2, 4800, kRate, 440.0, -6.0);
+    auto expected = in;
+    const int spots[] = { 0, 17, 1000, 4799 };
+    const float bad[] = { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                          -std::numeric_limits<float>::infinity(), std::numeric_limits<float>::quiet_NaN() };
+    for (int k = 0; k < 4; ++k)
+    {
+        in.setSample (k % 2, spots[k], bad[k]);
+        expected.setSample (k % 2, spots[k], 0.0f);
+    }
+    auto s = plainVca (-30.0f, 4.0f, 6.0f);
+    s.character = vx9::kCharacterFet;
+    const auto out = render (in, s, { 512 });
+    EXPECT_TRUE (allFinite (out));
+    EXPECT_EQ (maxDifference (out, render (expected, s, { 512 })), 0.0f);
+}
+
+TEST (CompressorCore, ReleaseChoiceByCharacterAndAutoRelease)
+{
+    // A burst then quiet: the release decides how fast the reduction recovers.
+    auto in = sine (1, (int) (1.0 * kRate), kRate, 500.0, -6.0);
+    in.applyGain (0, (int) (0.5 * kRate), (int) (0.5 * kRate), 0.05f);
+
+    struct Case
+    {
+        const char* name;
+        int character;
+        bool autoRelease;
+        bool releaseMatters;
+    };
+    const Case cases[] = {
+        { "VCA uses the user's release", vx9::kCharacterVca, false, true },
+        { "VCA auto release ignores it", vx9::kCharacterVca, true, false },
+        { "FET auto release ignores it", vx9::kCharacterFet, true, false },
+        { "OPTO auto release ignores it", vx9::kCharacterOpto, true, false },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        auto s = plainVca (-40.0f, 4.0f, 6.0f);
+        s.character = c.character;
+        s.autoRelease = c.autoRelease;
+        s.releaseMs = 50.0f;
+        const auto fast = render (in, s, { 512 });
+        s.releaseMs = 1500.0f;
+        const auto slow = render (in, s, { 512 });
+        EXPECT_EQ (maxDifference (fast, slow) > 1.0e-3f, c.releaseMatters);
+    }
+}
+
+TEST (CompressorCore, ProgramDependentReleaseHoldsAfterLongCompression)
+{
+    // OPTO always adds the slow (program) release; VCA only with auto release. After a long
+    // loud passage the slow branch keeps reducing the gain once the fast one has let go.
+    auto in = sine (1, (int) (4.0 * kRate), kRate, 500.0, -3.0);
+    in.applyGain (0, (int) (3.0 * kRate), (int) (1.0 * kRate), 0.1f);
+    const int probe = (int) (3.3 * kRate);
+
+    auto reductionAt = [&] (int character, bool autoRelease) {
+        auto s = plainVca (-40.0f, 4.0f, 0.0f);
+        s.character = character;
+        s.autoRelease = autoRelease;
+        s.releaseMs = 30.0f;
+        const auto out = render (in, s, { 512 });
+        return rmsDb (in, 0, probe, 4800) - rmsDb (out, 0, probe, 4800);
+    };
+    const double vcaPlain = reductionAt (vx9::kCharacterVca, false);
+    EXPECT_GT (reductionAt (vx9::kCharacterVca, true), vcaPlain + 3.0);
+    EXPECT_GT (reductionAt (vx9::kCharacterOpto, false), vcaPlain + 3.0);
+}
+
+TEST (CompressorCore, FetColourAddsEvenHarmonicsThatMakeWayForTheDrive)
+{
+    // The detector's gain ripple at twice the signal frequency only makes odd products, so the
+    // second harmonic of a compressed 1 kHz sine measures the colour's square term.
+    const auto in = sine (1, (int) kRate, kRate, 1000.0, -3.0);
+    auto secondHarmonicDb = [&] (int character, float drive) {
+        auto s = plainVca (-40.0f, 4.0f, 0.0f);
+        s.character = character;
+        s.driveOn = drive > 0.0f;
+        s.drive = drive;
+        const auto out = render (in, s, { 512 });
+        const int from = (int) (0.5 * kRate), count = (int) (0.25 * kRate);
+        return toneDb (out, 0, from, count, 2000.0, kRate) - toneDb (out, 0, from, count, 1000.0, kRate);
+    };
+    const double fet = secondHarmonicDb (vx9::kCharacterFet, 0.0f);
+    EXPECT_GT (fet, -75.0);
+    EXPECT_LT (fet, -40.0);
+    EXPECT_LT (secondHarmonicDb (vx9::kCharacterVca, 0.0f), fet - 30.0);
+    // Full drive takes the colour away entirely.
+    EXPECT_LT (secondHarmonicDb (vx9::kCharacterFet, 100.0f), fet - 30.0);
+}
+
+TEST (CompressorCore, AutoMakeupEstimateWithoutProfile)
+{
+    auto s = plainVca (-30.0f, 4.0f, 6.0f);
+    s.autoMakeup = true;
+    // -10 dBFS reference is 20 dB over: 0.75 x 20 = 15 dB, scaled by the mix.
+    EXPECT_NEAR (vx9::CompressorCore::makeupTargetDb (s), 15.0f, 1.0e-4f);
+    s.mix = 0.5f;
+    EXPECT_NEAR (vx9::CompressorCore::makeupTargetDb (s), 7.5f, 1.0e-4f);
+    // A threshold more than half a knee above -10 dBFS leaves the reference uncompressed.
+    s.thresholdDb = -6.9f;
+    EXPECT_EQ (vx9::CompressorCore::makeupTargetDb (s), 0.0f);
+    s.autoMakeup = false;
+    s.thresholdDb = -60.0f;
+    EXPECT_EQ (vx9::CompressorCore::makeupTargetDb (s), 0.0f);
+}
+
+TEST (CompressorCore, AutoMakeupFollowsTheLearnedProfile)
+{
+    auto s = plainVca (-30.0f, 4.0f, 0.0f);
+    s.autoMakeup = true;
+    s.hasProfile = true;
+    s.levelHistValid = true;
+    // All material in the -10.5 dBFS bin with a 3 dB crest; VCA sees half the crest.
+    s.levelHistWeight[70] = 1.0f;
+    s.levelHistCrestDb[70] = 3.0f;
+    const float over = -10.0f + 0.5f + 1.5f + 30.0f;
+    const float grDb = 0.75f * over;
+    EXPECT_NEAR (vx9::CompressorCore::loudnessWeightedGrDb (s), grDb, 1.0e-3f);
+    EXPECT_NEAR (vx9::CompressorCore::makeupTargetDb (s), grDb, 1.0e-3f);
+
+    // Half wet: the mix of 1 and the reduced gain, as power.
+    auto half = s;
+    half.mix = 0.5f;
+    const double g = 0.5 + 0.5 * std::pow (10.0, -grDb / 20.0);
+    EXPECT_NEAR (vx9::CompressorCore::loudnessWeightedGrDb (half), -20.0 * std::log10 (g), 1.0e-3);
+
+    // The learned correction is interpolated at the weighted reduction.
+    s.makeupCurve.valid = true;
+    for (int i = 0; i < vx9::kMakeupCurvePoints; ++i)
+    {
+        s.makeupCurve.grDb[(size_t) i] = 2.0f * (float) i;        // 0, 2, ..., 24 dB
+        s.makeupCurve.correctionDb[(size_t) i] = -0.5f * (float) i; // -0.25 dB per dB
+    }
+    EXPECT_NEAR (vx9::CompressorCore::makeupTargetDb (s), grDb - 0.25f * grDb, 1.0e-3f);
+    // Beyond the last breakpoint the last correction holds.
+    s.thresholdDb = -60.0f;
+    const float bigGr = vx9::CompressorCore::loudnessWeightedGrDb (s);
+    ASSERT_GT (bigGr, 24.0f);
+    EXPECT_NEAR (vx9::CompressorCore::makeupTargetDb (s), bigGr - 6.0f, 1.0e-3f);
+}
+
+TEST (CompressorCore, RepeatedPrepareKeepsStateAndResetJumpsToTargets)
+{
+    const auto in = noise (2, 4800, 0.9f);
+    const auto s = plainVca (-40.0f, 8.0f, 0.0f);
+
+    vx9::CompressorCore a, b;
+    a.prepare (kRate, 2);
+    b.prepare (kRate, 2);
+    auto x = in, y = in;
+    a.process (x, 2, s);
+    b.process (y, 2, s);
+    b.prepare (kRate, 2); // same configuration: nothing happens
+    auto x2 = in, y2 = in;
+    a.process (x2, 2, s);
+    b.process (y2, 2, s);
+    EXPECT_EQ (maxDifference (x2, y2), 0.0f);
+
+    // After reset the core behaves exactly like a fresh one.
+    a.reset();
+    auto fresh = in, again = in;
+    vx9::CompressorCore c;
+    c.prepare (kRate, 2);
+    c.process (fresh, 2, s);
+    a.process (again, 2, s);
+    EXPECT_EQ (maxDifference (fresh, again), 0.0f);
+}
