@@ -191,23 +191,25 @@ TEST (CompressorCore, ReleaseChoiceByCharacterAndAutoRelease)
 
 TEST (CompressorCore, ProgramDependentReleaseHoldsAfterLongCompression)
 {
-    // OPTO always adds the slow (program) release; VCA only with auto release. After a long
-    // loud passage the slow branch keeps reducing the gain once the fast one has let go.
+    // Three seconds of heavy compression, then the signal falls far below the threshold. With the
+    // same 100 ms release, the fast branch has let go half a second later; only the slow
+    // (program-dependent) branch still holds several dB. OPTO always has it, VCA only with
+    // auto release (whose VCA release time is also 100 ms).
     auto in = sine (1, (int) (4.0 * kRate), kRate, 500.0, -3.0);
-    in.applyGain (0, (int) (3.0 * kRate), (int) (1.0 * kRate), 0.1f);
-    const int probe = (int) (3.3 * kRate);
+    in.applyGain (0, (int) (3.0 * kRate), (int) (1.0 * kRate), 0.001f);
+    const int probe = (int) (3.5 * kRate);
 
     auto reductionAt = [&] (int character, bool autoRelease) {
         auto s = plainVca (-40.0f, 4.0f, 0.0f);
         s.character = character;
         s.autoRelease = autoRelease;
-        s.releaseMs = 30.0f;
+        s.releaseMs = 100.0f;
         const auto out = render (in, s, { 512 });
         return rmsDb (in, 0, probe, 4800) - rmsDb (out, 0, probe, 4800);
     };
-    const double vcaPlain = reductionAt (vx9::kCharacterVca, false);
-    EXPECT_GT (reductionAt (vx9::kCharacterVca, true), vcaPlain + 3.0);
-    EXPECT_GT (reductionAt (vx9::kCharacterOpto, false), vcaPlain + 3.0);
+    EXPECT_LT (reductionAt (vx9::kCharacterVca, false), 1.0);
+    EXPECT_GT (reductionAt (vx9::kCharacterVca, true), 3.0);
+    EXPECT_GT (reductionAt (vx9::kCharacterOpto, false), 3.0);
 }
 
 TEST (CompressorCore, FetColourAddsEvenHarmonicsThatMakeWayForTheDrive)

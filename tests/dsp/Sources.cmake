@@ -1,0 +1,3 @@
+list(APPEND VX9_TEST_SOURCES
+    dsp/GainLawTest.cpp
+    dsp/CompressorCoreTest.cpp)
