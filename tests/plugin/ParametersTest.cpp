@@ -1,9 +1,203 @@
+#include "plugin/ParameterIds.h"
+#include "plugin/Parameters.h"
 #include "plugin/PluginProcessor.h"
 
 #include <gtest/gtest.h>
 
-TEST (Parameters, Smoke)
+namespace
+{
+juce::RangedAudioParameter& param (VX9AudioProcessor& p, const juce::ParameterID& id)
+{
+    auto* parameter = p.parameters.getParameter (id.getParamID());
+    EXPECT_NE (parameter, nullptr) << id.getParamID();
+    return *parameter;
+}
+
+juce::String textAt (VX9AudioProcessor& p, const juce::ParameterID& id, float value)
+{
+    auto& parameter = param (p, id);
+    return parameter.getText (parameter.convertTo0to1 (value), 64);
+}
+
+void setValue (VX9AudioProcessor& p, const juce::ParameterID& id, float value)
+{
+    auto& parameter = param (p, id);
+    parameter.setValueNotifyingHost (parameter.convertTo0to1 (value));
+}
+
+/** Runs one block so that the audio thread publishes the current source. */
+void runBlock (VX9AudioProcessor& p)
+{
+    p.prepareToPlay (48000.0, 64);
+    juce::AudioBuffer<float> buffer (2, 64);
+    buffer.clear();
+    juce::MidiBuffer midi;
+    p.processBlock (buffer, midi);
+}
+} // namespace
+
+TEST (Parameters, LayoutMatchesTheHostContract)
 {
     VX9AudioProcessor p;
-    EXPECT_EQ (p.getParameters().size(), 16);
+    struct Expected
+    {
+        const char* id;
+        const char* name;
+        float start, end, interval, defaultValue;
+    };
+    const Expected expected[] = {
+        { "threshold", "Threshold", -60, 0, 0.1f, -18 }, { "ratio", "Ratio", 1, 20, 0.01f, 4 },
+        { "attack", "Attack", 0.1f, 200, 0.01f, 10 },     { "release", "Release", 10, 2000, 0.1f, 200 },
+        { "knee", "Knee", 0, 100, 1, 25 },                { "mix", "Mix", 0, 100, 0.1f, 100 },
+        { "output", "Output", -24, 24, 0.1f, 0 },         { "autoMakeup", "Auto Makeup", 0, 1, 1, 0 },
+        { "autoRelease", "Auto Release", 0, 1, 1, 0 },    { "character", "Character", 0, 3, 1, 0 },
+        { "source", "Source", 0, 12, 1, 0 },              { "nuance", "Detail", 0, 7, 1, 0 },
+        { "bypass", "Bypass", 0, 1, 1, 0 },               { "driveOn", "Drive On", 0, 1, 1, 0 },
+        { "drive", "Drive", 0, 100, 0.1f, 0 },            { "driveType", "Drive Type", 0, 3, 1, 0 },
+    };
+
+    const auto& params = p.getParameters();
+    ASSERT_EQ (params.size(), 16);
+    for (int i = 0; i < 16; ++i)
+    {
+        const auto& e = expected[i];
+        SCOPED_TRACE (e.id);
+        auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (params[i]);
+        ASSERT_NE (ranged, nullptr);
+        EXPECT_EQ (ranged->getParameterID(), e.id);
+        EXPECT_EQ (IDs::all[(size_t) i]->getParamID(), e.id);
+        EXPECT_EQ (IDs::all[(size_t) i]->getVersionHint(), 1);
+        EXPECT_EQ (ranged->getName (64), e.name);
+        const auto& range = ranged->getNormalisableRange();
+        EXPECT_FLOAT_EQ (range.start, e.start);
+        EXPECT_FLOAT_EQ (range.end, e.end);
+        EXPECT_FLOAT_EQ (range.interval, e.interval);
+        EXPECT_FLOAT_EQ (ranged->convertFrom0to1 (ranged->getDefaultValue()), e.defaultValue);
+        EXPECT_TRUE (ranged->isAutomatable());
+    }
+    EXPECT_EQ (p.getBypassParameter(), params[12]);
+}
+
+TEST (Parameters, SkewedControlsSitMidTravelAtTheirCentre)
+{
+    VX9AudioProcessor p;
+    const std::pair<const juce::ParameterID*, float> centres[] = { { &IDs::ratio, 4.0f },
+                                                                   { &IDs::attack, 10.0f },
+                                                                   { &IDs::release, 200.0f } };
+    for (const auto& [id, centre] : centres)
+    {
+        SCOPED_TRACE (id->getParamID());
+        EXPECT_NEAR (param (p, *id).convertTo0to1 (centre), 0.5f, 1.0e-4f);
+    }
+    EXPECT_NEAR (param (p, IDs::ratio).getNormalisableRange().skew, 0.3755213f, 1.0e-6f);
+    EXPECT_NEAR (param (p, IDs::attack).getNormalisableRange().skew, 0.2306429f, 1.0e-6f);
+    EXPECT_NEAR (param (p, IDs::release).getNormalisableRange().skew, 0.2950987f, 1.0e-6f);
+}
+
+TEST (Parameters, FreshInstanceTexts)
+{
+    VX9AudioProcessor p;
+    const std::pair<const juce::ParameterID*, const char*> texts[] = {
+        { &IDs::threshold, "-18.0 dB" }, { &IDs::ratio, "4.0 :1" },   { &IDs::attack, "10 ms" },
+        { &IDs::release, "200 ms" },     { &IDs::knee, "25" },        { &IDs::mix, "100 %" },
+        { &IDs::output, "0.0 dB" },      { &IDs::autoMakeup, "Off" }, { &IDs::autoRelease, "Off" },
+        { &IDs::character, "AUTO" },     { &IDs::source, "Universal" }, { &IDs::nuance, "Gentle" },
+        { &IDs::bypass, "Off" },         { &IDs::driveOn, "Off" },    { &IDs::drive, "0 %" },
+        { &IDs::driveType, "TUBE" },
+    };
+    for (const auto& [id, text] : texts)
+    {
+        SCOPED_TRACE (id->getParamID());
+        EXPECT_EQ (param (p, *id).getCurrentValueAsText(), text);
+    }
+}
+
+TEST (Parameters, ValueTexts)
+{
+    using namespace vx9::params;
+    struct Case
+    {
+        juce::String (*text) (float);
+        float value;
+        const char* expected;
+    };
+    // The text functions themselves, so that values between the parameters' steps show as they are.
+    const Case cases[] = {
+        { decibelText, -60.0f, "-60.0 dB" }, { decibelText, 24.0f, "24.0 dB" },  { decibelText, -3.5f, "-3.5 dB" },
+        { ratioText, 1.0f, "1.0 :1" },       { ratioText, 20.0f, "20.0 :1" },   { timeText, 0.1f, "0.1 ms" },
+        { timeText, 9.5f, "9.5 ms" },        { timeText, 9.99f, "10.0 ms" },    { timeText, 10.0f, "10 ms" },
+        { timeText, 2000.0f, "2000 ms" },    { timeText, 12.5f, "12 ms" },      { kneeText, 0.0f, "HARD" },
+        { kneeText, 0.5f, "HARD" },          { kneeText, 0.6f, "1" },           { kneeText, 99.4f, "99" },
+        { kneeText, 99.5f, "SOFT" },         { percentText, 50.5f, "50 %" },    { percentText, 51.5f, "52 %" },
+        { percentText, 100.0f, "100 %" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.value) + " -> " + c.expected);
+        EXPECT_EQ (c.text (c.value), c.expected);
+    }
+
+    // And the parameters use them.
+    VX9AudioProcessor p;
+    EXPECT_EQ (textAt (p, IDs::attack, 9.99f), "10.0 ms");
+    EXPECT_EQ (textAt (p, IDs::knee, 100.0f), "SOFT");
+    EXPECT_EQ (textAt (p, IDs::character, 2.0f), "FET");
+    EXPECT_EQ (textAt (p, IDs::source, 12.0f), "MIX");
+    EXPECT_EQ (textAt (p, IDs::driveType, 1.0f), "TRANSFORMER");
+}
+
+TEST (Parameters, TextParsing)
+{
+    VX9AudioProcessor p;
+    struct Case
+    {
+        const juce::ParameterID* id;
+        const char* text;
+        float value;
+    };
+    const Case cases[] = {
+        { &IDs::knee, "soft", 100.0f },  { &IDs::knee, "  HARD ", 0.0f }, { &IDs::knee, "hard", 0.0f },
+        { &IDs::knee, "40", 40.0f },     { &IDs::knee, "40 dB", 40.0f },  { &IDs::threshold, "-24", -24.0f },
+        { &IDs::ratio, "8", 8.0f },      { &IDs::character, "FET", 2.0f }, { &IDs::driveType, "TAPE", 2.0f },
+        { &IDs::source, "Drum", 2.0f },  { &IDs::nuance, "Natural", 1.0f }, { &IDs::nuance, "strong", 2.0f },
+        { &IDs::nuance, "Kick", 0.0f },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.id->getParamID() + " '" + c.text + "'");
+        auto& parameter = param (p, *c.id);
+        EXPECT_NEAR (parameter.convertFrom0to1 (parameter.getValueForText (c.text)), c.value, 1.0e-4f);
+    }
+}
+
+TEST (Parameters, DetailNamesFollowTheSource)
+{
+    VX9AudioProcessor p;
+    setValue (p, IDs::source, 1.0f); // Vocal: "Lead", "Backing"
+    // The audio block publishes the source: texts change from the next block on.
+    EXPECT_EQ (textAt (p, IDs::nuance, 1.0f), "Natural");
+    runBlock (p);
+    EXPECT_EQ (textAt (p, IDs::nuance, 0.0f), "Lead");
+    for (int v = 1; v <= 7; ++v)
+        EXPECT_EQ (textAt (p, IDs::nuance, (float) v), "Backing") << v;
+    auto& detail = param (p, IDs::nuance);
+    EXPECT_EQ (detail.convertFrom0to1 (detail.getValueForText ("backing")), 1.0f);
+    EXPECT_EQ (detail.convertFrom0to1 (detail.getValueForText ("Gentle")), 0.0f);
+
+    setValue (p, IDs::source, 2.0f); // Drum: seven names
+    runBlock (p);
+    EXPECT_EQ (textAt (p, IDs::nuance, 6.0f), "Loop");
+    EXPECT_EQ (textAt (p, IDs::nuance, 7.0f), "Loop");
+    EXPECT_EQ (detail.convertFrom0to1 (detail.getValueForText ("hi-hat")), 2.0f);
+}
+
+TEST (Parameters, DetailNamesFollowALoadedStateAtOnce)
+{
+    VX9AudioProcessor a, b;
+    setValue (a, IDs::source, 4.0f); // Bass
+    setValue (a, IDs::nuance, 1.0f);
+    juce::MemoryBlock state;
+    a.getStateInformation (state);
+    b.setStateInformation (state.getData(), (int) state.getSize());
+    EXPECT_EQ (param (b, IDs::nuance).getCurrentValueAsText(), "Slap");
 }

@@ -1,2 +1,5 @@
 list(APPEND VX9_TEST_SOURCES
-    plugin/ParametersTest.cpp)
+    common/RealtimeGuard.cpp
+    plugin/ParametersTest.cpp
+    plugin/ProcessorTest.cpp
+    plugin/RealtimeSafetyTest.cpp)

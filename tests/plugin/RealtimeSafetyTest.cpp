@@ -1,0 +1,108 @@
+#include "common/OfflineHost.h"
+#include "common/RealtimeGuard.h"
+#include "common/Signals.h"
+#include "plugin/ParameterIds.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+using namespace vx9test;
+
+namespace
+{
+/** Keeps the optimiser from dropping an allocation whose result is otherwise unused. */
+void benchmarkEscape (void* p)
+{
+    asm volatile ("" : : "g"(p) : "memory");
+}
+} // namespace
+
+TEST (RealtimeSafety, GuardSeesAllocationsAndLocks)
+{
+    // The guard itself must work, or the tests below would pass for nothing.
+    std::mutex m;
+    RealtimeGuard guard;
+    std::vector<float> escaped (1000, 1.0f);
+    {
+        const std::lock_guard<std::mutex> lock (m);
+        escaped[10] = 2.0f;
+    }
+    benchmarkEscape (escaped.data());
+    EXPECT_GE (guard.allocations(), 1u);
+    EXPECT_GE (guard.blockingCalls(), 1u);
+}
+
+TEST (RealtimeSafety, ProcessBlockNeitherAllocatesNorBlocks)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<std::pair<const juce::ParameterID*, float>> params;
+        bool learn;
+        int blockSize;
+    };
+    const Case cases[] = {
+        { "VCA defaults", {}, false, 512 },
+        { "OPTO, auto release, auto makeup", { { &IDs::character, 1.0f }, { &IDs::autoRelease, 1.0f }, { &IDs::autoMakeup, 1.0f } }, false, 512 },
+        { "FET with drive set", { { &IDs::character, 2.0f }, { &IDs::driveOn, 1.0f }, { &IDs::drive, 60.0f } }, false, 64 },
+        { "bypassed", { { &IDs::bypass, 1.0f } }, false, 512 },
+        { "learning", {}, true, 512 },
+        { "oversized block", { { &IDs::mix, 50.0f } }, false, 20000 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        OfflineHost host (2, 48000.0, 512);
+        for (const auto& [id, value] : c.params)
+            host.set (*id, value);
+        host.processor.learnRequested = c.learn;
+        {
+            // A learned profile waiting for the audio thread.
+            const juce::SpinLock::ScopedLockType lock (host.processor.profileLock);
+            host.processor.pendingProfile.valid = true;
+            host.processor.pendingProfile.makeupHist.valid = true;
+            host.processor.pendingProfile.makeupHist.weight[60] = 1.0f;
+        }
+        auto buffer = noise (2, c.blockSize, 0.9f);
+        buffer.setSample (0, 0, std::numeric_limits<float>::quiet_NaN());
+        juce::MidiBuffer midi;
+        host.processor.reset(); // the next block also fills the history gap
+
+        std::size_t allocations = 0, blockingCalls = 0;
+        for (int i = 0; i < 20; ++i)
+        {
+            host.set (IDs::threshold, -40.0f + (float) i); // automation between blocks
+            const RealtimeGuard guard;
+            host.processor.processBlock (buffer, midi);
+            allocations += guard.allocations();
+            blockingCalls += guard.blockingCalls();
+        }
+        EXPECT_EQ (allocations, 0u);
+        EXPECT_EQ (blockingCalls, 0u);
+    }
+}
+
+TEST (RealtimeSafety, ProcessBlockNeverWaitsForTheMessageThreadsLocks)
+{
+    OfflineHost host;
+    auto buffer = noise (2, 512, 0.5f);
+    juce::MidiBuffer midi;
+    std::atomic<bool> locked { false }, release { false };
+    std::thread holder ([&] {
+        const juce::ScopedLock state (host.processor.stateLock);
+        const juce::SpinLock::ScopedLockType profile (host.processor.profileLock);
+        locked = true;
+        while (! release)
+            std::this_thread::sleep_for (std::chrono::milliseconds (1));
+    });
+    while (! locked)
+        std::this_thread::yield();
+
+    // Both locks are held elsewhere; every block still completes.
+    for (int i = 0; i < 100; ++i)
+        host.processor.processBlock (buffer, midi);
+    release = true;
+    holder.join();
+    EXPECT_TRUE (allFinite (buffer));
+}
