@@ -15,10 +15,21 @@ float onePole (float seconds, float rate) noexcept
     return std::exp (-1.0f / (std::max (seconds, 0.000001f) * rate));
 }
 
+// 20 / ln 10 and ln 10 / 20: dB conversions through the natural log and exp, which are
+// cheaper per sample than log10 and pow.
+constexpr float kDbPerNeper = 8.6858896380650365f;
+constexpr float kNeperPerDb = 0.1151292546497023f;
+
 /** dB of a linear magnitude, -100 for silence. */
 float levelDb (float magnitude) noexcept
 {
-    return magnitude > 0.0f ? std::max (20.0f * std::log10 (magnitude), -100.0f) : -100.0f;
+    return magnitude > 0.0f ? std::max (kDbPerNeper * std::log (magnitude), -100.0f) : -100.0f;
+}
+
+/** dB of a power (mean square), -100 for silence: 10 log10 (ms) = 20 log10 (sqrt (ms)). */
+float powerDb (float power) noexcept
+{
+    return power > 0.0f ? std::max (0.5f * kDbPerNeper * std::log (power), -100.0f) : -100.0f;
 }
 
 /** Value of a makeup curve at a gain reduction: clamped at both ends, linear in between. */
@@ -52,15 +63,23 @@ float colourShape (float u, float a, float b) noexcept
     return a * u * u + b * u * u * u;
 }
 
-/** Antiderivative of colourShape, continuous at |u| = 1. */
-float colourAntiderivative (float u, float a, float b) noexcept
+/** Antiderivative of colourShape, continuous at |u| = 1. It is linear in the two coefficients,
+    F(u) = a A(u) + b B(u), so each sample's A and B can be reused as the next sample's previous
+    value whatever the coefficients are then. */
+struct ColourTerms
+{
+    float a = 0.0f; ///< A(u): u^3 / 3 inside, u - 2/3 above 1, u + 2/3 below -1
+    float b = 0.0f; ///< B(u): u^4 / 4 inside, u - 3/4 beyond 1 in magnitude
+};
+
+ColourTerms colourTerms (float u) noexcept
 {
     if (u > 1.0f)
-        return (a + b) * u - 2.0f * a / 3.0f - 0.75f * b;
+        return { u - 2.0f / 3.0f, u - 0.75f };
     if (u < -1.0f)
-        return (a - b) * u + 2.0f * a / 3.0f - 0.75f * b;
+        return { u + 2.0f / 3.0f, -u - 0.75f };
     const float u3 = u * u * u;
-    return a * u3 / 3.0f + b * u3 * u * 0.25f;
+    return { u3 / 3.0f, u3 * u * 0.25f };
 }
 } // namespace
 
@@ -121,6 +140,8 @@ void CompressorCore::prepare (double newSampleRate, int numChannels)
     colourIn.assign ((size_t) channels, 0.0f);
     colourOut.assign ((size_t) channels, 0.0f);
     previousGained.assign ((size_t) channels, 0.0f);
+    previousTermsA.assign ((size_t) channels, 0.0f);
+    previousTermsB.assign ((size_t) channels, 0.0f);
 
     drivePath.prepare (sampleRate);
     latency = drivePath.latency();
@@ -147,6 +168,9 @@ void CompressorCore::reset() noexcept
     std::fill (colourIn.begin(), colourIn.end(), 0.0f);
     std::fill (colourOut.begin(), colourOut.end(), 0.0f);
     std::fill (previousGained.begin(), previousGained.end(), 0.0f);
+    std::fill (previousTermsA.begin(), previousTermsA.end(), 0.0f);
+    std::fill (previousTermsB.begin(), previousTermsB.end(), 0.0f);
+    colourTermsValid = false;
     wetDelay.clear();
     dryDelay.clear();
     makeupDelay.clear();
@@ -321,9 +345,9 @@ void CompressorCore::processPiece (juce::AudioBuffer<float>& buffer, int numChan
         if (b >= 1.0f)
             levelDbValue = levelDb (peakEnvelope);
         else if (b <= 0.0f)
-            levelDbValue = levelDb (std::sqrt (meanSquare));
+            levelDbValue = powerDb (meanSquare);
         else
-            levelDbValue = b * levelDb (peakEnvelope) + (1.0f - b) * levelDb (std::sqrt (meanSquare));
+            levelDbValue = b * levelDb (peakEnvelope) + (1.0f - b) * powerDb (meanSquare);
 
         const float thr = thresholdRamp.getNextValue();
         const float ratio = ratioRamp.getNextValue();
@@ -340,13 +364,15 @@ void CompressorCore::processPiece (juce::AudioBuffer<float>& buffer, int numChan
         lastGr = gr;
         blockMaxGr = std::max (blockMaxGr, gr);
 
-        const float gain = gr < 100.0f ? std::pow (10.0f, -gr / 20.0f) : 0.0f;
+        const float gain = gr < 100.0f ? std::exp (-gr * kNeperPerDb) : 0.0f;
         const float colourAmount = fetColourAmount.getNextValue();
         const float makeup = makeupGain.getNextValue();
 
         const float c = std::clamp (gr / 12.0f, 0.0f, 1.0f) * colourAmount;
         const float alpha = 0.06f * c;
         const float beta = 0.08f * c;
+        const bool termsValid = colourTermsValid;
+        colourTermsValid = c > 0.0f;
         for (int ch = 0; ch < treated; ++ch)
         {
             const float v = in[ch][i] * gain;
@@ -357,9 +383,21 @@ void CompressorCore::processPiece (juce::AudioBuffer<float>& buffer, int numChan
                 // step is too small to divide by.
                 const float p = previousGained[(size_t) ch];
                 const float step = v - p;
-                colour = std::abs (step) < 0.00001f
-                             ? colourShape (0.5f * (v + p), alpha, beta)
-                             : (colourAntiderivative (v, alpha, beta) - colourAntiderivative (p, alpha, beta)) / step;
+                const auto terms = colourTerms (v);
+                if (! termsValid)
+                {
+                    // The colour was off on the previous sample: its terms were not kept.
+                    const auto previous = colourTerms (p);
+                    previousTermsA[(size_t) ch] = previous.a;
+                    previousTermsB[(size_t) ch] = previous.b;
+                }
+                if (std::abs (step) < 0.00001f)
+                    colour = colourShape (0.5f * (v + p), alpha, beta);
+                else
+                    colour = (alpha * (terms.a - previousTermsA[(size_t) ch])
+                              + beta * (terms.b - previousTermsB[(size_t) ch])) / step;
+                previousTermsA[(size_t) ch] = terms.a;
+                previousTermsB[(size_t) ch] = terms.b;
             }
             const float y = colour - colourIn[(size_t) ch] + dcCoeff * colourOut[(size_t) ch];
             colourIn[(size_t) ch] = colour;

@@ -72,6 +72,9 @@ private:
     float meanSquare = 0.0f, peakEnvelope = 0.0f, fastGr = 0.0f, slowGr = 0.0f, lastGr = 0.0f;
 
     std::vector<float> colourIn, colourOut, previousGained;
+    /** The colour antiderivative's two terms at the previous gain-reduced sample. */
+    std::vector<float> previousTermsA, previousTermsB;
+    bool colourTermsValid = false;
 
     using Ramp = juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear>;
     Ramp outputGain, makeupGain, mixAmount, wetRamp, thresholdRamp, ratioRamp, kneeRamp, detectorBlend, fetAmount,

@@ -162,12 +162,10 @@ void VX9AudioProcessor::raise (std::atomic<float>& hold, float value) noexcept
     }
 }
 
-float VX9AudioProcessor::clipScan (const juce::AudioBuffer<float>& buffer, int numChannels) noexcept
+float VX9AudioProcessor::clipScan (const juce::AudioBuffer<float>&, int, float samplePeak) noexcept
 {
-    float peak = 0.0f;
-    for (int ch = 0; ch < numChannels; ++ch)
-        peak = std::max (peak, buffer.getMagnitude (ch, 0, buffer.getNumSamples()));
-    return peak;
+    // Until the true-peak detectors sit here, the sample peak stands in for the true peak.
+    return samplePeak;
 }
 
 void VX9AudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
@@ -200,7 +198,7 @@ void VX9AudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mi
     for (int ch = 0; ch < inputs; ++ch)
         inputPeak = std::max (inputPeak, buffer.getMagnitude (ch, 0, n));
     raise (meterInputPeak, inputPeak);
-    if (clipScan (buffer, inputs) >= 0.999f)
+    if (clipScan (buffer, inputs, inputPeak) >= 0.999f)
         inputClip.exchange (true);
 
     // While Learn listens, or bypassed, the output fades to the latency-aligned dry input.
@@ -214,7 +212,7 @@ void VX9AudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mi
     for (int ch = 0; ch < inputs; ++ch)
         outputPeak = std::max (outputPeak, buffer.getMagnitude (ch, 0, n));
     raise (meterOutputPeak, outputPeak);
-    if (clipScan (buffer, inputs) >= 0.999f)
+    if (clipScan (buffer, inputs, outputPeak) >= 0.999f)
         outputClip.exchange (true);
     const float gr = core.gainReductionMeterDb;
     raise (meterGainReductionDb, gr);

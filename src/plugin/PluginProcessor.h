@@ -101,8 +101,8 @@ private:
     void timerCallback() override;
     void clearHistory() noexcept;
     void writeHistory (float inputPeak, float outputPeak, float gainReductionDb, int numSamples) noexcept;
-    /** Peak test behind the clip flags; the true-peak detectors replace the sample peak here. */
-    static float clipScan (const juce::AudioBuffer<float>& buffer, int numChannels) noexcept;
+    /** Peak of the block that the clip flags test against 0.999. */
+    static float clipScan (const juce::AudioBuffer<float>& buffer, int numChannels, float samplePeak) noexcept;
     static void raise (std::atomic<float>& hold, float value) noexcept;
 
     VX9ShutdownGuard shutdownGuard;

@@ -1,0 +1,67 @@
+// processBlock at 48 kHz, stereo, 512-sample blocks, as a host drives it.
+// Reports nanoseconds per stereo sample and the real-time factor on one core.
+
+#include "plugin/ParameterIds.h"
+#include "plugin/PluginProcessor.h"
+
+#include <benchmark/benchmark.h>
+
+namespace
+{
+constexpr double kRate = 48000.0;
+constexpr int kBlock = 512;
+
+void setParam (VX9AudioProcessor& p, const juce::ParameterID& id, float value)
+{
+    auto* parameter = p.parameters.getParameter (id.getParamID());
+    parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
+}
+
+void processBlock (benchmark::State& state)
+{
+    const juce::ScopedJuceInitialiser_GUI juce;
+    VX9AudioProcessor p;
+    p.setRateAndBufferSizeDetails (kRate, kBlock);
+    p.prepareToPlay (kRate, kBlock);
+    setParam (p, IDs::character, (float) state.range (0));
+    setParam (p, IDs::threshold, -30.0f);
+    setParam (p, IDs::autoMakeup, 1.0f);
+    setParam (p, IDs::autoRelease, state.range (1) != 0 ? 1.0f : 0.0f);
+
+    // Programme-like input: noise with a slow level movement, so the detector and gain law work.
+    juce::AudioBuffer<float> source (2, (int) kRate);
+    juce::Random rng (42);
+    for (int i = 0; i < source.getNumSamples(); ++i)
+    {
+        const float level = 0.1f + 0.4f * (0.5f + 0.5f * std::sin (6.2831853f * 0.7f * (float) i / (float) kRate));
+        for (int ch = 0; ch < 2; ++ch)
+            source.setSample (ch, i, level * (2.0f * rng.nextFloat() - 1.0f));
+    }
+
+    juce::AudioBuffer<float> block (2, kBlock);
+    juce::MidiBuffer midi;
+    int position = 0;
+    for (auto _ : state)
+    {
+        if (position + kBlock > source.getNumSamples())
+            position = 0;
+        for (int ch = 0; ch < 2; ++ch)
+            block.copyFrom (ch, 0, source, ch, position, kBlock);
+        position += kBlock;
+        p.processBlock (block, midi);
+        benchmark::DoNotOptimize (block.getReadPointer (0));
+    }
+
+    state.SetItemsProcessed (state.iterations() * kBlock);
+    // Shown with an SI prefix: "40n" is 40 ns per stereo sample.
+    state.counters["s_per_stereo_sample"] =
+        benchmark::Counter ((double) state.iterations() * kBlock, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["x_realtime"] =
+        benchmark::Counter ((double) state.iterations() * kBlock / kRate, benchmark::Counter::kIsRate);
+}
+} // namespace
+
+// Arguments: character (1 OPTO, 2 FET, 3 VCA), auto release.
+BENCHMARK (processBlock)->ArgNames ({ "character", "autoRelease" })->Args ({ 1, 0 })->Args ({ 2, 0 })->Args ({ 3, 0 })->Args ({ 3, 1 });
+
+BENCHMARK_MAIN();
