@@ -43,6 +43,8 @@ target_compile_definitions(VX9 PUBLIC
     JUCE_USE_OGGVORBIS=1
     JUCE_SILENCE_XCODE_15_LINKER_WARNING=1
     VX9_LV2_URI="${VX9_LV2_URI}"
+    # JUCE 7.0.5 ignores LV2URI; every plug-in client source must see the URI (see Plugin.cmake).
+    JucePlugin_LV2URI="${VX9_LV2_URI}"
     VX9_COMPANY_WEBSITE="${VX9_COMPANY_WEBSITE}")
 
 target_link_libraries(VX9

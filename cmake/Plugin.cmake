@@ -1,8 +1,15 @@
 # Plug-in wrappers. Debian's JUCE 7.0.5 writes a broken LV2 export; both faults are mended here.
 
 # 1. JUCE defines JucePlugin_LV2URI as the product name before it reads LV2URI, so the binary's
-#    descriptor would not match the TTL. Define it on the wrapper ourselves.
-target_compile_definitions(VX9_LV2 PUBLIC JucePlugin_LV2URI="${VX9_LV2_URI}")
+#    descriptor would not match the TTL. The URI is defined once, PUBLIC on the shared code target
+#    (cmake/Library.cmake): the LV2 client in VX9_LV2 and the plug-in utilities compiled into VX9
+#    both test the macro, and a second definition here would only invite a redefinition. Guard
+#    against it going missing.
+get_target_property(_vx9_definitions VX9 INTERFACE_COMPILE_DEFINITIONS)
+if(NOT "${_vx9_definitions}" MATCHES "JucePlugin_LV2URI=")
+    message(FATAL_ERROR "VX9 must define JucePlugin_LV2URI publicly (cmake/Library.cmake)")
+endif()
+unset(_vx9_definitions)
 
 # 2. Choice parameters are exported with their range in plain units (0..N-1) but with scale
 #    points at normalised values (i / (N-1)). Rewrite the scale points to plain indices after

@@ -1,1 +1,9 @@
-list(APPEND VX9_TEST_SOURCES)
+list(APPEND VX9_TEST_SOURCES
+    lv2/Lv2HostTest.cpp
+    lv2/ScalePointScriptTest.cpp
+    lv2/StandaloneLaunchTest.cpp)
+
+# The scale point test runs the build's own TTL step.
+set_property(SOURCE lv2/ScalePointScriptTest.cpp APPEND PROPERTY COMPILE_DEFINITIONS
+    VX9_CMAKE_COMMAND="${CMAKE_COMMAND}"
+    VX9_FIX_SCALE_POINTS_SCRIPT="${PROJECT_SOURCE_DIR}/cmake/FixLv2ScalePoints.cmake")

@@ -1,0 +1,130 @@
+// The build step that mends the scale points in dsp.ttl (cmake/FixLv2ScalePoints.cmake), run on
+// small TTL documents in the form JUCE 7.0.5 writes them, and on the built bundle's own dsp.ttl.
+
+#include <juce_core/juce_core.h>
+
+#include <gtest/gtest.h>
+
+namespace
+{
+struct ScriptRun
+{
+    int exitCode = -1;
+    juce::String output;
+    juce::String ttlAfter;
+};
+
+/** Runs the script on a temporary copy of the given TTL text. */
+ScriptRun runScript (const juce::String& ttl)
+{
+    juce::TemporaryFile file (".ttl");
+    ScriptRun run;
+    if (! file.getFile().replaceWithText (ttl, false, false, "\n"))
+    {
+        ADD_FAILURE() << "cannot write " << file.getFile().getFullPathName();
+        return run;
+    }
+
+    juce::ChildProcess cmake;
+    const juce::StringArray args { VX9_CMAKE_COMMAND, "-DTTL_FILE=" + file.getFile().getFullPathName(), "-P",
+                                   VX9_FIX_SCALE_POINTS_SCRIPT };
+    if (! cmake.start (args))
+    {
+        ADD_FAILURE() << "cannot start " << VX9_CMAKE_COMMAND;
+        return run;
+    }
+    run.output = cmake.readAllProcessOutput();
+    if (! cmake.waitForProcessToFinish (60000))
+    {
+        ADD_FAILURE() << "the script did not finish";
+        cmake.kill();
+        return run;
+    }
+    run.exitCode = (int) cmake.getExitCode();
+    run.ttlAfter = file.getFile().loadFileAsString();
+    return run;
+}
+
+/** A parameter block as JUCE's LV2 export writes it: values with six significant digits. */
+juce::String enumeration (const char* name, const char* maximum, const std::vector<std::pair<const char*, const char*>>& points,
+                          bool toggle = false)
+{
+    juce::String block;
+    block << "plug:" << name << "\n\ta lv2:Parameter ;\n\trdfs:label \"" << name << "\" ;\n"
+          << "\trdfs:range atom:Float ;\n\tlv2:default 0 ;\n\tlv2:minimum 0 ;\n\tlv2:maximum " << maximum << "\t ;\n"
+          << "\tlv2:portProperty lv2:enumeration" << (toggle ? " , lv2:toggled" : "") << " ;\n\tlv2:scalePoint [\n";
+    for (size_t i = 0; i < points.size(); ++i)
+        block << "\t\trdfs:label \"" << points[i].first << "\" ;\n\t\trdf:value " << points[i].second << " ;\n"
+              << (i + 1 < points.size() ? "\t], [\n" : "\t] .\n");
+    return block;
+}
+
+const juce::String kHeader = "@prefix lv2:   <http://lv2plug.in/ns/lv2core#> .\n"
+                             "@prefix plug:  <https://solvane.audio/plugins/vx9:> .\n\n";
+
+const juce::String kFloat = "plug:gain\n\ta lv2:Parameter ;\n\trdfs:label \"Gain\" ;\n\trdfs:range atom:Float ;\n"
+                            "\tlv2:default -18 ;\n\tlv2:minimum -60 ;\n\tlv2:maximum 0 .\n";
+} // namespace
+
+TEST (Lv2ScalePointScript, RewritesNormalisedScalePointsToPlainIndicesOnce)
+{
+    const auto toggle = enumeration ("power", "1", { { "Off", "0" }, { "On", "1" } }, true);
+    const auto plain4 = enumeration ("mode", "3", { { "A", "0" }, { "B", "1" }, { "C", "2" }, { "D", "3" } });
+    const auto plain13 = enumeration ("kind", "12", { { "k0", "0" }, { "k1", "1" }, { "k2", "2" }, { "k3", "3" },
+                                                      { "k4", "4" }, { "k5", "5" }, { "k6", "6" }, { "k7", "7" },
+                                                      { "k8", "8" }, { "k9", "9" }, { "k10", "10" }, { "k11", "11" },
+                                                      { "k12", "12" } });
+
+    struct Case
+    {
+        const char* name;
+        juce::String before;
+        bool accepted;
+        juce::String after; // when accepted
+    };
+    const Case cases[] = {
+        { "as JUCE writes them",
+          kHeader + kFloat + "\n" + toggle + "\n"
+              + enumeration ("mode", "3", { { "A", "0" }, { "B", "0.333333" }, { "C", "0.666667" }, { "D", "1" } }) + "\n"
+              + enumeration ("kind", "12", { { "k0", "0" }, { "k1", "0.0833333" }, { "k2", "0.166667" }, { "k3", "0.25" },
+                                             { "k4", "0.333333" }, { "k5", "0.416667" }, { "k6", "0.5" },
+                                             { "k7", "0.583333" }, { "k8", "0.666667" }, { "k9", "0.75" },
+                                             { "k10", "0.833333" }, { "k11", "0.916667" }, { "k12", "1" } }),
+          true,
+          kHeader + kFloat + "\n" + toggle + "\n" + plain4 + "\n" + plain13 },
+        { "already plain", kHeader + toggle + "\n" + plain4, true, kHeader + toggle + "\n" + plain4 },
+        { "values in neither form",
+          kHeader + enumeration ("mode", "3", { { "A", "0" }, { "B", "0.5" }, { "C", "0.9" }, { "D", "1" } }), false, {} },
+        { "range that is not 0 to N-1",
+          kHeader + enumeration ("mode", "4", { { "A", "0" }, { "B", "0.333333" }, { "C", "0.666667" }, { "D", "1" } }),
+          false, {} },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto first = runScript (c.before);
+        if (! c.accepted)
+        {
+            EXPECT_NE (first.exitCode, 0) << first.output;
+            EXPECT_EQ (first.ttlAfter, c.before) << "a refused file must be left as it was";
+            continue;
+        }
+        EXPECT_EQ (first.exitCode, 0) << first.output;
+        EXPECT_EQ (first.ttlAfter, c.after);
+
+        const auto second = runScript (first.ttlAfter);
+        EXPECT_EQ (second.exitCode, 0) << second.output;
+        EXPECT_EQ (second.ttlAfter, first.ttlAfter);
+    }
+}
+
+TEST (Lv2ScalePointScript, LeavesTheBuiltBundleAsItIs)
+{
+    // The build has run the script already; a second run must find nothing to change.
+    const auto built = juce::File (VX9_LV2_BUNDLE_PATH).getChildFile ("dsp.ttl").loadFileAsString();
+    ASSERT_TRUE (built.contains ("lv2:scalePoint"));
+    const auto run = runScript (built);
+    EXPECT_EQ (run.exitCode, 0) << run.output;
+    EXPECT_EQ (run.ttlAfter, built);
+}
