@@ -17,17 +17,8 @@ void setParam (VX9AudioProcessor& p, const juce::ParameterID& id, float value)
     parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
 }
 
-void processBlock (benchmark::State& state)
+void run (benchmark::State& state, VX9AudioProcessor& p)
 {
-    const juce::ScopedJuceInitialiser_GUI juce;
-    VX9AudioProcessor p;
-    p.setRateAndBufferSizeDetails (kRate, kBlock);
-    p.prepareToPlay (kRate, kBlock);
-    setParam (p, IDs::character, (float) state.range (0));
-    setParam (p, IDs::threshold, -30.0f);
-    setParam (p, IDs::autoMakeup, 1.0f);
-    setParam (p, IDs::autoRelease, state.range (1) != 0 ? 1.0f : 0.0f);
-
     // Programme-like input: noise with a slow level movement, so the detector and gain law work.
     juce::AudioBuffer<float> source (2, (int) kRate);
     juce::Random rng (42);
@@ -59,9 +50,42 @@ void processBlock (benchmark::State& state)
     state.counters["x_realtime"] =
         benchmark::Counter ((double) state.iterations() * kBlock / kRate, benchmark::Counter::kIsRate);
 }
+
+void prepare (VX9AudioProcessor& p)
+{
+    p.setRateAndBufferSizeDetails (kRate, kBlock);
+    p.prepareToPlay (kRate, kBlock);
+    setParam (p, IDs::threshold, -30.0f);
+    setParam (p, IDs::autoMakeup, 1.0f);
+}
+
+void processBlock (benchmark::State& state)
+{
+    const juce::ScopedJuceInitialiser_GUI juce;
+    VX9AudioProcessor p;
+    prepare (p);
+    setParam (p, IDs::character, (float) state.range (0));
+    setParam (p, IDs::autoRelease, state.range (1) != 0 ? 1.0f : 0.0f);
+    run (state, p);
+}
+
+void processBlockDriven (benchmark::State& state)
+{
+    const juce::ScopedJuceInitialiser_GUI juce;
+    VX9AudioProcessor p;
+    prepare (p);
+    setParam (p, IDs::character, 3.0f);
+    setParam (p, IDs::driveOn, 1.0f);
+    setParam (p, IDs::drive, 50.0f);
+    setParam (p, IDs::driveType, (float) state.range (0));
+    run (state, p);
+}
 } // namespace
 
 // Arguments: character (1 OPTO, 2 FET, 3 VCA), auto release.
 BENCHMARK (processBlock)->ArgNames ({ "character", "autoRelease" })->Args ({ 1, 0 })->Args ({ 2, 0 })->Args ({ 3, 0 })->Args ({ 3, 1 });
+
+// Drive at 50 %: 0 TUBE, 1 TRANSFORMER, 2 TAPE, 3 FET.
+BENCHMARK (processBlockDriven)->ArgName ("driveType")->DenseRange (0, 3);
 
 BENCHMARK_MAIN();

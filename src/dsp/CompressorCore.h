@@ -52,6 +52,9 @@ public:
     /** Makeup in dB that the settings call for (automatic makeup; 0 when it is off). */
     static float makeupTargetDb (const CompressorSettings& settings) noexcept;
 
+    /** The drive path, for inspection. */
+    const DrivePath& drive() const noexcept { return drivePath; }
+
     /** Latency in samples (the drive path's). */
     int latency = 0;
     /** Largest gain reduction (dB) of the last block, 0 while the wet ramp is below one half. */

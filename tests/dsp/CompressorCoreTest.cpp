@@ -21,6 +21,13 @@ vx9::CompressorSettings plainVca (float thresholdDb, float ratio, float kneeDb)
     return s;
 }
 
+int latencyAt (double rate)
+{
+    vx9::CompressorCore core;
+    core.prepare (rate, 2);
+    return core.latency;
+}
+
 /** Run a whole buffer through a fresh core in blocks of the given sizes (cycled). */
 juce::AudioBuffer<float> render (const juce::AudioBuffer<float>& input, const vx9::CompressorSettings& s,
                                  std::vector<int> blockSizes, double rate = kRate, float wetTarget = 1.0f)
@@ -102,9 +109,10 @@ TEST (CompressorCore, MixZeroIsDryTimesMakeupTimesOutput)
     const auto in = noise (2, 9600, 0.8f);
     const auto out = render (in, s, { 512 });
     const float gain = std::pow (10.0f, 6.0f / 20.0f);
+    const int latency = latencyAt (kRate);
     for (int ch = 0; ch < 2; ++ch)
         for (int i = 0; i < in.getNumSamples(); ++i)
-            ASSERT_NEAR (out.getSample (ch, i), in.getSample (ch, i) * gain, 1.0e-6f);
+            ASSERT_NEAR (out.getSample (ch, i), i < latency ? 0.0f : in.getSample (ch, i - latency) * gain, 1.0e-6f);
 }
 
 TEST (CompressorCore, WetRampReachesTheExactDryInputWithin10ms)
@@ -126,14 +134,15 @@ TEST (CompressorCore, WetRampReachesTheExactDryInputWithin10ms)
     core.process (rest, 2, s);
     EXPECT_EQ (core.gainReductionMeterDb, 0.0f);
 
-    // Latency is 0 without a drive stage: the delayed dry input is the input itself.
-    ASSERT_EQ (core.latency, 0);
+    // From the end of the ramp on, the output is exactly the input delayed by the latency.
+    const int latency = core.latency;
+    ASSERT_GT (latency, 0);
     for (int ch = 0; ch < 2; ++ch)
     {
-        for (int i = rampEnd; i < 24000; ++i)
-            ASSERT_EQ (buffer.getSample (ch, i), in.getSample (ch, i)) << "sample " << i;
-        // And the ramp itself moves in small steps, no jump.
-        EXPECT_NE (buffer.getSample (ch, rampEnd - 100), in.getSample (ch, rampEnd - 100));
+        for (int i = rampEnd + latency; i < 24000; ++i)
+            ASSERT_EQ (buffer.getSample (ch, i), in.getSample (ch, i - latency)) << "sample " << i;
+        // And before its end the output is still (partly) compressed.
+        EXPECT_NE (buffer.getSample (ch, rampEnd - 100), in.getSample (ch, rampEnd - 100 - latency));
     }
 }
 
@@ -222,6 +231,7 @@ TEST (CompressorCore, FetColourAddsEvenHarmonicsThatMakeWayForTheDrive)
         s.character = character;
         s.driveOn = drive > 0.0f;
         s.drive = drive;
+        s.driveType = 3; // the FET drive is odd-symmetric: no even products of its own
         const auto out = render (in, s, { 512 });
         const int from = (int) (0.5 * kRate), count = (int) (0.25 * kRate);
         return toneDb (out, 0, from, count, 2000.0, kRate) - toneDb (out, 0, from, count, 1000.0, kRate);

@@ -1,3 +1,4 @@
 list(APPEND VX9_TEST_SOURCES
     dsp/GainLawTest.cpp
-    dsp/CompressorCoreTest.cpp)
+    dsp/CompressorCoreTest.cpp
+    dsp/DriveStageTest.cpp)

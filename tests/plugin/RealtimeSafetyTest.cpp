@@ -46,6 +46,10 @@ TEST (RealtimeSafety, ProcessBlockNeitherAllocatesNorBlocks)
         { "VCA defaults", {}, false, 512 },
         { "OPTO, auto release, auto makeup", { { &IDs::character, 1.0f }, { &IDs::autoRelease, 1.0f }, { &IDs::autoMakeup, 1.0f } }, false, 512 },
         { "FET with drive set", { { &IDs::character, 2.0f }, { &IDs::driveOn, 1.0f }, { &IDs::drive, 60.0f } }, false, 64 },
+        { "TUBE drive", { { &IDs::driveOn, 1.0f }, { &IDs::drive, 50.0f }, { &IDs::driveType, 0.0f } }, false, 512 },
+        { "TRANSFORMER drive", { { &IDs::driveOn, 1.0f }, { &IDs::drive, 50.0f }, { &IDs::driveType, 1.0f } }, false, 512 },
+        { "TAPE drive", { { &IDs::driveOn, 1.0f }, { &IDs::drive, 100.0f }, { &IDs::driveType, 2.0f } }, false, 512 },
+        { "FET drive", { { &IDs::driveOn, 1.0f }, { &IDs::drive, 50.0f }, { &IDs::driveType, 3.0f } }, false, 512 },
         { "bypassed", { { &IDs::bypass, 1.0f } }, false, 512 },
         { "learning", {}, true, 512 },
         { "oversized block", { { &IDs::mix, 50.0f } }, false, 20000 },
@@ -73,6 +77,8 @@ TEST (RealtimeSafety, ProcessBlockNeitherAllocatesNorBlocks)
         for (int i = 0; i < 20; ++i)
         {
             host.set (IDs::threshold, -40.0f + (float) i); // automation between blocks
+            if (i == 10)
+                host.set (IDs::driveType, (float) ((juce::roundToInt (host.processor.parameters.getRawParameterValue ("driveType")->load()) + 1) % 4)); // a cross-fade while driven
             const RealtimeGuard guard;
             host.processor.processBlock (buffer, midi);
             allocations += guard.allocations();

@@ -1,0 +1,91 @@
+#pragma once
+
+#include "dsp/DriveTraits.h"
+
+#include <cmath>
+
+namespace vx9::detail
+{
+/** The operating point of the curve: its scale D and 1/D. */
+struct OperatingPoint
+{
+    float scale = 0.75f;
+    float inverse = 1.0f / 0.75f;
+
+    void set (float d) noexcept
+    {
+        scale = d;
+        inverse = 1.0f / d;
+    }
+};
+
+/** The transfer characteristic g(u): a small linear slope below cut-off (u <= 0), u^1.5 up to
+    the upper knee t, a quadratic knee over one unit, then a straight tail; value and slope are
+    continuous at t and at t + 1. */
+inline float curve (float u, const DriveTraits& t) noexcept
+{
+    if (u <= 0.0f)
+        return 0.06f * u;
+    if (u <= t.upperKnee)
+        return u * std::sqrt (u);
+    const float v = u - t.upperKnee;
+    if (v < 1.0f)
+        return t.c + t.dPrime * v - t.e * v * v;
+    return t.cdE + t.tailSlope * (v - 1.0f);
+}
+
+/** Antiderivative G(u) of the curve, with G(0) = 0. */
+inline float curveAntiderivative (float u, const DriveTraits& t) noexcept
+{
+    if (u <= 0.0f)
+        return 0.03f * u * u;
+    if (u <= t.upperKnee)
+        return 0.4f * u * u * std::sqrt (u);
+    const float v = u - t.upperKnee;
+    if (v < 1.0f)
+        return t.b + t.c * v + 0.5f * t.dPrime * v * v - t.e * v * v * v / 3.0f;
+    const float w = v - 1.0f;
+    return t.cdE * w + t.bTail + 0.5f * t.tailSlope * w * w;
+}
+
+/** y(x) = (2D/3) (g(1 + x/D) - 1): unity gain for small x, compressing upward swings and
+    cutting off downward swings beyond -D. */
+inline float singleEnded (float x, const DriveTraits& t, const OperatingPoint& op) noexcept
+{
+    return (2.0f / 3.0f) * op.scale * (curve (1.0f + x * op.inverse, t) - 1.0f);
+}
+
+/** The shaped signal: the single-ended curve blended with its odd-symmetric (push-pull) part. */
+inline float shape (float x, const DriveTraits& t, const OperatingPoint& op) noexcept
+{
+    const float y = singleEnded (x, t, op);
+    if (t.symmetry <= 0.0f)
+        return y;
+    const float odd = 0.5f * (y - singleEnded (-x, t, op));
+    return y + t.symmetry * (odd - y);
+}
+
+/** The residual f(x) - x that the stage adds; 0 without drive. */
+inline float residual (float x, const DriveTraits& t, const OperatingPoint& op) noexcept
+{
+    return t.amount < 0.0001f ? 0.0f : shape (x, t, op) - x;
+}
+
+/** Antiderivative of the residual, 0 at x = 0 (and everywhere without drive). */
+inline float nonlinearAntiderivative (float x, const DriveTraits& t, const OperatingPoint& op) noexcept
+{
+    if (t.amount < 0.0001f)
+        return 0.0f;
+    const float d = op.scale;
+    const float k = d / 1.5f;
+    const float h = (d * curveAntiderivative (1.0f + x * op.inverse, t) - x) * k;
+    const float c0 = DriveTraits::kAntiderivativeAtOne * d * d * (2.0f / 3.0f);
+    float l = h - c0;
+    if (t.symmetry > 0.0f)
+    {
+        const float mirrored = (d * curveAntiderivative (1.0f - x * op.inverse, t) + x) * k;
+        l += t.symmetry * (0.5f * (h + mirrored) - c0 - l);
+    }
+    return l - 0.5f * x * x;
+}
+} // namespace vx9::detail

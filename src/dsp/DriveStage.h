@@ -1,0 +1,118 @@
+#pragma once
+
+#include "dsp/DriveCurve.h"
+#include "dsp/DriveTraits.h"
+#include "dsp/Hysteresis.h"
+
+#include <juce_dsp/juce_dsp.h>
+
+#include <array>
+#include <memory>
+#include <vector>
+
+namespace vx9
+{
+/** The saturation stage: a three-halves-power curve applied two or three times in cascade at 16x
+    or 32x the sample rate with first-order antiderivative anti-aliasing, an operating point that
+    sags with the level, optional magnetic hysteresis, a darkening low-pass, a DC blocker and a
+    level compensation that keeps a -18 dBFS sine at its RMS level.
+
+    processDelta() replaces the input by the difference signal (saturated minus input), aligned
+    with the input delayed by latency(). prepare() allocates; the rest never does. One thread. */
+class DriveStage
+{
+public:
+    static constexpr int kMaxBlock = 8192;
+
+    /** Configure for a rate (floored at 8000 Hz); nothing happens when already prepared for it.
+        A template stage prepared for the same rate lends its calibration and measured
+        oversampler latencies. May throw std::bad_alloc. */
+    void prepare (double sampleRate, int blockSize, const DriveStage* templateStage);
+    /** Clear all signal state and forget the applied settings. */
+    void reset() noexcept;
+    /** Set the type (0 TUBE, 1 TRANSFORMER, 2 TAPE, 3 FET) and amount (0 to 1). Cheap when
+        unchanged. */
+    void applySettings (int type, float amount) noexcept;
+    /** Replace count samples by the stage's difference signal. */
+    void processDelta (float* samples, int count) noexcept;
+
+    /** Latency in samples; the same for both oversampling rates. */
+    int latency() const noexcept { return latencySamples; }
+    /** Measured latency of an oversampler: the energy centroid of its impulse response. */
+    static float measureOversamplerLatency (juce::dsp::Oversampling<float>& oversampler);
+    /** Recompute the hysteresis output scale and the level compensation for the current traits. */
+    void recomputeCompensation() noexcept;
+
+    const DriveTraits& traits() const noexcept { return current; }
+    float compensationGain() const noexcept { return compensation; }
+    bool isIdle() const noexcept { return silentSamples > silenceLimit; }
+
+    /** Hands the signal-following state of another stage to this one, so that a stage taking over
+        mid-stream starts where the other one is (level followers, low-passes, dry delay). */
+    void copyFollowersFrom (const DriveStage& other) noexcept;
+
+private:
+    struct RateSet
+    {
+        float attack = 0.0f, release = 0.0f, lowpass = 0.0f;
+        float calibrationWide = 0.5f, calibrationLow = 0.5f;
+    };
+
+    static RateSet makeRateSet (double oversampledRate);
+    void selectOversampler (int index) noexcept;
+    void computeAlignment() noexcept;
+    void clearProcessingState() noexcept;
+    float updateOperatingPoint (float x) noexcept;
+
+    double rate = 0.0;
+    bool prepared = false;
+    juce::AudioBuffer<float> work;
+    std::array<std::unique_ptr<juce::dsp::Oversampling<float>>, 2> oversamplers;
+    std::array<float, 2> oversamplerLatency { 0.0f, 0.0f };
+    std::array<RateSet, 2> rateSets {};
+    int selected = 0;
+    RateSet set {};
+    int latencySamples = 2;
+
+    std::vector<float> dryDelay;
+    int dryPos = 0;
+
+    std::array<float, 16> alignRing {};
+    int alignIndex = 0;
+    int alignDelay = 0;
+    std::array<float, 4> lagrange { 1.0f, 0.0f, 0.0f, 0.0f };
+    std::array<float, 3> alignHistory {};
+
+    float envWide = 0.0f, envLow = 0.0f, lowpassState = 0.0f;
+    float toneState = 0.0f, toneCoeff = 0.0f;
+    float dcIn = 0.0f, dcOut = 0.0f, dcCoeff = 0.0f;
+
+    struct StageCache
+    {
+        float input = 0.0f;
+        float value = 0.0f;
+        bool valid = true;
+    };
+    std::array<StageCache, 3> caches {};
+    bool refreshCaches = true;
+
+    HysteresisState hysteresis {};
+    bool hysteresisInitialised = false;
+    float hysteresisScale = 1.0f;
+    HysteresisParams cachedHysteresis { -1.0f, -1.0f, -1.0f, -1.0f };
+    float cachedHysteresisMix = -1.0f;
+
+    static constexpr int kProbeLength = 384;
+    std::array<float, kProbeLength> probe {};
+    std::array<float, kProbeLength> probeHysteresis {};
+
+    DriveTraits current {};
+    detail::OperatingPoint operatingPoint {};
+    float compensation = 1.0f;
+    bool active = false;
+    int appliedType = -1;
+    float appliedAmount = -1.0f;
+    int silentSamples = 0;
+    int silenceLimit = 0;
+};
+} // namespace vx9

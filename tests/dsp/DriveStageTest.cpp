@@ -1,0 +1,249 @@
+#include "common/Signals.h"
+#include "dsp/CompressorCore.h"
+#include "dsp/DriveStage.h"
+
+#include <gtest/gtest.h>
+
+using namespace vx9test;
+
+namespace
+{
+constexpr double kRate = 48000.0;
+const char* const kTypeNames[] = { "TUBE", "TRANSFORMER", "TAPE", "FET" };
+
+/** Runs a mono signal through a prepared stage; returns the stage's output (the input delayed by
+    the latency plus the difference signal). */
+std::vector<float> driveThrough (vx9::DriveStage& stage, const std::vector<float>& input, int block = 512)
+{
+    const int latency = stage.latency();
+    std::vector<float> delayed (input.size(), 0.0f), out (input.size());
+    for (size_t i = (size_t) latency; i < input.size(); ++i)
+        delayed[i] = input[i - (size_t) latency];
+    std::vector<float> work (input);
+    for (size_t start = 0; start < work.size(); start += (size_t) block)
+        stage.processDelta (work.data() + start, (int) std::min ((size_t) block, work.size() - start));
+    for (size_t i = 0; i < out.size(); ++i)
+        out[i] = delayed[i] + work[i];
+    return out;
+}
+
+std::vector<float> sineVector (int samples, double hz, double peakDb, double rate = kRate)
+{
+    const auto b = sine (1, samples, rate, hz, peakDb);
+    return { b.getReadPointer (0), b.getReadPointer (0) + samples };
+}
+
+double rmsDbOf (const std::vector<float>& x, size_t from)
+{
+    double sum = 0.0;
+    for (size_t i = from; i < x.size(); ++i)
+        sum += (double) x[i] * x[i];
+    return linearToDb (std::sqrt (sum / (double) (x.size() - from)));
+}
+
+/** Amplitude (dB) of one frequency in x[from...] (Hann-windowed Goertzel). */
+double toneDbOf (const std::vector<float>& x, size_t from, double hz)
+{
+    juce::AudioBuffer<float> b (1, (int) (x.size() - from));
+    b.copyFrom (0, 0, x.data() + from, b.getNumSamples());
+    return toneDb (b, 0, 0, b.getNumSamples(), hz, kRate);
+}
+
+vx9::CompressorSettings driven (int type, float drive)
+{
+    vx9::CompressorSettings s;
+    s.thresholdDb = 0.0f; // no compression: only the drive acts
+    s.autoMakeup = false;
+    s.driveOn = drive > 0.0f;
+    s.drive = drive;
+    s.driveType = type;
+    return s;
+}
+} // namespace
+
+TEST (DriveStage, LatencyIsFixedAndTheSameForEveryType)
+{
+    vx9::DriveStage stage;
+    stage.prepare (kRate, 512, nullptr);
+    const int latency = stage.latency();
+    EXPECT_GE (latency, 2);
+    for (int type = 0; type < 4; ++type)
+    {
+        stage.applySettings (type, 0.5f);
+        EXPECT_EQ (stage.latency(), latency) << kTypeNames[type];
+    }
+
+    // A second stage borrows the measurements of the first and agrees.
+    vx9::DriveStage second;
+    second.prepare (kRate, 512, &stage);
+    EXPECT_EQ (second.latency(), latency);
+}
+
+TEST (DriveStage, NoDriveGivesNoDifference)
+{
+    vx9::DriveStage stage;
+    stage.prepare (kRate, 512, nullptr);
+    stage.applySettings (2, 0.0f);
+    auto x = sineVector (4800, 1000.0, -6.0);
+    stage.processDelta (x.data(), (int) x.size());
+    for (float v : x)
+        ASSERT_EQ (v, 0.0f);
+}
+
+TEST (DriveStage, KeepsTheLevelOfAMinus18dBSine)
+{
+    // The compensation is calibrated on a -18 dBFS 1 kHz sine: through every type and amount it
+    // comes out at nearly its input RMS level.
+    // The calibration works on the static curve; the DC blocker then removes the DC that the
+    // strongly asymmetric types make at full drive, which takes up to about 0.8 dB.
+    constexpr double kTolDb = 1.0;
+    const auto in = sineVector ((int) (0.6 * kRate), 1000.0, -18.0);
+    const double inDb = rmsDbOf (in, (size_t) (0.3 * kRate));
+    for (int type = 0; type < 4; ++type)
+        for (float amount : { 0.1f, 0.25f, 0.5f, 1.0f })
+        {
+            SCOPED_TRACE (juce::String (kTypeNames[type]) + " at " + juce::String (amount));
+            vx9::DriveStage stage;
+            stage.prepare (kRate, 512, nullptr);
+            stage.applySettings (type, amount);
+            const auto out = driveThrough (stage, in);
+            EXPECT_NEAR (rmsDbOf (out, (size_t) (0.3 * kRate)), inDb, kTolDb);
+        }
+}
+
+TEST (DriveStage, HarmonicsFollowTheSymmetry)
+{
+    // TUBE is single-ended: even harmonics. TRANSFORMER and FET are push-pull: odd only.
+    struct Case
+    {
+        int type;
+        bool even;
+    };
+    const Case cases[] = { { 0, true }, { 1, false }, { 3, false } };
+    const auto in = sineVector ((int) (0.5 * kRate), 1000.0, -6.0);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (kTypeNames[c.type]);
+        vx9::DriveStage stage;
+        stage.prepare (kRate, 512, nullptr);
+        stage.applySettings (c.type, 1.0f);
+        const auto out = driveThrough (stage, in);
+        const size_t from = (size_t) (0.2 * kRate);
+        const double fundamental = toneDbOf (out, from, 1000.0);
+        const double second = toneDbOf (out, from, 2000.0) - fundamental;
+        const double third = toneDbOf (out, from, 3000.0) - fundamental;
+        EXPECT_GT (third, -60.0);
+        if (c.even)
+            EXPECT_GT (second, -50.0);
+        else
+            EXPECT_LT (second, -90.0);
+    }
+}
+
+TEST (DriveStage, IdlesAfterThreeSecondsOfSilenceAndResumesInTheSameCall)
+{
+    vx9::DriveStage stage;
+    stage.prepare (kRate, 512, nullptr);
+    stage.applySettings (0, 0.8f);
+    std::vector<float> block (512, 0.0f);
+    const int blocks = (int) (3.0 * kRate) / 512 + 2;
+    for (int i = 0; i < blocks; ++i)
+    {
+        std::fill (block.begin(), block.end(), 0.0f);
+        stage.processDelta (block.data(), 512);
+    }
+    EXPECT_TRUE (stage.isIdle());
+
+    // Half silence, then a sine: the same call processes it.
+    auto resume = sineVector (512, 1000.0, -3.0);
+    std::fill (resume.begin(), resume.begin() + 256, 0.0f);
+    stage.processDelta (resume.data(), 512);
+    EXPECT_FALSE (stage.isIdle());
+    float largest = 0.0f;
+    for (float v : resume)
+        largest = std::max (largest, std::abs (v));
+    EXPECT_GT (largest, 1.0e-4f);
+}
+
+TEST (DriveStage, ConstantInputStaysFinite)
+{
+    // No change between samples: the anti-aliasing takes the midpoint instead of dividing.
+    for (int type = 0; type < 4; ++type)
+    {
+        SCOPED_TRACE (kTypeNames[type]);
+        vx9::DriveStage stage;
+        stage.prepare (kRate, 512, nullptr);
+        stage.applySettings (type, 1.0f);
+        for (float level : { 0.5f, -0.9f, 1.0e-7f })
+        {
+            std::vector<float> x (4096, level);
+            stage.processDelta (x.data(), (int) x.size());
+            for (float v : x)
+                ASSERT_TRUE (std::isfinite (v));
+        }
+    }
+}
+
+TEST (DrivePath, DriveOffLeavesTheWetPathAsItWas)
+{
+    // With the drive off, mid and side convert back to the same left and right.
+    const auto in = noise (2, 24000, 0.5f);
+    const vx9::CompressorSettings s = driven (0, 0.0f);
+    vx9::CompressorCore core;
+    core.prepare (kRate, 2);
+    auto out = in;
+    core.process (out, 2, s);
+    const int latency = core.latency;
+    for (int ch = 0; ch < 2; ++ch)
+        for (int i = latency; i < 24000; ++i)
+            ASSERT_NEAR (out.getSample (ch, i), in.getSample (ch, i - latency), 1.0e-6f);
+}
+
+TEST (DrivePath, TypeChangeWhileDrivenCrossFadesWithoutAClick)
+{
+    // A low sine whose own sample-to-sample step is small; a switch of stage without a fade
+    // would jump by the difference between the two stages' outputs.
+    const auto in = sine (2, 188 * 512, kRate, 100.0, -6.0);
+    vx9::CompressorCore core;
+    core.prepare (kRate, 2);
+    const int latency = core.latency;
+    auto buffer = in;
+    float largestStep = 0.0f;
+    float previous = 0.0f;
+    int type = 0;
+    bool sawFade = false;
+    for (int start = 0, block = 0; start < buffer.getNumSamples(); start += 512, ++block)
+    {
+        if (block % 20 == 19)
+            type = (type + 1) % 4;
+        juce::AudioBuffer<float> view (buffer.getArrayOfWritePointers(), 2, start, 512);
+        core.process (view, 2, driven (type, 80.0f));
+        EXPECT_EQ (core.latency, latency);
+        sawFade = sawFade || core.drive().isCrossfading();
+        for (int i = 0; i < 512; ++i)
+        {
+            const float v = view.getSample (0, i);
+            if (start + i > latency + 100)
+                largestStep = std::max (largestStep, std::abs (v - previous));
+            previous = v;
+        }
+    }
+    // The input's own largest step is 2 pi 100 / 48000 x 0.5 = 0.0065; allow the drive's
+    // harmonics and the fades some room, far below a click.
+    EXPECT_LT (largestStep, 0.03f);
+    EXPECT_TRUE (sawFade);
+    EXPECT_EQ (core.drive().activeType(), type);
+}
+
+TEST (DrivePath, TypeChangeWhileOffIsImmediate)
+{
+    vx9::CompressorCore core;
+    core.prepare (kRate, 2);
+    juce::AudioBuffer<float> buffer (2, 512);
+    buffer.clear();
+    core.process (buffer, 2, driven (0, 0.0f));
+    EXPECT_EQ (core.drive().activeType(), 0);
+    core.process (buffer, 2, driven (2, 0.0f));
+    EXPECT_EQ (core.drive().activeType(), 2);
+    EXPECT_FALSE (core.drive().isCrossfading());
+}
