@@ -343,64 +343,102 @@ void DriveStage::processDelta (float* samples, int count) noexcept
     if (! useHysteresis)
         hysteresisInitialised = false;
 
-    for (int i = 0; i < osCount; ++i)
+    // Chunk by chunk: first the sequential part (operating point, hysteresis) for every sample,
+    // then each cascade stage over the whole chunk. The arithmetic per sample is the same as
+    // running the stages sample by sample, but the samples of one stage do not wait for each
+    // other, so the processor can overlap them.
+    for (int base = 0; base < osCount; base += kChunk)
     {
-        const float x = os[i];
-        operatingPoint.set (updateOperatingPoint (x));
+        const int m = std::min (kChunk, osCount - base);
+        float* x = os + base;
+
+        for (int i = 0; i < m; ++i)
+        {
+            const float d = updateOperatingPoint (x[i]);
+            chunkScale[(size_t) i] = d;
+            chunkInverse[(size_t) i] = 1.0f / d;
+        }
 
         if (refreshCaches)
         {
+            // After a settings change the cached antiderivatives are recomputed with the new
+            // operating point.
+            detail::OperatingPoint op;
+            op.scale = chunkScale[0];
+            op.inverse = chunkInverse[0];
             for (int s = 0; s < stages; ++s)
             {
                 auto& c = caches[(size_t) s];
-                c.value = detail::nonlinearAntiderivative (c.input, current, operatingPoint);
+                c.value = detail::nonlinearAntiderivative (c.input, current, op);
                 c.valid = true;
             }
             refreshCaches = false;
         }
 
-        float xs = x;
-        float delta = 0.0f;
         if (useHysteresis)
         {
-            if (! hysteresisInitialised)
+            for (int i = 0; i < m; ++i)
             {
-                hysteresis.magnetisation = hysteresisScale != 0.0f ? std::clamp (x / hysteresisScale, -1.0f, 1.0f) : x;
-                hysteresis.previousInput = x;
-                hysteresisInitialised = true;
+                const float in = x[i];
+                if (! hysteresisInitialised)
+                {
+                    hysteresis.magnetisation =
+                        hysteresisScale != 0.0f ? std::clamp (in / hysteresisScale, -1.0f, 1.0f) : in;
+                    hysteresis.previousInput = in;
+                    hysteresisInitialised = true;
+                }
+                const float mag = hysteresis.process (in, current.hysteresis);
+                const float shaped = in + (mag * hysteresisScale - in) * current.hysteresisMix;
+                chunkSignal[(size_t) i] = shaped;
+                chunkDelta[(size_t) i] = shaped - in;
             }
-            const float m = hysteresis.process (x, current.hysteresis);
-            xs = x + (m * hysteresisScale - x) * current.hysteresisMix;
-            delta = xs - x;
+        }
+        else
+        {
+            std::copy (x, x + m, chunkSignal.begin());
+            std::fill (chunkDelta.begin(), chunkDelta.begin() + m, 0.0f);
         }
 
         for (int s = 0; s < stages; ++s)
         {
             auto& c = caches[(size_t) s];
-            const float p = c.input;
-            c.input = xs;
-            const float step = xs - p;
-            const float big = std::max (std::abs (xs), std::abs (p));
-            float r;
-            if (std::abs (step) < std::max (0.024f * big * big, 0.00001f))
+            float previous = c.input;
+            float previousValue = c.value;
+            bool previousValid = c.valid;
+            for (int i = 0; i < m; ++i)
             {
-                // Too small a step to divide by: the residual at the midpoint.
-                c.valid = false;
-                const float mid = 0.5f * (xs + p);
-                r = detail::residual (mid, current, operatingPoint);
+                detail::OperatingPoint op;
+                op.scale = chunkScale[(size_t) i];
+                op.inverse = chunkInverse[(size_t) i];
+                const float xs = chunkSignal[(size_t) i];
+                const float p = previous;
+                previous = xs;
+                const float step = xs - p;
+                const float big = std::max (std::abs (xs), std::abs (p));
+                float r;
+                if (std::abs (step) < std::max (0.024f * big * big, 0.00001f))
+                {
+                    // Too small a step to divide by: the residual at the midpoint.
+                    previousValid = false;
+                    r = detail::residual (0.5f * (xs + p), current, op);
+                }
+                else
+                {
+                    const float fp = previousValid ? previousValue : detail::nonlinearAntiderivative (p, current, op);
+                    const float fx = detail::nonlinearAntiderivative (xs, current, op);
+                    previousValue = fx;
+                    previousValid = true;
+                    r = (fx - fp) / step;
+                }
+                chunkSignal[(size_t) i] = xs + r;
+                chunkDelta[(size_t) i] += r;
             }
-            else
-            {
-                const float fp = c.valid ? c.value : detail::nonlinearAntiderivative (p, current, operatingPoint);
-                const float fx = detail::nonlinearAntiderivative (xs, current, operatingPoint);
-                c.value = fx;
-                c.valid = true;
-                r = (fx - fp) / step;
-            }
-            xs += r;
-            delta += r;
+            c.input = previous;
+            c.value = previousValue;
+            c.valid = previousValid;
         }
-        os[i] = delta;
+
+        std::copy (chunkDelta.begin(), chunkDelta.begin() + m, x);
     }
 
     // 5. Down-sample, align, add back the delayed dry signal for the compensation and the tone.

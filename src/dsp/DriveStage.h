@@ -94,6 +94,10 @@ private:
         bool valid = true;
     };
     std::array<StageCache, 3> caches {};
+
+    // Per-chunk work arrays of the oversampled loop.
+    static constexpr int kChunk = 256;
+    std::array<float, kChunk> chunkScale {}, chunkInverse {}, chunkSignal {}, chunkDelta {};
     bool refreshCaches = true;
 
     HysteresisState hysteresis {};
@@ -107,7 +111,6 @@ private:
     std::array<float, kProbeLength> probeHysteresis {};
 
     DriveTraits current {};
-    detail::OperatingPoint operatingPoint {};
     float compensation = 1.0f;
     bool active = false;
     int appliedType = -1;
