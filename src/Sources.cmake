@@ -10,6 +10,8 @@ set(VX9_DSP_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/dsp/DriveTraits.cpp
     ${CMAKE_CURRENT_LIST_DIR}/dsp/DriveStage.cpp
     ${CMAKE_CURRENT_LIST_DIR}/dsp/DrivePath.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/dsp/Loudness.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/dsp/TruePeakDetector.cpp
     ${CMAKE_CURRENT_LIST_DIR}/dsp/CompressorCore.cpp)
 
 set(VX9_LEARN_SOURCES

@@ -3,6 +3,7 @@
 #include "plugin/ParameterIds.h"
 #include "plugin/Parameters.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -13,12 +14,33 @@ const juce::Identifier kAppliedSource { "vx9AppliedSource" };
 const juce::Identifier kAppliedNuance { "vx9AppliedNuance" };
 const juce::Identifier kAppliedCharacter { "vx9AppliedCharacter" };
 constexpr int kStateVersion = 1;
+/** Linear true peak at which the clip indicators light. */
+constexpr float kClipLevel = 0.999f;
 
 float levelDbOf (float peak) noexcept
 {
     return peak > 0.0f ? std::max (20.0f * std::log10 (peak), -100.0f) : -100.0f;
 }
 } // namespace
+
+namespace vx9
+{
+float truePeakScan (std::vector<TruePeakDetector>& detectors, const juce::AudioBuffer<float>& buffer,
+                    int numChannels, int numSamples) noexcept
+{
+    const int channels = std::min ({ (int) detectors.size(), numChannels, buffer.getNumChannels() });
+    const int samples = std::min (numSamples, buffer.getNumSamples());
+    float peak = 0.0f;
+    for (int ch = 0; ch < channels; ++ch)
+    {
+        auto& detector = detectors[(size_t) ch];
+        const float* data = buffer.getReadPointer (ch);
+        for (int i = 0; i < samples; ++i)
+            peak = std::max (peak, detector.process (data[i]));
+    }
+    return peak;
+}
+} // namespace vx9
 
 juce::AudioProcessorValueTreeState::ParameterLayout
     VX9AudioProcessor::createParameterLayout (std::shared_ptr<std::atomic<int>> sourceIndex)
@@ -123,6 +145,12 @@ void VX9AudioProcessor::prepareToPlay (double sampleRate, int)
     learnLowSignal.store (false);
     learnElapsedSeconds.store (0.0f);
 
+    // True-peak detectors: designed once, copied into each list with empty histories, sized
+    // here so that the audio block never allocates.
+    const vx9::TruePeakDetector designed;
+    inputPeakDetectors.assign ((size_t) numChannels, designed);
+    outputPeakDetectors.assign ((size_t) numChannels, designed);
+
     meterInputPeak.store (0.0f);
     meterOutputPeak.store (0.0f);
     meterGainReductionDb.store (0.0f);
@@ -162,12 +190,6 @@ void VX9AudioProcessor::raise (std::atomic<float>& hold, float value) noexcept
     }
 }
 
-float VX9AudioProcessor::clipScan (const juce::AudioBuffer<float>&, int, float samplePeak) noexcept
-{
-    // Until the true-peak detectors sit here, the sample peak stands in for the true peak.
-    return samplePeak;
-}
-
 void VX9AudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
     juce::ScopedNoDenormals noDenormals;
@@ -198,7 +220,8 @@ void VX9AudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mi
     for (int ch = 0; ch < inputs; ++ch)
         inputPeak = std::max (inputPeak, buffer.getMagnitude (ch, 0, n));
     raise (meterInputPeak, inputPeak);
-    if (clipScan (buffer, inputs, inputPeak) >= 0.999f)
+    // Clip: a true peak of 0.999 (-0.009 dBFS) or more, including peaks between the samples.
+    if (vx9::truePeakScan (inputPeakDetectors, buffer, inputs, n) >= kClipLevel)
         inputClip.exchange (true);
 
     // While Learn listens, or bypassed, the output fades to the latency-aligned dry input.
@@ -212,7 +235,7 @@ void VX9AudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mi
     for (int ch = 0; ch < inputs; ++ch)
         outputPeak = std::max (outputPeak, buffer.getMagnitude (ch, 0, n));
     raise (meterOutputPeak, outputPeak);
-    if (clipScan (buffer, inputs, outputPeak) >= 0.999f)
+    if (vx9::truePeakScan (outputPeakDetectors, buffer, inputs, n) >= kClipLevel)
         outputClip.exchange (true);
     const float gr = core.gainReductionMeterDb;
     raise (meterGainReductionDb, gr);

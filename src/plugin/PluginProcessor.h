@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dsp/CompressorCore.h"
+#include "dsp/TruePeakDetector.h"
 #include "plugin/LevelHistory.h"
 #include "plugin/ShutdownGuard.h"
 
@@ -8,6 +9,19 @@
 
 #include <atomic>
 #include <memory>
+#include <vector>
+
+namespace vx9
+{
+/** True peak (linear) of a block: runs min(detector count, numChannels) channels of the buffer
+    through their detectors, one detector per channel in order, and returns the largest true peak
+    over those channels and the first numSamples samples (never beyond the buffer; 0 without
+    detectors). Updates the detectors' histories, so consecutive blocks scan as one stream.
+    Defined with the processor, which runs it on the input and the output of every block.
+    Audio thread; never allocates. */
+float truePeakScan (std::vector<TruePeakDetector>& detectors, const juce::AudioBuffer<float>& buffer,
+                    int numChannels, int numSamples) noexcept;
+} // namespace vx9
 
 /** The VX-9 plug-in: an adaptive stereo compressor. Owns the parameters, the compressor core,
     the meters and level history the editor draws, and the learned state. */
@@ -97,12 +111,15 @@ public:
     /** The compressor; owned by the audio thread once prepared. */
     vx9::CompressorCore core;
 
+    /** True-peak detectors of the input and the output clip tests, one per output channel (at
+        least one); rebuilt with empty histories by every full prepareToPlay, then owned by the
+        audio thread. */
+    std::vector<vx9::TruePeakDetector> inputPeakDetectors, outputPeakDetectors;
+
 private:
     void timerCallback() override;
     void clearHistory() noexcept;
     void writeHistory (float inputPeak, float outputPeak, float gainReductionDb, int numSamples) noexcept;
-    /** Peak of the block that the clip flags test against 0.999. */
-    static float clipScan (const juce::AudioBuffer<float>& buffer, int numChannels, float samplePeak) noexcept;
     static void raise (std::atomic<float>& hold, float value) noexcept;
 
     VX9ShutdownGuard shutdownGuard;

@@ -1,4 +1,6 @@
 list(APPEND VX9_TEST_SOURCES
     dsp/GainLawTest.cpp
     dsp/CompressorCoreTest.cpp
-    dsp/DriveStageTest.cpp)
+    dsp/DriveStageTest.cpp
+    dsp/LoudnessTest.cpp
+    dsp/TruePeakTest.cpp)

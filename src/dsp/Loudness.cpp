@@ -1,0 +1,162 @@
+#include "dsp/Loudness.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace vx9
+{
+namespace
+{
+constexpr double kPi = 3.14159265358979323846;
+constexpr double kAbsoluteGateLkfs = -70.0;
+constexpr double kRelativeGateLu = 10.0;
+constexpr double kPowerFloor = 1.0e-15; // -150 dB: silence never reaches the logarithm as 0
+
+/** Loudness of a mean block power: -0.691 dB calibrates a 997 Hz sine, whose K-weighted gain is
+    +0.691 dB, to read its own RMS level. */
+double levelOf (double power) noexcept
+{
+    return 10.0 * std::log10 (std::max (power, kPowerFloor)) - 0.691;
+}
+
+/** One biquad in direct form I, double precision. */
+struct Biquad
+{
+    BiquadCoefficients c;
+    double x1 = 0.0, x2 = 0.0, y1 = 0.0, y2 = 0.0;
+
+    double process (double x) noexcept
+    {
+        const double y = c.b0 * x + c.b1 * x1 + c.b2 * x2 - c.a1 * y1 - c.a2 * y2;
+        x2 = x1;
+        x1 = x;
+        y2 = y1;
+        y1 = y;
+        return y;
+    }
+};
+} // namespace
+
+std::array<BiquadCoefficients, 2> kWeightingCoefficients (double sampleRate) noexcept
+{
+    std::array<BiquadCoefficients, 2> stages;
+
+    {
+        // High shelf: +3.9998 dB (Vh) above 1681.97 Hz; Vb sets the shelf's midpoint gain.
+        const double k = std::tan (kPi * 1681.974450955533 / sampleRate);
+        const double vh = 1.5848647011308556;
+        const double vb = std::pow (vh, 0.4996667741545416);
+        const double q = 0.7071752369554196;
+        const double a0 = 1.0 + k / q + k * k;
+        auto& s = stages[0];
+        s.b0 = (vh + vb * k / q + k * k) / a0;
+        s.b1 = 2.0 * (k * k - vh) / a0;
+        s.b2 = (vh - vb * k / q + k * k) / a0;
+        s.a1 = 2.0 * (k * k - 1.0) / a0;
+        s.a2 = (1.0 - k / q + k * k) / a0;
+    }
+    {
+        // Second-order high-pass at 38.14 Hz, Q 0.5003; its numerator stays (1, -2, 1).
+        const double k = std::tan (kPi * 38.13547087602444 / sampleRate);
+        const double q = 0.5003270373238773;
+        const double a0 = 1.0 + k / q + k * k;
+        auto& s = stages[1];
+        s.b0 = 1.0;
+        s.b1 = -2.0;
+        s.b2 = 1.0;
+        s.a1 = 2.0 * (k * k - 1.0) / a0;
+        s.a2 = (1.0 - k / q + k * k) / a0;
+    }
+    return stages;
+}
+
+float measureLkfsMulti (const float* const* channels, int numChannels, int numSamples, double sampleRate)
+{
+    if (numSamples <= 0 || numChannels <= 0 || channels == nullptr || ! (sampleRate > 0.0))
+        return -100.0f;
+    for (int ch = 0; ch < numChannels; ++ch)
+        if (channels[ch] == nullptr)
+            return -100.0f;
+
+    // 400 ms blocks overlapping by 75 %: a new block every 100 ms.
+    const int blockLength = (int) (0.4 * sampleRate);
+    if (blockLength <= 0 || numSamples < blockLength)
+        return -100.0f;
+    const int hop = std::max (1, blockLength / 4);
+
+    // Every measurement starts from zero filter state.
+    const auto design = kWeightingCoefficients (sampleRate);
+    std::vector<std::array<Biquad, 2>> filters ((size_t) numChannels);
+    for (auto& f : filters)
+    {
+        f[0].c = design[0];
+        f[1].c = design[1];
+    }
+
+    // The last blockLength sample powers (summed over the channels); summing the ring at each
+    // block end keeps every block exact, without a running sum's drift.
+    std::vector<double> ring ((size_t) blockLength, 0.0);
+    std::vector<double> blockPowers;
+    blockPowers.reserve ((size_t) ((numSamples - blockLength) / hop + 1));
+
+    int ringPos = 0;
+    for (int i = 0; i < numSamples; ++i)
+    {
+        double power = 0.0;
+        for (int ch = 0; ch < numChannels; ++ch)
+        {
+            auto& f = filters[(size_t) ch];
+            const double y = f[1].process (f[0].process ((double) channels[ch][i]));
+            power += y * y;
+        }
+        ring[(size_t) ringPos] = power;
+        ringPos = ringPos + 1 == blockLength ? 0 : ringPos + 1;
+
+        const int seen = i + 1;
+        if (seen >= blockLength && (seen - blockLength) % hop == 0)
+        {
+            double sum = 0.0;
+            for (double p : ring)
+                sum += p;
+            blockPowers.push_back (sum / blockLength);
+        }
+    }
+
+    if (blockPowers.empty())
+        return -100.0f;
+    return lkfsFromBlockPowers (blockPowers);
+}
+
+float lkfsFromBlockPowers (const std::vector<double>& blockPowers)
+{
+    // Absolute gate: blocks above -70 LKFS.
+    double keptSum = 0.0;
+    int kept = 0;
+    for (double p : blockPowers)
+    {
+        if (levelOf (p) > kAbsoluteGateLkfs)
+        {
+            keptSum += p;
+            ++kept;
+        }
+    }
+    if (kept == 0)
+        return -100.0f;
+
+    // Relative gate: 10 LU below the level of the blocks that passed the absolute gate.
+    const double ungated = levelOf (keptSum / kept);
+    const double relativeGate = ungated - kRelativeGateLu;
+    double gatedSum = 0.0;
+    int gated = 0;
+    for (double p : blockPowers)
+    {
+        const double level = levelOf (p);
+        if (level > kAbsoluteGateLkfs && level > relativeGate)
+        {
+            gatedSum += p;
+            ++gated;
+        }
+    }
+    return (float) (gated > 0 ? levelOf (gatedSum / gated) : ungated);
+}
+} // namespace vx9
