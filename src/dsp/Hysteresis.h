@@ -1,5 +1,8 @@
 #pragma once
 
+#include <algorithm>
+#include <cmath>
+
 namespace vx9
 {
 /** Jiles-Atherton shape (a), coupling (alpha), pinning (k) and reversibility (c). */
@@ -28,4 +31,47 @@ struct HysteresisState
         leaves it as it is. */
     float process (float h, const HysteresisParams& p) noexcept;
 };
+
+inline float HysteresisState::process (float h, const HysteresisParams& p) noexcept
+{
+    if (! std::isfinite (h) || h == previousInput)
+        return magnetisation;
+
+    const float dH = h - previousInput;
+    previousInput = h;
+    averageStep += (std::abs (dH) - averageStep) * 0.001f;
+
+    const float a = std::max (p.a, 0.00001f);
+    const float q = (p.alpha * magnetisation + h - 0.5f * dH) / a;
+
+    // Langevin function L(q) = coth q - 1/q and its slope; a series near 0, where both terms of
+    // the closed form cancel.
+    float langevin, slope;
+    if (std::abs (q) < 0.2f)
+    {
+        const float q2 = q * q;
+        langevin = q * (1.0f / 3.0f - q2 * (1.0f / 45.0f - q2 * (2.0f / 945.0f - q2 / 4725.0f)));
+        slope = 1.0f / 3.0f - q2 * (1.0f / 15.0f - q2 * (2.0f / 189.0f - q2 / 675.0f));
+    }
+    else
+    {
+        // coth q = 1 + 2 / (e^2q - 1): one exp instead of tanh, which costs about twice as much
+        // here. |q| >= 0.2 keeps the denominator away from 0; at the extremes it goes to +-1.
+        const float coth = 1.0f + 2.0f / (std::exp (2.0f * q) - 1.0f);
+        langevin = coth - 1.0f / q;
+        slope = 1.0f / (q * q) - (coth * coth - 1.0f); // 1/sinh^2 = coth^2 - 1
+    }
+
+    // A smooth sign of the field's direction.
+    const float direction = dH / std::sqrt (0.25f * averageStep * averageStep + dH * dH + 1e-30f);
+    const float diff = langevin - magnetisation;
+    float denominator = direction * (1.0f - p.c) * p.k - p.alpha * diff;
+    if (std::abs (denominator) < 0.00001f)
+        denominator = denominator < 0.0f ? -0.00001f : 0.00001f;
+    const float irreversibleOn = direction * diff > 0.0f ? 1.0f : 0.0f;
+
+    magnetisation += dH * (p.c * slope / a + irreversibleOn * (1.0f - p.c) * diff / denominator);
+    magnetisation = std::isfinite (magnetisation) ? std::clamp (magnetisation, -1.0f, 1.0f) : 0.0f;
+    return magnetisation;
+}
 } // namespace vx9
