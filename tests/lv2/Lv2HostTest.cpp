@@ -17,6 +17,16 @@
 
 using namespace vx9test;
 
+// Sanitizer builds: JUCE's LV2 host has lilv load its world twice (JUCE's default folders, then
+// the build's), and the bundled lilv drops the first plug-in class list and path option without
+// freeing them. Those two, and nothing else, are kept out of the leak report.
+extern "C" const char* __lsan_default_suppressions();
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:lilv_world_load_plugin_classes\n"
+           "leak:lilv_world_set_option\n";
+}
+
 namespace
 {
 constexpr double kRate = 48000.0;
@@ -112,14 +122,24 @@ protected:
 
     static void TearDownTestSuite() { format.reset(); }
 
-    /** The plug-in's description, from the bundle this build wrote (not an installed copy that
-        shares the URI: lilv keeps the first bundle it finds). */
+    /** The plug-in's description, from the bundle this build wrote. An installed copy with the
+        same URI would win (lilv keeps the first bundle it finds, and the host searches ~/.lv2
+        and /usr/lib/lv2 first): the bundle's time stamp tells them apart. */
     static std::unique_ptr<juce::PluginDescription> describe()
     {
         juce::OwnedArray<juce::PluginDescription> found;
         format->findAllTypesForFile (found, kUri);
         if (found.size() != 1)
+        {
+            ADD_FAILURE() << "the host finds no plug-in <" << kUri << ">";
             return nullptr;
+        }
+        if (found[0]->lastFileModTime != kBundle.getLastModificationTime())
+        {
+            ADD_FAILURE() << "an installed bundle with the URI <" << kUri << "> shadows the built one at "
+                          << kBundle.getFullPathName() << "; remove it from ~/.lv2 or /usr/lib/lv2";
+            return nullptr;
+        }
         return std::unique_ptr<juce::PluginDescription> (found.removeAndReturn (0));
     }
 
@@ -128,10 +148,7 @@ protected:
     {
         const auto description = describe();
         if (description == nullptr)
-        {
-            ADD_FAILURE() << "the host finds no plug-in <" << kUri << ">";
             return nullptr;
-        }
         juce::String error;
         auto plugin = format->createInstanceFromDescription (*description, kRate, kBlock, error);
         if (plugin == nullptr)
@@ -139,7 +156,7 @@ protected:
             ADD_FAILURE() << "the host cannot instantiate <" << kUri << ">: " << error;
             return nullptr;
         }
-        plugin->setPlayConfigDetails (2, 2, kRate, kBlock);
+        plugin->setRateAndBufferSizeDetails (kRate, kBlock);
         plugin->prepareToPlay (kRate, kBlock);
         return plugin;
     }
@@ -166,8 +183,6 @@ TEST_F (Lv2Host, BinaryDescriptorCarriesTheUriOfTheManifest)
 
     const auto description = describe();
     ASSERT_NE (description, nullptr);
-    EXPECT_EQ (description->lastFileModTime, kBundle.getLastModificationTime())
-        << "another bundle with the same URI (in ~/.lv2 or /usr/lib/lv2?) shadows the built one";
     EXPECT_EQ (description->name, "VX-9");
     EXPECT_EQ (description->manufacturerName, "SOLVANE");
     EXPECT_EQ (description->numInputChannels, 2);

@@ -46,7 +46,9 @@ ScriptRun runScript (const juce::String& ttl)
 }
 
 /** A parameter block as JUCE's LV2 export writes it: values with six significant digits. */
-juce::String enumeration (const char* name, const char* maximum, const std::vector<std::pair<const char*, const char*>>& points,
+juce::String enumeration (const char* name,
+                          const char* maximum,
+                          const std::vector<std::pair<const char*, const char*>>& points,
                           bool toggle = false)
 {
     juce::String block;
@@ -68,12 +70,24 @@ const juce::String kFloat = "plug:gain\n\ta lv2:Parameter ;\n\trdfs:label \"Gain
 
 TEST (Lv2ScalePointScript, RewritesNormalisedScalePointsToPlainIndicesOnce)
 {
-    const auto toggle = enumeration ("power", "1", { { "Off", "0" }, { "On", "1" } }, true);
+    // JUCE's form: scale point i of N at i / (N-1).
+    const auto juce4 = enumeration ("mode", "3",
+                                    { { "A", "0" }, { "B", "0.333333" }, { "C", "0.666667" }, { "D", "1" } });
+    const auto juce13 = enumeration ("kind", "12", { { "k0", "0" }, { "k1", "0.0833333" }, { "k2", "0.166667" },
+                                                     { "k3", "0.25" }, { "k4", "0.333333" }, { "k5", "0.416667" },
+                                                     { "k6", "0.5" }, { "k7", "0.583333" }, { "k8", "0.666667" },
+                                                     { "k9", "0.75" }, { "k10", "0.833333" }, { "k11", "0.916667" },
+                                                     { "k12", "1" } });
+    // What a host needs: scale point i at i.
     const auto plain4 = enumeration ("mode", "3", { { "A", "0" }, { "B", "1" }, { "C", "2" }, { "D", "3" } });
     const auto plain13 = enumeration ("kind", "12", { { "k0", "0" }, { "k1", "1" }, { "k2", "2" }, { "k3", "3" },
                                                       { "k4", "4" }, { "k5", "5" }, { "k6", "6" }, { "k7", "7" },
                                                       { "k8", "8" }, { "k9", "9" }, { "k10", "10" }, { "k11", "11" },
                                                       { "k12", "12" } });
+    const auto toggle = enumeration ("power", "1", { { "Off", "0" }, { "On", "1" } }, true);
+    const auto neitherForm = enumeration ("mode", "3", { { "A", "0" }, { "B", "0.5" }, { "C", "0.9" }, { "D", "1" } });
+    const auto wrongRange = enumeration ("mode", "4",
+                                         { { "A", "0" }, { "B", "0.333333" }, { "C", "0.666667" }, { "D", "1" } });
 
     struct Case
     {
@@ -84,20 +98,12 @@ TEST (Lv2ScalePointScript, RewritesNormalisedScalePointsToPlainIndicesOnce)
     };
     const Case cases[] = {
         { "as JUCE writes them",
-          kHeader + kFloat + "\n" + toggle + "\n"
-              + enumeration ("mode", "3", { { "A", "0" }, { "B", "0.333333" }, { "C", "0.666667" }, { "D", "1" } }) + "\n"
-              + enumeration ("kind", "12", { { "k0", "0" }, { "k1", "0.0833333" }, { "k2", "0.166667" }, { "k3", "0.25" },
-                                             { "k4", "0.333333" }, { "k5", "0.416667" }, { "k6", "0.5" },
-                                             { "k7", "0.583333" }, { "k8", "0.666667" }, { "k9", "0.75" },
-                                             { "k10", "0.833333" }, { "k11", "0.916667" }, { "k12", "1" } }),
+          kHeader + kFloat + "\n" + toggle + "\n" + juce4 + "\n" + juce13,
           true,
           kHeader + kFloat + "\n" + toggle + "\n" + plain4 + "\n" + plain13 },
         { "already plain", kHeader + toggle + "\n" + plain4, true, kHeader + toggle + "\n" + plain4 },
-        { "values in neither form",
-          kHeader + enumeration ("mode", "3", { { "A", "0" }, { "B", "0.5" }, { "C", "0.9" }, { "D", "1" } }), false, {} },
-        { "range that is not 0 to N-1",
-          kHeader + enumeration ("mode", "4", { { "A", "0" }, { "B", "0.333333" }, { "C", "0.666667" }, { "D", "1" } }),
-          false, {} },
+        { "values in neither form", kHeader + neitherForm, false, {} },
+        { "range that is not 0 to N-1", kHeader + wrongRange, false, {} },
     };
 
     for (const auto& c : cases)
