@@ -1,1 +1,2 @@
-list(APPEND VX9_TEST_SOURCES)
+list(APPEND VX9_TEST_SOURCES
+    cli/CliTest.cpp)

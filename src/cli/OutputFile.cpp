@@ -1,0 +1,88 @@
+#include "cli/OutputFile.h"
+
+#include "cli/CommandLine.h"
+
+#include <cerrno>
+#include <cmath>
+
+namespace vx9::cli
+{
+OutputFile::OutputFile (const juce::File& target, juce::String displayPath, OutputType outputType, double sampleRate,
+                        int numChannels, int blockSize)
+    : temporary (target, juce::TemporaryFile::useHiddenFile), path (std::move (displayPath)),
+      type (std::move (outputType)), channels (numChannels)
+{
+    auto stream = std::make_unique<juce::FileOutputStream> (temporary.getFile());
+    if (stream->failedToOpen())
+        fail (stream->getStatus().getErrorMessage().toLowerCase());
+
+    writer.reset (
+        type.format->createWriterFor (stream.get(), sampleRate, (unsigned int) numChannels, type.bits, {}, 0));
+    if (writer == nullptr)
+        fail (type.name + " cannot store " + juce::String (numChannels) + " channels of " + juce::String (type.bits)
+              + "-bit samples at " + formatNumber (sampleRate) + " Hz");
+    stream.release(); // the writer owns it now
+
+    if (! type.isFloat)
+    {
+        codes.assign ((size_t) numChannels, std::vector<int> ((size_t) blockSize));
+        codePointers.assign ((size_t) numChannels + 1, nullptr); // the writer wants a null-terminated list
+    }
+}
+
+void OutputFile::write (const juce::AudioBuffer<float>& buffer, int start, int n)
+{
+    bool ok = false;
+    if (type.isFloat)
+    {
+        ok = writer->writeFromAudioSampleBuffer (buffer, start, n);
+    }
+    else
+    {
+        // One step of a b-bit word is 2^-(b-1) of full scale. The writer takes 32-bit words
+        // with the sample in the top b bits, so the code is scaled up by 2^(32-b).
+        const double scale = (double) (1 << (type.bits - 1));
+        const double highest = scale - 1.0;
+        const juce::int64 toWord = juce::int64 (1) << (32 - type.bits);
+        for (int ch = 0; ch < channels; ++ch)
+        {
+            const float* in = buffer.getReadPointer (ch, start);
+            int* out = codes[(size_t) ch].data();
+            for (int i = 0; i < n; ++i)
+            {
+                double code = std::nearbyint ((double) in[i] * scale);
+                if (code > highest || code < -scale)
+                {
+                    code = juce::jlimit (-scale, highest, code);
+                    ++clippedSamples;
+                }
+                out[i] = (int) ((juce::int64) code * toWord);
+            }
+            codePointers[(size_t) ch] = out;
+        }
+        ok = writer->write (codePointers.data(), n);
+    }
+    if (! ok)
+        fail ("write failed (" + describeErrno (errno) + ")");
+    framesWritten += n;
+}
+
+void OutputFile::commit (juce::AudioFormatManager& formats)
+{
+    // The writer completes the header and closes the stream as it goes.
+    writer.reset();
+
+    std::unique_ptr<juce::AudioFormatReader> check (formats.createReaderFor (temporary.getFile()));
+    if (check == nullptr || check->lengthInSamples != framesWritten || (int) check->numChannels != channels)
+        fail ("the written file does not read back whole (disk full?)");
+    check.reset();
+
+    if (! temporary.overwriteTargetFileWithTemporary())
+        fail ("cannot rename the temporary file into place");
+}
+
+void OutputFile::fail (const juce::String& reason) const
+{
+    runError ("cannot write " + quoted (path) + ": " + reason);
+}
+} // namespace vx9::cli

@@ -1,0 +1,415 @@
+#include "cli/ProcessCommand.h"
+
+#include "cli/CommandLine.h"
+#include "cli/InterruptGuard.h"
+#include "cli/OutputFile.h"
+#include "cli/ParameterValues.h"
+#include "cli/ProgressDisplay.h"
+#include "plugin/ParameterIds.h"
+#include "plugin/PluginProcessor.h"
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <unistd.h>
+#include <vector>
+
+namespace vx9::cli
+{
+juce::String processHelp()
+{
+    return "Usage: vx9 process IN OUT [--set ID=VALUE]... [--block N] [--raw] [--float | --bits 16|24] [--quiet]\n"
+           "\n"
+           "Runs the sound file IN (WAV, AIFF or FLAC; mono or stereo) through the VX-9\n"
+           "processor block by block, as a host would, and writes OUT with the same sample\n"
+           "rate, channel count and length. The type of OUT follows its extension: .wav,\n"
+           ".aif/.aiff or .flac. OUT is written under a temporary name beside it and renamed\n"
+           "at the end, so a failed run leaves an existing OUT as it was. IN is never written.\n"
+           "\n"
+           "Options:\n"
+           "  --set ID=VALUE   set a parameter before processing. VALUE is a number in the\n"
+           "                   parameter's own units (threshold=-24, ratio=4, mix=50) or a text\n"
+           "                   the parameter shows (knee=SOFT, character=FET, source=Drum,\n"
+           "                   autoMakeup=On; bools also take true/false, yes/no, 1/0).\n"
+           "                   Repeatable; for the same ID the last one wins. Source is applied\n"
+           "                   first, so Detail (nuance) names refer to the chosen source.\n"
+           "                   'vx9 params' lists the ids, ranges and choices.\n"
+           "  --block N        block size in samples, 1 to 65536 (default 512)\n"
+           "  --raw            leave the processor's latency in: OUT starts with the latency's\n"
+           "                   worth of output that a host would discard (default: OUT is\n"
+           "                   aligned with IN)\n"
+           "  --float          write 32-bit float samples (WAV only)\n"
+           "  --bits 16|24     write integer samples of this size (default 24), rounded to\n"
+           "                   the nearest step and clipped at full scale, without dither\n"
+           "  --quiet          no progress display (shown on stderr for files over 5 s)\n"
+           "  -h, --help       show this help\n"
+           "\n"
+           "The summary on stdout gives the input and output sample peaks, the largest and\n"
+           "mean gain reduction over the blocks, the latency and the duration.\n"
+           "\n"
+           "Exit status: 0 done; 1 a file could not be read or written; 2 bad command line,\n"
+           "parameter or value; 130 interrupted.\n";
+}
+
+namespace
+{
+constexpr int kDefaultBlock = 512;
+constexpr int kLargestBlock = 65536;
+/** Files longer than this (seconds) show progress. */
+constexpr double kProgressMinSeconds = 5.0;
+
+struct ProcessOptions
+{
+    juce::String inPath, outPath;
+    juce::StringArray settings;
+    int blockSize = kDefaultBlock;
+    bool raw = false;
+    bool quiet = false;
+    bool floatOutput = false;
+    int bits = 24;
+    bool bitsGiven = false;
+};
+
+int parseWholeOption (const juce::String& option, const juce::String& text, int min, int max)
+{
+    double value = 0.0;
+    if (! parseNumber (text, value) || value != std::floor (value) || value < min || value > max)
+        usageError ("process", "bad value '" + text + "' for " + option + ": expected a whole number from "
+                                   + juce::String (min) + " to " + juce::String (max));
+    return (int) value;
+}
+
+ProcessOptions parseOptions (const juce::StringArray& args)
+{
+    ProcessOptions options;
+    juce::StringArray positionals;
+    ArgumentCursor cursor (args, "process");
+    while (cursor.next())
+    {
+        const auto& name = cursor.name();
+        if (! cursor.isOption())
+        {
+            positionals.add (name);
+        }
+        else if (name == "--set")
+        {
+            options.settings.add (cursor.value());
+        }
+        else if (name == "--block")
+        {
+            options.blockSize = parseWholeOption (name, cursor.value(), 1, kLargestBlock);
+        }
+        else if (name == "--bits")
+        {
+            const auto text = cursor.value();
+            if (text.trim() != "16" && text.trim() != "24")
+                usageError ("process", "bad value '" + text + "' for --bits: expected 16 or 24");
+            options.bits = text.getIntValue();
+            options.bitsGiven = true;
+        }
+        else if (name == "--raw")
+        {
+            cursor.expectNoValue();
+            options.raw = true;
+        }
+        else if (name == "--float")
+        {
+            cursor.expectNoValue();
+            options.floatOutput = true;
+        }
+        else if (name == "--quiet")
+        {
+            cursor.expectNoValue();
+            options.quiet = true;
+        }
+        else
+        {
+            cursor.unknownOption();
+        }
+    }
+
+    if (positionals.size() < 2)
+        usageError ("process", positionals.isEmpty() ? "missing input and output files" : "missing output file");
+    if (positionals.size() > 2)
+        usageError ("process", "unexpected argument '" + positionals[2] + "'");
+    if (options.floatOutput && options.bitsGiven)
+        usageError ("process", "--float and --bits exclude each other");
+
+    options.inPath = positionals[0];
+    options.outPath = positionals[1];
+    return options;
+}
+
+//==============================================================================
+OutputType chooseOutputType (const ProcessOptions& options)
+{
+    const auto extension = resolvePath (options.outPath).getFileExtension().toLowerCase();
+    OutputType type;
+    if (extension == ".wav" || extension == ".wave")
+    {
+        type.format = std::make_unique<juce::WavAudioFormat>();
+        type.name = "WAV";
+    }
+    else if (extension == ".aif" || extension == ".aiff")
+    {
+        type.format = std::make_unique<juce::AiffAudioFormat>();
+        type.name = "AIFF";
+    }
+    else if (extension == ".flac")
+    {
+        type.format = std::make_unique<juce::FlacAudioFormat>();
+        type.name = "FLAC";
+    }
+    else
+    {
+        valueError ("cannot write " + quoted (options.outPath)
+                    + ": unknown file type (use a .wav, .aif, .aiff or .flac name)");
+    }
+
+    type.isFloat = options.floatOutput;
+    type.bits = options.floatOutput ? 32 : options.bits;
+    if (type.isFloat && type.name != "WAV")
+        valueError ("cannot write " + quoted (options.outPath) + ": " + type.name
+                    + " output cannot hold 32-bit float samples (use a .wav name, or --bits 16|24)");
+    return type;
+}
+
+//==============================================================================
+/** Applies the --set assignments, Source first so that Detail texts name its nuances. */
+void applySettings (VX9AudioProcessor& processor, const juce::StringArray& settings)
+{
+    struct Assignment
+    {
+        juce::RangedAudioParameter* parameter;
+        juce::String text;
+    };
+    std::vector<Assignment> assignments;
+    for (const auto& setting : settings)
+    {
+        const int equals = setting.indexOfChar ('=');
+        if (equals <= 0)
+            usageError ("process", "--set needs ID=VALUE, got '" + setting + "'");
+        const auto id = setting.substring (0, equals).trim();
+        auto* parameter = findParameter (processor, id);
+        if (parameter == nullptr)
+            valueError ("unknown parameter '" + id + "' (see 'vx9 params')");
+        assignments.push_back ({ parameter, setting.substring (equals + 1) });
+    }
+
+    std::stable_partition (assignments.begin(), assignments.end(), [] (const Assignment& a) {
+        return parameterId (*a.parameter) == IDs::source.getParamID();
+    });
+
+    auto* source = processor.parameters.getRawParameterValue (IDs::source.getParamID());
+    for (const auto& a : assignments)
+    {
+        // The audio callback keeps the shared source index current; before the first block it
+        // is this loop's job, for the Detail texts.
+        processor.currentSourceIndex->store (juce::roundToInt (source->load()));
+        a.parameter->setValueNotifyingHost (parseParameterValue (*a.parameter, a.text));
+    }
+    processor.currentSourceIndex->store (juce::roundToInt (source->load()));
+}
+
+//==============================================================================
+std::unique_ptr<juce::AudioFormatReader> openInput (juce::AudioFormatManager& formats, const juce::File& file,
+                                                    const juce::String& path)
+{
+    const auto fail = [&path] (const juce::String& reason) { runError ("cannot read " + quoted (path) + ": " + reason); };
+
+    if (! file.exists())
+        fail ("no such file");
+    if (file.isDirectory())
+        fail ("is a directory");
+    if (::access (file.getFullPathName().toRawUTF8(), R_OK) != 0)
+        fail (describeErrno (errno));
+
+    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
+    if (reader == nullptr || reader->sampleRate <= 0.0 || reader->lengthInSamples < 0)
+        fail ("not a readable WAV, AIFF or FLAC file");
+    return reader;
+}
+
+/** Where the output really goes: through a symlink to its target, so the link stays a link. */
+juce::File checkOutputTarget (const juce::File& outFile, const juce::String& path)
+{
+    const auto fail = [&path] (const juce::String& reason) { runError ("cannot write " + quoted (path) + ": " + reason); };
+
+    auto target = outFile;
+    if (outFile.isSymbolicLink())
+        if (const auto resolved = canonicalPath (outFile); resolved.isNotEmpty())
+            target = juce::File (resolved);
+
+    if (target.isDirectory())
+        fail ("is a directory");
+
+    const auto parent = target.getParentDirectory();
+    if (! parent.exists())
+        fail ("no such directory");
+    if (! parent.isDirectory())
+        fail ("a parent of the path is not a directory");
+    if (::access (parent.getFullPathName().toRawUTF8(), W_OK | X_OK) != 0)
+        fail ("cannot create files in its folder (" + describeErrno (errno) + ")");
+    if (target.exists() && ::access (target.getFullPathName().toRawUTF8(), W_OK) != 0)
+        fail (describeErrno (errno));
+    return target;
+}
+
+//==============================================================================
+/** What the summary reports, gathered block by block. Loudness meters (integrated loudness,
+    true peak) join here: they take the same input and output sections as the peaks. */
+struct RenderStats
+{
+    void addInput (const juce::AudioBuffer<float>& buffer, int start, int n)
+    {
+        for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
+            inputPeak = std::max (inputPeak, buffer.getMagnitude (ch, start, n));
+    }
+
+    void addOutput (const juce::AudioBuffer<float>& buffer, int start, int n)
+    {
+        for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
+            outputPeak = std::max (outputPeak, buffer.getMagnitude (ch, start, n));
+    }
+
+    void addGainReduction (float blockDb)
+    {
+        maxGainReductionDb = std::max (maxGainReductionDb, blockDb);
+        sumGainReductionDb += blockDb;
+        ++blocks;
+    }
+
+    float inputPeak = 0.0f, outputPeak = 0.0f;
+    float maxGainReductionDb = 0.0f;
+    double sumGainReductionDb = 0.0;
+    juce::int64 blocks = 0;
+};
+
+juce::String channelName (int channels)
+{
+    return channels == 1 ? "mono" : "stereo";
+}
+
+void printSummary (const ProcessOptions& options, const OutputType& type, double sampleRate, int channels,
+                   juce::int64 length, int latency, const RenderStats& stats, juce::int64 clipped)
+{
+    const auto row = [] (const char* label, const juce::String& value) {
+        printOut ("  " + juce::String (label).paddedRight (' ', 16) + value);
+    };
+    const double meanGr = stats.blocks > 0 ? stats.sumGainReductionDb / (double) stats.blocks : 0.0;
+
+    printOut ("vx9: " + quoted (options.inPath) + " -> " + quoted (options.outPath));
+    row ("duration", juce::String ((double) length / sampleRate, 3) + " s (" + juce::String (length) + " samples at "
+                         + formatNumber (sampleRate) + " Hz, " + channelName (channels) + ")");
+    row ("output file", type.name + ", " + juce::String (type.bits) + "-bit" + (type.isFloat ? " float" : ""));
+    row ("input peak", formatPeakDbfs (stats.inputPeak));
+    row ("output peak", formatPeakDbfs (stats.outputPeak));
+    if (clipped > 0)
+        row ("clipped", juce::String (clipped) + " samples above full scale");
+    row ("gain reduction", "max " + juce::String (stats.maxGainReductionDb, 2) + " dB, mean " + juce::String (meanGr, 2)
+                               + " dB (over " + juce::String (stats.blocks)
+                               + (stats.blocks == 1 ? " block of " : " blocks of ") + juce::String (options.blockSize)
+                               + ")");
+    // Loudness rows (input and output integrated loudness, true peak) go here.
+    row ("latency", juce::String (latency) + " samples (" + juce::String (1000.0 * latency / sampleRate, 2) + " ms), "
+                        + (options.raw ? "left in (--raw)" : "compensated"));
+    std::fflush (stdout);
+}
+} // namespace
+
+//==============================================================================
+int runProcessCommand (const juce::StringArray& args)
+{
+    const auto options = parseOptions (args);
+    auto outputType = chooseOutputType (options);
+
+    VX9AudioProcessor processor;
+    applySettings (processor, options.settings);
+
+    juce::AudioFormatManager formats;
+    formats.registerBasicFormats();
+
+    const auto inFile = resolvePath (options.inPath);
+    const auto outFile = resolvePath (options.outPath);
+    auto reader = openInput (formats, inFile, options.inPath);
+    if (isSameFile (inFile, outFile))
+        runError ("cannot write " + quoted (options.outPath) + ": it is the input file");
+
+    const int channels = (int) reader->numChannels;
+    if (channels != 1 && channels != 2)
+        runError ("cannot process " + quoted (options.inPath) + ": unsupported channel count "
+                  + juce::String (channels) + " (mono or stereo only)");
+
+    const auto target = checkOutputTarget (outFile, options.outPath);
+
+    // The host's side of the contract: layout, rate and block size, then prepare.
+    const double sampleRate = reader->sampleRate;
+    const int blockSize = options.blockSize;
+    const auto set = channels == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
+    juce::AudioProcessor::BusesLayout layout;
+    layout.inputBuses.add (set);
+    layout.outputBuses.add (set);
+    if (! processor.setBusesLayout (layout))
+        runError ("cannot process " + quoted (options.inPath) + ": the processor refused the "
+                  + channelName (channels) + " layout");
+    processor.setNonRealtime (true);
+    processor.setRateAndBufferSizeDetails (sampleRate, blockSize);
+    processor.prepareToPlay (sampleRate, blockSize);
+
+    const juce::int64 length = reader->lengthInSamples;
+    const int latency = processor.getLatencySamples();
+    // Aligned output: feed the latency's worth of zeros after the file and drop as many
+    // samples from the front.
+    const juce::int64 skip = options.raw ? 0 : latency;
+    const juce::int64 toFeed = length + skip;
+
+    OutputFile output (target, options.outPath, std::move (outputType), sampleRate, channels, blockSize);
+    RenderStats stats;
+    // Covers the rename too: a signal that arrives after the last block lets the run finish.
+    InterruptGuard interrupts;
+    {
+        ProgressDisplay progress (options.inPath, ! options.quiet && (double) length > kProgressMinSeconds * sampleRate);
+
+        juce::AudioBuffer<float> block (channels, blockSize);
+        juce::MidiBuffer midi;
+        for (juce::int64 fed = 0; fed < toFeed;)
+        {
+            InterruptGuard::check();
+
+            const int n = (int) std::min<juce::int64> (blockSize, toFeed - fed);
+            juce::AudioBuffer<float> view (block.getArrayOfWritePointers(), channels, 0, n);
+            const int fromFile = (int) juce::jlimit<juce::int64> (0, n, length - fed);
+            if (fromFile > 0 && ! reader->read (view.getArrayOfWritePointers(), channels, fed, fromFile))
+                runError ("cannot read " + quoted (options.inPath) + ": read failed at sample " + juce::String (fed));
+            if (fromFile < n)
+                view.clear (fromFile, n - fromFile);
+            if (fromFile > 0)
+                stats.addInput (view, 0, fromFile);
+
+            processor.processBlock (view, midi);
+            stats.addGainReduction (processor.meterGainReductionDb.exchange (0.0f));
+
+            // This block covers [fed, fed + n) of the processed stream; OUT takes [skip, skip + length).
+            const juce::int64 first = std::max (fed, skip);
+            const juce::int64 last = std::min (fed + n, skip + length);
+            if (last > first)
+            {
+                stats.addOutput (view, (int) (first - fed), (int) (last - first));
+                output.write (view, (int) (first - fed), (int) (last - first));
+            }
+
+            fed += n;
+            progress.update (fed, toFeed);
+        }
+    }
+    processor.releaseResources();
+
+    output.commit (formats);
+    printSummary (options, output.getType(), sampleRate, channels, length, latency, stats,
+                  output.getClippedSamples());
+    return kExitOk;
+}
+} // namespace vx9::cli

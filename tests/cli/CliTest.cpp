@@ -1,0 +1,653 @@
+// The vx9 command-line tool, run as a child process on files the tests write.
+
+#include "common/Signals.h"
+#include "plugin/ParameterIds.h"
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <map>
+#include <spawn.h>
+#include <string>
+#include <sys/wait.h>
+#include <vector>
+
+extern char** environ;
+
+using namespace vx9test;
+
+namespace
+{
+/** One step of 24-bit audio. */
+const float kLsb24 = 1.0f / 8388608.0f;
+/** Static gain reduction measured against the closed-form value. */
+constexpr double kTolDb = 0.3;
+
+#if defined(__SANITIZE_ADDRESS__)
+/** The framework's FLAC reader shifts negative samples left, which UndefinedBehaviorSanitizer
+    halts on; the sanitizer build (address and undefined together) leaves FLAC reading out. */
+constexpr bool kCanReadFlac = false;
+#else
+constexpr bool kCanReadFlac = true;
+#endif
+
+struct CliResult
+{
+    int exitCode = -1;
+    juce::String out, err;
+};
+
+/** Text with {dir}, {in} and {out} replaced by the paths of the test's folder. */
+juce::String expand (const juce::String& text, const juce::File& dir)
+{
+    return text.replace ("{in}", dir.getChildFile ("in.wav").getFullPathName())
+        .replace ("{out}", dir.getChildFile ("out.wav").getFullPathName())
+        .replace ("{dir}", dir.getFullPathName());
+}
+
+struct AudioFile
+{
+    juce::AudioBuffer<float> samples;
+    double rate = 0.0;
+    int bits = 0;
+    bool isFloat = false;
+};
+
+AudioFile readAudio (const juce::File& file)
+{
+    juce::AudioFormatManager formats;
+    formats.registerBasicFormats();
+    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
+    AudioFile result;
+    if (reader == nullptr)
+        return result;
+    result.rate = reader->sampleRate;
+    result.bits = (int) reader->bitsPerSample;
+    result.isFloat = reader->usesFloatingPointData;
+    result.samples.setSize ((int) reader->numChannels, (int) reader->lengthInSamples);
+    reader->read (&result.samples, 0, (int) reader->lengthInSamples, 0, true, true);
+    return result;
+}
+
+/** Writes a buffer as WAV, AIFF or FLAC (by extension) with integer samples of the given size. */
+void writeAudio (const juce::File& file, const juce::AudioBuffer<float>& buffer, double rate, int bits = 24)
+{
+    std::unique_ptr<juce::AudioFormat> format;
+    const auto extension = file.getFileExtension();
+    if (extension == ".aiff")
+        format = std::make_unique<juce::AiffAudioFormat>();
+    else if (extension == ".flac")
+        format = std::make_unique<juce::FlacAudioFormat>();
+    else
+        format = std::make_unique<juce::WavAudioFormat>();
+
+    file.deleteFile();
+    auto stream = std::make_unique<juce::FileOutputStream> (file);
+    std::unique_ptr<juce::AudioFormatWriter> writer (
+        format->createWriterFor (stream.get(), rate, (unsigned int) buffer.getNumChannels(), bits, {}, 0));
+    ASSERT_NE (writer, nullptr) << file.getFullPathName();
+    stream.release();
+    ASSERT_TRUE (writer->writeFromAudioSampleBuffer (buffer, 0, buffer.getNumSamples()));
+}
+
+/** The number after a label in the summary ("latency" -> 44), NaN if the line is missing. */
+double summaryValue (const juce::String& summary, const juce::String& label, const juce::String& after = {})
+{
+    for (const auto& line : juce::StringArray::fromLines (summary))
+        if (line.trim().startsWith (label))
+        {
+            const auto rest = line.trim().substring (label.length());
+            const auto text = after.isEmpty() ? rest : rest.fromFirstOccurrenceOf (after, false, false);
+            return text.trim().getDoubleValue();
+        }
+    return std::nan ("");
+}
+
+/** A folder of its own per test, with the vx9 binary run against it. */
+class CliTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        root = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                   .getNonexistentChildFile ("vx9-cli-test", {}, false);
+        ASSERT_TRUE (root.createDirectory());
+        dir = root.getChildFile ("files");
+        ASSERT_TRUE (dir.createDirectory());
+    }
+
+    void TearDown() override { root.deleteRecursively(); }
+
+    /** Runs vx9 with stdout and stderr captured separately, stdin from /dev/null. */
+    CliResult run (const juce::StringArray& args) const
+    {
+        const auto outCapture = root.getChildFile ("stdout.txt").getFullPathName().toStdString();
+        const auto errCapture = root.getChildFile ("stderr.txt").getFullPathName().toStdString();
+
+        std::vector<std::string> words { VX9_CLI_PATH };
+        for (const auto& a : args)
+            words.push_back (a.toStdString());
+        std::vector<char*> argv;
+        for (auto& w : words)
+            argv.push_back (w.data());
+        argv.push_back (nullptr);
+
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init (&actions);
+        posix_spawn_file_actions_addopen (&actions, 0, "/dev/null", O_RDONLY, 0);
+        posix_spawn_file_actions_addopen (&actions, 1, outCapture.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_addopen (&actions, 2, errCapture.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+
+        CliResult result;
+        pid_t pid = 0;
+        if (posix_spawn (&pid, VX9_CLI_PATH, &actions, nullptr, argv.data(), environ) == 0)
+        {
+            int status = 0;
+            if (waitpid (pid, &status, 0) == pid && WIFEXITED (status))
+                result.exitCode = WEXITSTATUS (status);
+        }
+        posix_spawn_file_actions_destroy (&actions);
+
+        result.out = juce::File (outCapture).loadFileAsString();
+        result.err = juce::File (errCapture).loadFileAsString();
+        // Debug builds of the framework print its version from a static initialiser, before
+        // main() runs, unless JUCE_DISABLE_JUCE_VERSION_PRINTING is defined for the library.
+        if (result.err.startsWith ("JUCE v"))
+            result.err = result.err.fromFirstOccurrenceOf ("\n", false, false);
+        return result;
+    }
+
+    /** Runs "vx9 process" with the paths in args expanded. */
+    CliResult process (const juce::StringArray& args) const
+    {
+        juce::StringArray words { "process" };
+        for (const auto& a : args)
+            words.add (expand (a, dir));
+        return run (words);
+    }
+
+    /** Names of everything in the test's folder, hidden files included, sorted. */
+    juce::StringArray listing() const
+    {
+        juce::StringArray names;
+        for (const auto& f : dir.findChildFiles (juce::File::findFilesAndDirectories, false, "*",
+                                                 juce::File::FollowSymlinks::no))
+            names.add (f.getFileName());
+        names.sort (false);
+        return names;
+    }
+
+    juce::File root, dir;
+};
+
+/** Expects exactly one line on stderr, "vx9: ..." containing the fragment. */
+void expectOneErrorLine (const CliResult& r, const juce::String& fragment)
+{
+    EXPECT_TRUE (r.err.startsWith ("vx9: ")) << r.err;
+    EXPECT_TRUE (r.err.endsWithChar ('\n')) << r.err;
+    EXPECT_FALSE (r.err.trimEnd().containsChar ('\n')) << r.err;
+    EXPECT_TRUE (r.err.contains (fragment)) << "stderr: " << r.err << "expected: " << fragment;
+}
+} // namespace
+
+//==============================================================================
+TEST_F (CliTest, HelpVersionAndCommandLineMistakes)
+{
+    struct Case
+    {
+        const char* name;
+        juce::StringArray args;
+        int exitCode;
+        const char* fragment; // in stdout when exit 0, in the one stderr line otherwise
+    };
+    const Case cases[] = {
+        { "version", { "--version" }, 0, "VX-9 1.0.0\n" },
+        { "tool help", { "--help" }, 0, "Usage: vx9 COMMAND" },
+        { "help without a command", { "help" }, 0, "Usage: vx9 COMMAND" },
+        { "help process", { "help", "process" }, 0, "Usage: vx9 process IN OUT" },
+        { "process --help", { "process", "--help" }, 0, "Usage: vx9 process IN OUT" },
+        { "process -h after files", { "process", "a.wav", "b.wav", "-h" }, 0, "Usage: vx9 process IN OUT" },
+        { "help params", { "help", "params" }, 0, "Usage: vx9 params" },
+        { "params --help", { "params", "--help" }, 0, "Usage: vx9 params" },
+        { "no command", {}, 2, "no command given (see 'vx9 --help')" },
+        { "unknown command", { "squash" }, 2, "unknown command 'squash' (see 'vx9 --help')" },
+        { "unknown tool option", { "--loud" }, 2, "unknown option '--loud' (see 'vx9 --help')" },
+        { "help for an unknown command", { "help", "squash" }, 2, "unknown command 'squash'" },
+        { "unknown params option", { "params", "--xml" }, 2, "unknown option '--xml' (see 'vx9 params --help')" },
+        { "params with an argument", { "params", "threshold" }, 2, "unexpected argument 'threshold'" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto r = run (c.args);
+        EXPECT_EQ (r.exitCode, c.exitCode);
+        if (c.exitCode == 0)
+        {
+            EXPECT_TRUE (r.out.contains (c.fragment)) << r.out;
+            EXPECT_TRUE (r.err.isEmpty()) << r.err;
+        }
+        else
+        {
+            EXPECT_TRUE (r.out.isEmpty()) << r.out;
+            expectOneErrorLine (r, c.fragment);
+        }
+    }
+    EXPECT_EQ (run ({ "--version" }).out, "VX-9 1.0.0\n");
+}
+
+TEST_F (CliTest, FailedRunsWriteNothingAndSayWhyOnOneLine)
+{
+    writeAudio (dir.getChildFile ("in.wav"), noise (2, 4800, 0.5f, 11), 48000.0);
+    writeAudio (dir.getChildFile ("three.wav"), noise (3, 4800, 0.5f, 12), 48000.0);
+    ASSERT_TRUE (dir.getChildFile ("text.wav").replaceWithText ("not audio at all\n"));
+    ASSERT_TRUE (dir.getChildFile ("dir.wav").createDirectory());
+    ASSERT_TRUE (dir.getChildFile ("in.wav").createSymbolicLink (dir.getChildFile ("link.wav"), true));
+    const auto inputBytes = [this] {
+        juce::MemoryBlock bytes;
+        dir.getChildFile ("in.wav").loadFileAsData (bytes);
+        return bytes;
+    };
+    const auto originalInput = inputBytes();
+    const auto before = listing();
+
+    struct Case
+    {
+        const char* name;
+        juce::StringArray args;
+        int exitCode;
+        const char* fragment;
+        /** OUT is a fresh file name: the case runs once without it and once over an existing one. */
+        const char* freshOut;
+    };
+    const Case cases[] = {
+        { "missing input", { "{dir}/none.wav", "{out}" }, 1, "cannot read '{dir}/none.wav': no such file", "out.wav" },
+        { "input is a folder", { "{dir}/dir.wav", "{out}" }, 1, "cannot read '{dir}/dir.wav': is a directory", "out.wav" },
+        { "input is not audio", { "{dir}/text.wav", "{out}" }, 1, "cannot read '{dir}/text.wav': not a readable",
+          "out.wav" },
+        { "three channels", { "{dir}/three.wav", "{out}" }, 1, "'{dir}/three.wav': unsupported channel count 3",
+          "out.wav" },
+        { "output is the input", { "{in}", "{in}" }, 1, "cannot write '{in}': it is the input file", nullptr },
+        { "output is the input through a symlink", { "{in}", "{dir}/link.wav" }, 1,
+          "cannot write '{dir}/link.wav': it is the input file", nullptr },
+        { "output is the input spelt differently", { "{in}", "{dir}/dir.wav/../in.wav" }, 1, "it is the input file",
+          nullptr },
+        { "output folder missing", { "{in}", "{dir}/nowhere/out.wav" }, 1,
+          "cannot write '{dir}/nowhere/out.wav': no such directory", nullptr },
+        { "output is a folder", { "{in}", "{dir}/dir.wav" }, 1, "cannot write '{dir}/dir.wav': is a directory",
+          nullptr },
+        { "unknown output type", { "{in}", "{dir}/out.mp3" }, 2, "cannot write '{dir}/out.mp3': unknown file type",
+          "out.mp3" },
+        { "float into FLAC", { "{in}", "{dir}/out.flac", "--float" }, 2, "cannot write '{dir}/out.flac': FLAC",
+          "out.flac" },
+        { "float into AIFF", { "{in}", "{dir}/out.aiff", "--float" }, 2, "AIFF output cannot hold 32-bit float",
+          "out.aiff" },
+        { "unknown parameter", { "{in}", "{out}", "--set", "loudness=3" }, 2, "unknown parameter 'loudness'",
+          "out.wav" },
+        { "ratio above its range", { "{in}", "{out}", "--set", "ratio=50" }, 2,
+          "value 50 for 'ratio' is out of range (1 to 20)", "out.wav" },
+        { "threshold below its range", { "{in}", "{out}", "--set", "threshold=-61dB" }, 2,
+          "for 'threshold' is out of range (-60 to 0)", "out.wav" },
+        { "unknown knee text", { "{in}", "{out}", "--set", "knee=MEDIUM" }, 2,
+          "bad value 'MEDIUM' for 'knee': expected a number from 0 to 100, HARD or SOFT", "out.wav" },
+        { "unknown choice", { "{in}", "{out}", "--set", "character=TUBE" }, 2,
+          "bad value 'TUBE' for 'character': expected one of AUTO, OPTO, FET or VCA", "out.wav" },
+        { "choice index out of range", { "{in}", "{out}", "--set", "driveType=4" }, 2, "for 'driveType'", "out.wav" },
+        { "bad bool", { "{in}", "{out}", "--set", "autoMakeup=maybe" }, 2, "bad value 'maybe' for 'autoMakeup'",
+          "out.wav" },
+        { "Detail name of another source", { "{in}", "{out}", "--set", "nuance=Snare" }, 2,
+          "bad value 'Snare' for 'nuance': expected a whole number from 0 to 7, Gentle, Natural or Strong", "out.wav" },
+        { "fractional Detail", { "{in}", "{out}", "--set", "nuance=1.5" }, 2, "bad value '1.5' for 'nuance'",
+          "out.wav" },
+        { "value with a foreign unit", { "{in}", "{out}", "--set", "mix=50 dB" }, 2, "bad value '50 dB' for 'mix'",
+          "out.wav" },
+        { "set without a value", { "{in}", "{out}", "--set", "ratio" }, 2, "--set needs ID=VALUE", "out.wav" },
+        { "set at the end", { "{in}", "{out}", "--set" }, 2, "option --set needs a value", "out.wav" },
+        { "bits not 16 or 24", { "{in}", "{out}", "--bits", "12" }, 2, "expected 16 or 24", "out.wav" },
+        { "block of zero", { "{in}", "{out}", "--block", "0" }, 2, "bad value '0' for --block", "out.wav" },
+        { "float and bits", { "{in}", "{out}", "--float", "--bits", "16" }, 2, "--float and --bits exclude each other",
+          "out.wav" },
+        { "flag with a value", { "{in}", "{out}", "--raw=yes" }, 2, "option --raw takes no value", "out.wav" },
+        { "unknown option", { "{in}", "{out}", "--loud" }, 2, "unknown option '--loud' (see 'vx9 process --help')",
+          "out.wav" },
+        { "missing output", { "{in}" }, 2, "missing output file", nullptr },
+        { "three files", { "{in}", "{out}", "{dir}/more.wav" }, 2, "unexpected argument", "out.wav" },
+    };
+
+    for (const auto& c : cases)
+    {
+        for (const bool outExists : { false, true })
+        {
+            if (outExists && c.freshOut == nullptr)
+                continue;
+            SCOPED_TRACE (juce::String (c.name) + (outExists ? ", over an existing output" : ""));
+
+            const auto out = c.freshOut != nullptr ? dir.getChildFile (c.freshOut) : juce::File();
+            if (outExists)
+            {
+                ASSERT_TRUE (out.replaceWithText ("left alone"));
+            }
+
+            const auto r = process (c.args);
+            EXPECT_EQ (r.exitCode, c.exitCode);
+            EXPECT_TRUE (r.out.isEmpty()) << r.out;
+            expectOneErrorLine (r, expand (c.fragment, dir));
+
+            EXPECT_TRUE (inputBytes() == originalInput);
+            if (outExists)
+            {
+                EXPECT_EQ (out.loadFileAsString(), "left alone");
+                EXPECT_TRUE (out.deleteFile());
+            }
+            EXPECT_EQ (listing(), before); // no output, no temporary file left behind
+        }
+    }
+}
+
+TEST_F (CliTest, RoundTripKeepsRateChannelsAndLength)
+{
+    struct Case
+    {
+        const char* name;
+        int channels;
+        double rate;
+        int samples;
+        const char* inName;
+        const char* outName;
+        juce::StringArray options;
+        int bits;
+        bool isFloat;
+    };
+    const Case cases[] = {
+        { "mono 44.1 kHz WAV, defaults", 1, 44100.0, 22067, "in.wav", "out.wav", {}, 24, false },
+        { "stereo 48 kHz to float WAV, blocks of 64", 2, 48000.0, 24003, "in.wav", "out.wav", { "--float", "--block", "64" },
+          32, true },
+        { "stereo 96 kHz AIFF to 16-bit AIFF, raw", 2, 96000.0, 19201, "in.aiff", "out.aiff", { "--bits", "16", "--raw" },
+          16, false },
+        { "mono 48 kHz FLAC to FLAC, blocks of 1000", 1, 48000.0, 4801, "in.flac", "out.flac", { "--block", "1000" }, 24,
+          false },
+        { "stereo 22.05 kHz WAV to FLAC, blocks of 1", 2, 22050.0, 2205, "in.wav", "out.flac", { "--block", "1" }, 24,
+          false },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        if (! kCanReadFlac && (juce::String (c.inName).endsWith (".flac") || juce::String (c.outName).endsWith (".flac")))
+            continue;
+        const auto in = dir.getChildFile (c.inName);
+        const auto out = dir.getChildFile (c.outName);
+        writeAudio (in, noise (c.channels, c.samples, 0.7f, 21), c.rate);
+        ASSERT_TRUE (out.replaceWithText ("an older output, replaced on success"));
+
+        juce::StringArray args { in.getFullPathName(), out.getFullPathName() };
+        args.addArray (c.options);
+        const auto r = process (args);
+        ASSERT_EQ (r.exitCode, 0) << r.err;
+        EXPECT_TRUE (r.err.isEmpty()) << r.err; // short files show no progress
+        EXPECT_TRUE (r.out.contains ("output peak")) << r.out;
+
+        const auto result = readAudio (out);
+        EXPECT_EQ (result.rate, c.rate);
+        EXPECT_EQ (result.samples.getNumChannels(), c.channels);
+        EXPECT_EQ (result.samples.getNumSamples(), c.samples);
+        EXPECT_EQ (result.bits, c.bits);
+        EXPECT_EQ (result.isFloat, c.isFloat);
+        EXPECT_TRUE (allFinite (result.samples));
+        EXPECT_GT (result.samples.getMagnitude (0, result.samples.getNumSamples()), 0.01f);
+
+        EXPECT_EQ (listing(), juce::StringArray ({ c.inName, c.outName }));
+        in.deleteFile();
+        out.deleteFile();
+    }
+}
+
+TEST_F (CliTest, ZeroMixGivesBackTheInputAlignedOrDelayedWhenRaw)
+{
+    struct Case
+    {
+        const char* name;
+        const char* block;
+        bool raw;
+    };
+    const Case cases[] = {
+        { "blocks of 512", "512", false },
+        { "blocks of 100, a short last block", "100", false },
+        { "blocks of 4096", "4096", false },
+        { "raw, blocks of 512", "512", true },
+        { "raw, blocks of 37", "37", true },
+    };
+
+    // Different material per channel, so that a channel swap would show.
+    auto signal = noise (2, 48000 + 123, 0.5f, 31);
+    const auto tone = sine (1, signal.getNumSamples(), 48000.0, 440.0, -6.0);
+    signal.copyFrom (1, 0, tone, 0, 0, tone.getNumSamples());
+    writeAudio (dir.getChildFile ("in.wav"), signal, 48000.0);
+    const auto input = readAudio (dir.getChildFile ("in.wav")).samples;
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        juce::StringArray args { "{in}",  "{out}", "--block",  c.block,    "--set", "mix=0", "--set",
+                                 "output=0", "--set", "autoMakeup=Off", "--set", "threshold=-50", "--set", "ratio=10" };
+        if (c.raw)
+            args.add ("--raw");
+        const auto r = process (args);
+        ASSERT_EQ (r.exitCode, 0) << r.err;
+
+        const auto output = readAudio (dir.getChildFile ("out.wav")).samples;
+        ASSERT_EQ (output.getNumChannels(), 2);
+        ASSERT_EQ (output.getNumSamples(), input.getNumSamples());
+
+        const int latency = (int) summaryValue (r.out, "latency");
+        ASSERT_GE (latency, 0) << r.out;
+        const int delay = c.raw ? latency : 0;
+        const int compared = input.getNumSamples() - delay;
+        juce::AudioBuffer<float> expected (2, compared), got (2, compared);
+        for (int ch = 0; ch < 2; ++ch)
+        {
+            expected.copyFrom (ch, 0, input, ch, 0, compared);
+            got.copyFrom (ch, 0, output, ch, delay, compared);
+            if (delay > 0)
+            {
+                EXPECT_EQ (output.getMagnitude (ch, 0, delay), 0.0f);
+            }
+        }
+        EXPECT_LE (maxDifference (expected, got), kLsb24);
+    }
+}
+
+TEST_F (CliTest, AcceptsValuesInUnitsAndAsTexts)
+{
+    struct Case
+    {
+        const char* name;
+        juce::StringArray settings;
+        bool dry; // the output equals the input; otherwise the heavy compression shows
+    };
+    const Case cases[] = {
+        { "character by name", { "character=FET" }, false },
+        { "character in lower case", { "character=opto" }, false },
+        { "character by index", { "character=3" }, false },
+        { "knee SOFT", { "knee=SOFT" }, false },
+        { "knee hard", { "knee=hard" }, false },
+        { "knee in percent", { "knee=40" }, false },
+        { "source by name", { "source=Drum" }, false },
+        { "Detail named under a source set after it", { "nuance=Snare", "source=Drum" }, false },
+        { "drive type and drive", { "driveType=TAPE", "driveOn=On", "drive=20" }, false },
+        { "threshold with its unit", { "threshold=-40 dB" }, false },
+        { "ratio at the top of its range", { "ratio=20:1" }, false },
+        { "attack at the bottom of its range", { "attack=0.1", "release=2000ms" }, false },
+        { "bypass On", { "bypass=On" }, true },
+        { "bypass true", { "bypass=true" }, true },
+        { "bypass 1", { "bypass=1" }, true },
+        { "bypass off", { "bypass=off" }, false },
+        { "mix 0 %", { "mix=0 %" }, true },
+        { "the last value wins", { "mix=0", "mix=100" }, false },
+    };
+
+    writeAudio (dir.getChildFile ("in.wav"), noise (2, 9600, 0.5f, 41), 48000.0);
+    const auto input = readAudio (dir.getChildFile ("in.wav")).samples;
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        // Heavy compression first, so a setting that went missing would show.
+        juce::StringArray args { "{in}", "{out}", "--set", "threshold=-50", "--set", "ratio=10" };
+        for (const auto& setting : c.settings)
+        {
+            args.add ("--set");
+            args.add (setting);
+        }
+        const auto r = process (args);
+        ASSERT_EQ (r.exitCode, 0) << r.err;
+
+        const auto output = readAudio (dir.getChildFile ("out.wav")).samples;
+        ASSERT_EQ (output.getNumSamples(), input.getNumSamples());
+        if (c.dry)
+            EXPECT_LE (maxDifference (input, output), kLsb24);
+        else
+            EXPECT_GT (maxDifference (input, output), 0.05f);
+    }
+}
+
+TEST_F (CliTest, StaticCompressionLawThroughTheTool)
+{
+    // Above threshold a hard-knee VCA settles at (1 - 1/ratio) x (detector level - threshold);
+    // the detector reads a sine 1.505 dB below its peak (halfway between peak and RMS).
+    struct Case
+    {
+        const char* name;
+        double peakDb, thresholdDb, ratio;
+    };
+    const Case cases[] = {
+        { "ratio 4, threshold -40, sine at -10 dBFS", -10.0, -40.0, 4.0 },
+        { "ratio 2, threshold -30, sine at -6 dBFS", -6.0, -30.0, 2.0 },
+    };
+    const double rate = 48000.0;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        writeAudio (dir.getChildFile ("in.wav"), sine (1, (int) (3 * rate), rate, 1000.0, c.peakDb), rate);
+        const auto r = process ({ "{in}", "{out}", "--float", "--set", "character=VCA", "--set",
+                                  "ratio=" + juce::String (c.ratio), "--set", "knee=HARD", "--set",
+                                  "threshold=" + juce::String (c.thresholdDb), "--set", "autoMakeup=Off" });
+        ASSERT_EQ (r.exitCode, 0) << r.err;
+
+        const auto input = readAudio (dir.getChildFile ("in.wav")).samples;
+        const auto output = readAudio (dir.getChildFile ("out.wav")).samples;
+        ASSERT_EQ (output.getNumSamples(), input.getNumSamples());
+
+        const int start = (int) rate, count = (int) (2 * rate) - 1;
+        const double expectedDb = (1.0 - 1.0 / c.ratio) * (c.peakDb - 1.505 - c.thresholdDb);
+        EXPECT_NEAR (rmsDb (input, 0, start, count) - rmsDb (output, 0, start, count), expectedDb, kTolDb);
+
+        // The summary reports the same file: its input peak and the gain reduction meter.
+        EXPECT_NEAR (summaryValue (r.out, "input peak"), c.peakDb, 0.01) << r.out;
+        EXPECT_NEAR (summaryValue (r.out, "gain reduction", "max"), expectedDb, 1.0) << r.out;
+    }
+}
+
+TEST_F (CliTest, ProgressOnlyForLongFilesAndNeverWhenQuiet)
+{
+    struct Case
+    {
+        const char* name;
+        double seconds;
+        bool quiet;
+        int lines;
+    };
+    const Case cases[] = {
+        { "6 s, not a terminal: a line per quarter", 6.0, false, 4 },
+        { "6 s, quiet", 6.0, true, 0 },
+        { "4 s", 4.0, false, 0 },
+    };
+    const double rate = 8000.0;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        writeAudio (dir.getChildFile ("in.wav"), noise (1, (int) (c.seconds * rate), 0.25f, 51), rate);
+        juce::StringArray args { "{in}", "{out}" };
+        if (c.quiet)
+            args.add ("--quiet");
+        const auto r = process (args);
+        ASSERT_EQ (r.exitCode, 0) << r.err;
+
+        const auto lines = juce::StringArray::fromLines (r.err.trimEnd());
+        if (c.lines == 0)
+        {
+            EXPECT_TRUE (r.err.isEmpty()) << r.err;
+        }
+        else
+        {
+            ASSERT_EQ (lines.size(), c.lines) << r.err;
+            EXPECT_TRUE (lines[c.lines - 1].endsWith (": 100%")) << r.err;
+        }
+        EXPECT_TRUE (r.out.contains ("duration")) << r.out;
+    }
+}
+
+TEST_F (CliTest, ParamsListsTheSixteenParametersInHostOrder)
+{
+    const auto r = run ({ "params", "--json" });
+    ASSERT_EQ (r.exitCode, 0) << r.err;
+    const auto json = juce::JSON::parse (r.out);
+    ASSERT_TRUE (json.isArray()) << r.out;
+    ASSERT_EQ (json.size(), (int) IDs::all.size());
+
+    std::map<juce::String, juce::var> byId;
+    for (int i = 0; i < json.size(); ++i)
+    {
+        EXPECT_EQ (json[i]["id"].toString(), IDs::all[(size_t) i]->getParamID());
+        byId[json[i]["id"].toString()] = json[i];
+    }
+
+    struct Case
+    {
+        const char* id;
+        const char* name;
+        const char* kind;
+        double min, max, step, defaultValue;
+        const char* defaultText;
+        juce::StringArray choices;
+    };
+    const Case cases[] = {
+        { "threshold", "Threshold", "float", -60.0, 0.0, 0.1, -18.0, "-18.0 dB", {} },
+        { "ratio", "Ratio", "float", 1.0, 20.0, 0.01, 4.0, "4.0 :1", {} },
+        { "release", "Release", "float", 10.0, 2000.0, 0.1, 200.0, "200 ms", {} },
+        { "knee", "Knee", "float", 0.0, 100.0, 1.0, 25.0, "25", {} },
+        { "autoMakeup", "Auto Makeup", "bool", 0.0, 1.0, 1.0, 0.0, "Off", {} },
+        { "character", "Character", "choice", 0.0, 3.0, 1.0, 0.0, "AUTO", { "AUTO", "OPTO", "FET", "VCA" } },
+        { "nuance", "Detail", "int", 0.0, 7.0, 1.0, 0.0, nullptr, {} },
+        { "driveType", "Drive Type", "choice", 0.0, 3.0, 1.0, 0.0, "TUBE", { "TUBE", "TRANSFORMER", "TAPE", "FET" } },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.id);
+        const auto& p = byId[c.id];
+        EXPECT_EQ (p["name"].toString(), c.name);
+        EXPECT_EQ (p["kind"].toString(), c.kind);
+        EXPECT_DOUBLE_EQ ((double) p["min"], c.min);
+        EXPECT_DOUBLE_EQ ((double) p["max"], c.max);
+        EXPECT_DOUBLE_EQ ((double) p["step"], c.step);
+        EXPECT_DOUBLE_EQ ((double) p["default"], c.defaultValue);
+        if (c.defaultText != nullptr)
+        {
+            EXPECT_EQ (p["defaultText"].toString(), c.defaultText);
+        }
+        juce::StringArray choices;
+        if (const auto* list = p["choices"].getArray())
+            for (const auto& choice : *list)
+                choices.add (choice.toString());
+        EXPECT_EQ (choices, c.choices);
+    }
+    EXPECT_EQ (byId["source"]["choices"].size(), 13);
+
+    // The plain table: a header, then one row per parameter starting with its id.
+    const auto table = run ({ "params" });
+    ASSERT_EQ (table.exitCode, 0) << table.err;
+    const auto rows = juce::StringArray::fromLines (table.out.trimEnd());
+    ASSERT_EQ (rows.size(), (int) IDs::all.size() + 1) << table.out;
+    for (size_t i = 0; i < IDs::all.size(); ++i)
+        EXPECT_TRUE (rows[(int) i + 1].startsWith (IDs::all[i]->getParamID() + " ")) << rows[(int) i + 1];
+}
