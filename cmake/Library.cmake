@@ -42,6 +42,7 @@ target_compile_definitions(VX9 PUBLIC
     JUCE_USE_FLAC=1
     JUCE_USE_OGGVORBIS=1
     JUCE_SILENCE_XCODE_15_LINKER_WARNING=1
+    JUCE_DISABLE_JUCE_VERSION_PRINTING=1
     VX9_LV2_URI="${VX9_LV2_URI}"
     # JUCE 7.0.5 ignores LV2URI; every plug-in client source must see the URI (see Plugin.cmake).
     JucePlugin_LV2URI="${VX9_LV2_URI}"

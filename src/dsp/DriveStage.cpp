@@ -15,6 +15,24 @@ inline float follow (float follower, float value, float attack, float release) n
 {
     return value + (follower - value) * (value > follower ? attack : release);
 }
+
+/** A one-channel oversampler of 2^exponent, half-band equiripple FIR stages of normal quality
+    and fractional latency. The stages are added one by one as the framework's own factor
+    constructor would add them, since that constructor only admits factors up to 16x. */
+std::unique_ptr<juce::dsp::Oversampling<float>> makeOversampler (int exponent)
+{
+    using Oversampling = juce::dsp::Oversampling<float>;
+    auto oversampler = std::make_unique<Oversampling> (1);
+    oversampler->clearOversamplingStages();
+    oversampler->setUsingIntegerLatency (false);
+    for (int n = 0; n < exponent; ++n)
+    {
+        const float widthScale = n == 0 ? 0.5f : 1.0f;
+        oversampler->addOversamplingStage (Oversampling::filterHalfBandFIREquiripple, 0.12f * widthScale,
+                                           -70.0f + 8.0f * (float) n, 0.15f * widthScale, -60.0f + 8.0f * (float) n);
+    }
+    return oversampler;
+}
 } // namespace
 
 //==============================================================================
@@ -98,8 +116,7 @@ void DriveStage::prepare (double sampleRate, int, const DriveStage* templateStag
     for (size_t i = 0; i < 2; ++i)
     {
         // 16x and 32x, half-band equiripple FIR stages, normal quality, fractional latency.
-        oversamplers[i] = std::make_unique<juce::dsp::Oversampling<float>> (
-            1, i == 0 ? 4 : 5, juce::dsp::Oversampling<float>::filterHalfBandFIREquiripple, false, false);
+        oversamplers[i] = makeOversampler (i == 0 ? 4 : 5);
         oversamplers[i]->initProcessing ((size_t) kMaxBlock);
         oversamplerLatency[i] = borrow ? templateStage->oversamplerLatency[i]
                                        : measureOversamplerLatency (*oversamplers[i]);
