@@ -14,7 +14,10 @@ set(VX9_DSP_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/dsp/CompressorCore.cpp)
 
 set(VX9_LEARN_SOURCES
-    ${CMAKE_CURRENT_LIST_DIR}/learn/NuanceNames.cpp)
+    ${CMAKE_CURRENT_LIST_DIR}/learn/NuanceNames.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/learn/LearnCapture.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/learn/LevelTrace.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/learn/LearnAnalyzer.cpp)
 set(VX9_STATE_SOURCES)
 set(VX9_UI_SOURCES)
 set(VX9_FEEDBACK_SOURCES)

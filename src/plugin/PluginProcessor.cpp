@@ -138,8 +138,14 @@ void VX9AudioProcessor::prepareToPlay (double sampleRate, int)
     preparedRate = sampleRate;
     preparedChannels = numChannels;
 
+    // Learn: a capture of one second (at least 8192 samples) and the analyzer for this rate.
     // Preparation abandons a Learn capture in progress.
-    learnCaptureState.store (0);
+    {
+        const juce::ScopedLock lock (learnLock);
+        learnCaptureState.store (0);
+        learnCapture.prepare (std::max (8192, (int) sampleRate), numChannels >= 2);
+        learnAnalyzer.prepare (sampleRate);
+    }
     learnActive = false;
     learnProgress.store (0.0f);
     learnLowSignal.store (false);
@@ -223,6 +229,17 @@ void VX9AudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mi
     // Clip: a true peak of 0.999 (-0.009 dBFS) or more, including peaks between the samples.
     if (vx9::truePeakScan (inputPeakDetectors, buffer, inputs, n) >= kClipLevel)
         inputClip.exchange (true);
+
+    // Learn capture: the first block of a run restarts the FIFO (state 1 -> 2); from then on
+    // each block goes in as far as it fits and the rest is dropped, never waiting.
+    if (learnCaptureState.load() == 1)
+    {
+        learnCapture.reset();
+        int requested = 1;
+        learnCaptureState.compare_exchange_strong (requested, 2);
+    }
+    if (learnCaptureState.load() == 2)
+        learnCapture.write (buffer.getArrayOfReadPointers(), inputs, n);
 
     // While Learn listens, or bypassed, the output fades to the latency-aligned dry input.
     const bool dry = learnRequested.load() || bypassValue->load() > 0.5f;
@@ -354,6 +371,27 @@ void VX9AudioProcessor::setStateInformation (const void* data, int sizeInBytes)
     tree.removeProperty (kStateVersionKey, nullptr);
     parameters.replaceState (tree);
     currentSourceIndex->exchange (juce::roundToInt (sourceValue->load()));
+}
+
+//==============================================================================
+bool VX9AudioProcessor::drainLearnCapture()
+{
+    const juce::ScopedLock lock (learnLock);
+    if (learnCaptureState.load() != 2)
+        return false;
+
+    learnCapture.read ([this] (const float* mono, const float* left, const float* right, int count) {
+        const float* const stereo[] { left, right };
+        learnAnalyzer.processChunk (mono, count, left != nullptr ? stereo : nullptr, left != nullptr ? 2 : 0);
+    });
+
+    const double rate = learnAnalyzer.getSampleRate();
+    const double progress = std::clamp ((double) learnAnalyzer.getActiveSamples() / (8.0 * rate), 0.0, 1.0);
+    const double elapsed = (double) learnAnalyzer.getTotalSamples() / rate;
+    learnProgress.store ((float) progress);
+    learnElapsedSeconds.store ((float) elapsed);
+    learnLowSignal.store (progress < 0.05 && elapsed > 3.0);
+    return learnAnalyzer.isComplete();
 }
 
 //==============================================================================

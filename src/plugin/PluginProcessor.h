@@ -2,6 +2,8 @@
 
 #include "dsp/CompressorCore.h"
 #include "dsp/TruePeakDetector.h"
+#include "learn/LearnAnalyzer.h"
+#include "learn/LearnCapture.h"
 #include "plugin/LevelHistory.h"
 #include "plugin/ShutdownGuard.h"
 
@@ -97,13 +99,36 @@ public:
     std::atomic<double> historyResumeTimeMs { -1.0 };
 
     // Learn flags shared with the editor and the timer.
+    /** Set by the LEARN button; cleared when Learn ends or is cancelled. */
     std::atomic<bool> learnRequested { false };
-    bool learnActive = false;
-    /** 0 off, 1 start requested, 2 capturing. */
+    /** A run is under way; written by the timer, Learn completion and preparation. */
+    std::atomic<bool> learnActive { false };
+    /** 0 off, 1 start requested, 2 capturing. The audio thread only moves it from 1 to 2. */
     std::atomic<int> learnCaptureState { 0 };
+    /** Counted share of the 8 s a run needs, 0..1. */
     std::atomic<float> learnProgress { 0.0f };
+    /** Less than 5 % counted after more than 3 s: the input is too quiet. */
     std::atomic<bool> learnLowSignal { false };
+    /** Seconds of audio the run has analyzed. */
     std::atomic<float> learnElapsedSeconds { 0.0f };
+
+    /** Learn's input on its way from the audio thread (producer) to the timer (consumer):
+        capacity max(8192, one second), stereo buffers with two or more channels. */
+    vx9::LearnCapture learnCapture;
+    /** Learn's measuring object; message thread (see learnLock). */
+    vx9::LearnAnalyzer learnAnalyzer;
+    /** Held by prepareToPlay while it re-sizes the capture and the analyzer, and by the message
+        thread's users of the analyzer (drainLearnCapture), because hosts may prepare on another
+        thread while the timer runs. Never taken on the audio thread's processBlock; taken
+        before stateLock when both are needed. */
+    juce::CriticalSection learnLock;
+
+    /** The timer's step of a Learn run: while a capture runs (learnCaptureState 2), hand
+        everything waiting in the capture to the analyzer (all of it is marked read, also what a
+        completed run no longer analyzes), then publish learnProgress, learnElapsedSeconds and
+        learnLowSignal. Does nothing while no capture runs. Returns true when the run has
+        counted its 8 s, that is when Learn should be finished. Message thread. */
+    bool drainLearnCapture();
 
     /** Sample rate of the last preparation (44100 before the first). */
     double currentSampleRate = 44100.0;

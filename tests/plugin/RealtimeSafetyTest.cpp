@@ -41,6 +41,8 @@ TEST (RealtimeSafety, ProcessBlockNeitherAllocatesNorBlocks)
         std::vector<std::pair<const juce::ParameterID*, float>> params;
         bool learn;
         int blockSize;
+        /** A Learn capture starts with the first guarded block and runs through all of them. */
+        bool capturing = false;
     };
     const Case cases[] = {
         { "VCA defaults", {}, false, 512 },
@@ -52,6 +54,8 @@ TEST (RealtimeSafety, ProcessBlockNeitherAllocatesNorBlocks)
         { "FET drive", { { &IDs::driveOn, 1.0f }, { &IDs::drive, 50.0f }, { &IDs::driveType, 3.0f } }, false, 512 },
         { "bypassed", { { &IDs::bypass, 1.0f } }, false, 512 },
         { "learning", {}, true, 512 },
+        { "capturing for Learn", {}, true, 512, true },
+        { "capturing for Learn past a full FIFO", {}, true, 20000, true },
         { "oversized block", { { &IDs::mix, 50.0f } }, false, 20000 },
     };
     for (const auto& c : cases)
@@ -72,6 +76,8 @@ TEST (RealtimeSafety, ProcessBlockNeitherAllocatesNorBlocks)
         buffer.setSample (0, 0, std::numeric_limits<float>::quiet_NaN());
         juce::MidiBuffer midi;
         host.processor.reset(); // the next block also fills the history gap
+        if (c.capturing)
+            host.processor.learnCaptureState = 1;
 
         std::size_t allocations = 0, blockingCalls = 0;
         for (int i = 0; i < 20; ++i)
@@ -86,6 +92,11 @@ TEST (RealtimeSafety, ProcessBlockNeitherAllocatesNorBlocks)
         }
         EXPECT_EQ (allocations, 0u);
         EXPECT_EQ (blockingCalls, 0u);
+        if (c.capturing)
+        {
+            EXPECT_EQ (host.processor.learnCaptureState.load(), 2);
+            EXPECT_EQ (host.processor.learnCapture.readable(), std::min (20 * c.blockSize, host.processor.learnCapture.capacity() - 1));
+        }
     }
 }
 

@@ -1,0 +1,330 @@
+#include "learn/LearnAnalyzer.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace vx9
+{
+namespace
+{
+/** Onsets start above -54 dBFS (linear envelope). */
+constexpr float kOnsetFloor = 0.0019952620f;
+/** Least envelope step from one sample to the next that starts an onset candidate (linear). */
+constexpr float kOnsetStep = 0.0005f;
+/** A candidate is confirmed only when its peak exceeds 1.8 x the envelope just before it. */
+constexpr float kOnsetMinRise = 1.8f;
+/** The envelope counts as "at the peak" while within 5 % below it. */
+constexpr float kNearPeak = 0.95f;
+/** A decay ends at 1/e of the onset's peak. */
+constexpr float kDecayEnd = 0.368f;
+/** Longest decay recorded, s; a slower one is recorded as this. */
+constexpr double kMaxDecaySeconds = 0.5;
+/** Rise times at or above this are not recorded, ms. */
+constexpr double kMaxRiseMs = 300.0;
+/** Windows at or below this level do not count, dBFS. */
+constexpr float kCountFloorDb = -60.0f;
+/** 2 pi x 2000 Hz: the corner of the brightness low-pass. */
+constexpr double kHfCornerRadPerSec = 12566.371;
+
+/** The interpolated q-quantile of ascending values (n >= 1): the position (n - 1) x q, linear
+    between its neighbours. */
+float quantile (const std::vector<float>& sorted, double q)
+{
+    const double f = (double) (sorted.size() - 1) * q;
+    const auto i = (std::size_t) std::floor (f);
+    const std::size_t j = std::min (i + 1, sorted.size() - 1);
+    const double t = f - (double) i;
+    return (float) ((double) sorted[i] * (1.0 - t) + (double) sorted[j] * t);
+}
+
+float median (std::vector<float> values)
+{
+    std::sort (values.begin(), values.end());
+    return quantile (values, 0.5);
+}
+
+/** 20 log10 of a linear value, at least -100 dB; -100 for 0. */
+float dbOf (double linear) noexcept
+{
+    return linear > 0.0 ? (float) std::max (-100.0, 20.0 * std::log10 (linear)) : -100.0f;
+}
+} // namespace
+
+LearnAnalyzer::LearnAnalyzer()
+{
+    prepare (44100.0);
+}
+
+void LearnAnalyzer::prepare (double hostSampleRate)
+{
+    sampleRate = hostSampleRate > 8000.0 ? hostSampleRate : 8000.0; // also for a rate that is no number
+    const double rate = sampleRate;
+    rmsWindowSamples = std::max (1, (int) (50.0 * rate * 0.001));
+    envelopeHistory.assign ((std::size_t) std::max (1, (int) (rate * 0.3)), 0.0f);
+    // One-pole followers: coefficient exp(-1 / (time constant x rate)).
+    envAttackCoef = (float) std::exp (-1.0 / (0.0005 * rate));
+    envReleaseCoef = (float) std::exp (-1.0 / (0.02 * rate));
+    hfLowpassCoef = (float) std::exp (-kHfCornerRadPerSec / rate);
+    minOnsetGapSamples = (std::int64_t) (30.0 * rate * 0.001);
+    captureLimitSamples = (std::int64_t) (rate * 40.0);
+
+    // The capped lists never reallocate while a run is fed; the capture grows on demand.
+    windowLevelsDb.reserve (kMaxWindowLevels);
+    riseTimesMs.reserve (kMaxTimes);
+    decayTimesMs.reserve (kMaxTimes);
+    onsetSamples.reserve (kMaxOnsets);
+    reset();
+}
+
+void LearnAnalyzer::reset() noexcept
+{
+    activeSamples = 0;
+    totalSamples = 0;
+    peak = 0.0f;
+    sumSquares = 0.0;
+    windowSumSquares = 0.0;
+    windowFill = 0;
+    envelope = 0.0f;
+    std::fill (envelopeHistory.begin(), envelopeHistory.end(), 0.0f);
+    historyIndex = 0;
+    onsetState = 0;
+    onsetPeak = onsetStartLevel = 0.0f;
+    onsetPeakIndex = onsetHoldCount = 0;
+    lastOnsetSample = -1000000;
+    decayTracking = false;
+    decayStartSample = 0;
+    decayPeak = 0.0f;
+    hfLowpassState = 0.0f;
+    hfEnergy = 0.0;
+    sustainSamples = 0;
+
+    windowLevelsDb.clear();
+    riseTimesMs.clear();
+    decayTimesMs.clear();
+    onsetSamples.clear();
+    captureMono.clear();
+    for (auto& channel : captureChannels)
+        channel.clear();
+}
+
+int LearnAnalyzer::processChunk (const float* mono, int numSamples, const float* const* channels, int numChannels)
+{
+    if (mono == nullptr || numSamples <= 0 || isComplete())
+        return 0;
+
+    const bool stereo = channels != nullptr && numChannels >= 2 && channels[0] != nullptr && channels[1] != nullptr;
+    if (stereo && captureChannels.size() != 2)
+        captureChannels.resize (2);
+
+    const int ringSize = (int) envelopeHistory.size();
+    const int holdLimit = (int) (0.02 * sampleRate);
+    const std::int64_t complete = completionSamples();
+
+    int i = 0;
+    while (i < numSamples)
+    {
+        const float x = mono[i];
+
+        // 1. Peak envelope: 0.5 ms attack, 20 ms release.
+        const float a = std::abs (x);
+        const float coef = a > envelope ? envAttackCoef : envReleaseCoef;
+        envelope = a + (envelope - a) * coef;
+        envelopeHistory[(std::size_t) historyIndex] = envelope;
+
+        // 2. Brightness: energy of the residue above a one-pole low-pass at 2 kHz.
+        hfLowpassState = x + (hfLowpassState - x) * hfLowpassCoef;
+        const float residue = x - hfLowpassState;
+        hfEnergy += (double) residue * residue;
+
+        // 3. Peak and sums.
+        peak = std::max (peak, a);
+        const double square = (double) x * x;
+        sumSquares += square;
+        windowSumSquares += square;
+
+        // 4. Onsets, on the envelope and its value one sample earlier.
+        const float e = envelope;
+        if (onsetState == 0)
+        {
+            const float previous = envelopeHistory[(std::size_t) ((historyIndex + ringSize - 1) % ringSize)];
+            if (e > kOnsetFloor && e - previous > kOnsetStep && totalSamples - lastOnsetSample > minOnsetGapSamples)
+            {
+                onsetState = 1;
+                onsetStartLevel = std::max (1e-6f, previous);
+                onsetPeak = e;
+                onsetPeakIndex = historyIndex;
+                onsetHoldCount = 0;
+            }
+        }
+        else if (e > onsetPeak)
+        {
+            onsetPeak = e;
+            onsetPeakIndex = historyIndex;
+            onsetHoldCount = 0;
+        }
+        else if (e >= kNearPeak * onsetPeak)
+        {
+            // Held near its peak for more than 20 ms: a level change, not a transient.
+            if (onsetHoldCount++ >= holdLimit)
+                onsetState = 0;
+        }
+        else if (onsetPeak <= kOnsetMinRise * onsetStartLevel)
+        {
+            onsetState = 0;
+        }
+        else
+        {
+            confirmOnset();
+        }
+
+        // 5. Decay: time from the confirmation until the envelope falls to 1/e of the peak.
+        if (decayTracking)
+        {
+            const double seconds = (double) (totalSamples - decayStartSample) / sampleRate;
+            const bool reached = e <= kDecayEnd * decayPeak;
+            if (reached || seconds > kMaxDecaySeconds)
+            {
+                if (decayTimesMs.size() < kMaxTimes)
+                    decayTimesMs.push_back (reached ? (float) (seconds * 1000.0) : (float) (kMaxDecaySeconds * 1000.0));
+                decayTracking = false;
+            }
+        }
+
+        // 6. 50 ms level windows; only those above -60 dBFS count towards the run.
+        if (++windowFill >= rmsWindowSamples)
+        {
+            const double r = std::sqrt (windowSumSquares / rmsWindowSamples);
+            if (r > 0.0)
+            {
+                // The level is kept as float; the comparison is made on that value, so a window
+                // at -60 dBFS to float precision does not count.
+                const auto levelDb = (float) (20.0 * std::log10 (r));
+                if (levelDb > kCountFloorDb)
+                {
+                    if (windowLevelsDb.size() < kMaxWindowLevels)
+                        windowLevelsDb.push_back (levelDb);
+                    activeSamples += rmsWindowSamples;
+                }
+            }
+            windowSumSquares = 0.0;
+            windowFill = 0;
+        }
+
+        // 7. Sustain: time spent above a tenth of the peak.
+        if (peak > 0.0f && envelope > 0.1f * peak)
+            ++sustainSamples;
+
+        // 8. Capture for the offline renders, at most 40 s.
+        if ((std::int64_t) captureMono.size() < captureLimitSamples)
+        {
+            captureMono.push_back (x);
+            if (stereo)
+            {
+                captureChannels[0].push_back (channels[0][i]);
+                captureChannels[1].push_back (channels[1][i]);
+            }
+        }
+
+        // 9. Advance.
+        historyIndex = (historyIndex + 1) % ringSize;
+        ++totalSamples;
+        ++i;
+        if (activeSamples >= complete)
+            break;
+    }
+    return i;
+}
+
+void LearnAnalyzer::confirmOnset()
+{
+    measureRise();
+
+    if (onsetSamples.size() < kMaxOnsets)
+        onsetSamples.push_back (totalSamples);
+    lastOnsetSample = totalSamples;
+
+    // A running decay measurement is replaced without being recorded.
+    decayTracking = true;
+    decayPeak = onsetPeak;
+    decayStartSample = totalSamples;
+
+    onsetState = 0;
+}
+
+void LearnAnalyzer::measureRise()
+{
+    // Walk back from the peak, at most once round the ring: the first entry at or below 90 % of
+    // the peak, then the first at or below 10 %, which ends the walk.
+    const int ringSize = (int) envelopeHistory.size();
+    int step90 = -1, step10 = -1;
+    for (int step = 1; step <= ringSize; ++step)
+    {
+        const float v = envelopeHistory[(std::size_t) (((onsetPeakIndex - step) % ringSize + ringSize) % ringSize)];
+        if (step90 < 0 && v <= 0.9f * onsetPeak)
+            step90 = step;
+        if (v <= 0.1f * onsetPeak)
+        {
+            step10 = step;
+            break;
+        }
+    }
+    if (step90 < 0 || step10 <= step90)
+        return;
+
+    const double riseMs = (double) (step10 - step90) / sampleRate * 1000.0;
+    if (riseMs > 0.0 && riseMs < kMaxRiseMs && riseTimesMs.size() < kMaxTimes)
+        riseTimesMs.push_back ((float) riseMs);
+}
+
+LearnMeasurements LearnAnalyzer::reduce() const
+{
+    LearnMeasurements m;
+    if (activeSamples < (std::int64_t) (0.5 * sampleRate) || windowLevelsDb.empty())
+        return m;
+
+    m.valid = true;
+    m.seconds = (float) ((double) activeSamples / sampleRate);
+
+    m.peak = dbOf (peak);
+    m.rms = dbOf (std::sqrt (sumSquares / (double) std::max<std::int64_t> (1, totalSamples)));
+    m.crest = std::max (0.0f, m.peak - m.rms);
+
+    auto levels = windowLevelsDb;
+    std::sort (levels.begin(), levels.end());
+    m.p50 = quantile (levels, 0.5);
+    m.p75 = quantile (levels, 0.75);
+    m.p90 = quantile (levels, 0.9);
+    m.p95 = quantile (levels, 0.95);
+
+    if (! riseTimesMs.empty())
+    {
+        m.rise = median (riseTimesMs);
+        m.riseN = (int) riseTimesMs.size();
+    }
+    if (! decayTimesMs.empty())
+    {
+        m.decay = median (decayTimesMs);
+        m.decayN = (int) decayTimesMs.size();
+    }
+
+    if (! onsetSamples.empty() && m.seconds > 0.0f)
+    {
+        m.onsetRate = (float) ((double) onsetSamples.size() / (double) m.seconds);
+        if (onsetSamples.size() >= 2)
+        {
+            std::vector<float> intervalsMs;
+            intervalsMs.reserve (onsetSamples.size() - 1);
+            for (std::size_t k = 1; k < onsetSamples.size(); ++k)
+                intervalsMs.push_back ((float) ((double) (onsetSamples[k] - onsetSamples[k - 1]) / sampleRate * 1000.0));
+            m.onsetIvl = median (std::move (intervalsMs));
+        }
+    }
+
+    m.hf = sumSquares > 0.0 ? (float) std::clamp (hfEnergy / sumSquares, 0.0, 1.0) : 0.0f;
+    m.sustain = (float) std::clamp ((double) sustainSamples / (double) activeSamples, 0.0, 1.0);
+
+    if (! captureMono.empty())
+        m.trace = makeLevelTrace (captureMono.data(), captureMono.size(), sampleRate);
+    return m;
+}
+} // namespace vx9

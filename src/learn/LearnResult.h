@@ -1,0 +1,43 @@
+#pragma once
+
+namespace vx9
+{
+/** The decision of a Learn: the compressor and drive settings chosen for the learned material,
+    and a few values that show how the decision came about. The defaults also describe an
+    invalid result, which is never written into the parameters. A plain value record. */
+struct LearnResult
+{
+    /** A decision was made. */
+    bool valid = false;
+    /** Threshold, dBFS. */
+    float thresholdDb = -18.0f;
+    float ratio = 4.0f;
+    float attackMs = 10.0f;
+    float releaseMs = 200.0f;
+    /** Knee width, dB. */
+    float kneeDb = 6.0f;
+    /** Parallel mix, percent. */
+    float mixPct = 100.0f;
+    /** 1 OPTO, 2 FET, 3 VCA. */
+    int character = 3;
+    bool autoRelease = false;
+    /** Drive amount, 0..100 percent. */
+    float drivePct = 0.0f;
+    /** Target drive depth, -40..0 dB. */
+    float driveDepthDb = 0.0f;
+    /** Index of the "Drive Type" parameter: 0 TUBE, 1 TRANSFORMER, 2 TAPE, 3 FET. */
+    int driveType = 0;
+
+    // Diagnostics: only the decision itself reads these.
+    /** Character scores. */
+    float optoScore = 0.0f, fetScore = 0.0f, vcaScore = 0.0f;
+    /** p90 - p50 of the measurements, never negative, dB. */
+    float levelSpreadDb = 0.0f;
+    /** 0.8 x the median onset interval, ms. */
+    float onsetReleaseCapMs = 0.0f;
+    /** The release was shortened to the onset interval. */
+    bool releaseCappedByOnsets = false;
+    /** Too few rise times: the attack came from the source profile's bounds. */
+    bool attackFromBounds = false;
+};
+} // namespace vx9

@@ -1,0 +1,5 @@
+list(APPEND VX9_TEST_SOURCES
+    learn/LearnCaptureTest.cpp
+    learn/LearnAnalyzerTest.cpp
+    learn/LevelTraceTest.cpp
+    learn/LearnDrainTest.cpp)
