@@ -1,7 +1,9 @@
 #include "cli/ProcessCommand.h"
 
 #include "cli/CommandLine.h"
+#include "cli/InputFile.h"
 #include "cli/InterruptGuard.h"
+#include "cli/LevelMeter.h"
 #include "cli/OutputFile.h"
 #include "cli/ParameterValues.h"
 #include "cli/ProgressDisplay.h"
@@ -47,8 +49,10 @@ juce::String processHelp()
            "  --quiet          no progress display (shown on stderr for files over 5 s)\n"
            "  -h, --help       show this help\n"
            "\n"
-           "The summary on stdout gives the input and output sample peaks, the largest and\n"
-           "mean gain reduction over the blocks, the latency and the duration.\n"
+           "The summary on stdout gives the duration, the input and output sample peaks, the\n"
+           "largest and mean gain reduction over the blocks, the integrated loudness (LKFS)\n"
+           "and true peak of IN and of OUT, and the latency. OUT's figures are taken before\n"
+           "the rounding and clipping to integer samples; 'vx9 measure OUT' reads the file.\n"
            "\n"
            "Exit status: 0 done; 1 a file could not be read or written; 2 bad command line,\n"
            "parameter or value; 130 interrupted.\n";
@@ -215,24 +219,6 @@ void applySettings (VX9AudioProcessor& processor, const juce::StringArray& setti
 }
 
 //==============================================================================
-std::unique_ptr<juce::AudioFormatReader> openInput (juce::AudioFormatManager& formats, const juce::File& file,
-                                                    const juce::String& path)
-{
-    const auto fail = [&path] (const juce::String& reason) { runError ("cannot read " + quoted (path) + ": " + reason); };
-
-    if (! file.exists())
-        fail ("no such file");
-    if (file.isDirectory())
-        fail ("is a directory");
-    if (::access (file.getFullPathName().toRawUTF8(), R_OK) != 0)
-        fail (describeErrno (errno));
-
-    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
-    if (reader == nullptr || reader->sampleRate <= 0.0 || reader->lengthInSamples < 0)
-        fail ("not a readable WAV, AIFF or FLAC file");
-    return reader;
-}
-
 /** Where the output really goes: through a symlink to its target, so the link stays a link. */
 juce::File checkOutputTarget (const juce::File& outFile, const juce::String& path)
 {
@@ -259,21 +245,14 @@ juce::File checkOutputTarget (const juce::File& outFile, const juce::String& pat
 }
 
 //==============================================================================
-/** What the summary reports, gathered block by block. Loudness meters (integrated loudness,
-    true peak) join here: they take the same input and output sections as the peaks. */
+/** What the summary reports, gathered block by block: the meters take the section of the
+    input read from IN and the section of the output that goes into OUT. */
 struct RenderStats
 {
-    void addInput (const juce::AudioBuffer<float>& buffer, int start, int n)
-    {
-        for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
-            inputPeak = std::max (inputPeak, buffer.getMagnitude (ch, start, n));
-    }
+    RenderStats (int channels, double sampleRate) : input (channels, sampleRate), output (channels, sampleRate) {}
 
-    void addOutput (const juce::AudioBuffer<float>& buffer, int start, int n)
-    {
-        for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
-            outputPeak = std::max (outputPeak, buffer.getMagnitude (ch, start, n));
-    }
+    void addInput (const juce::AudioBuffer<float>& buffer, int start, int n) { add (input, buffer, start, n); }
+    void addOutput (const juce::AudioBuffer<float>& buffer, int start, int n) { add (output, buffer, start, n); }
 
     void addGainReduction (float blockDb)
     {
@@ -282,10 +261,19 @@ struct RenderStats
         ++blocks;
     }
 
-    float inputPeak = 0.0f, outputPeak = 0.0f;
+    LevelMeter input, output;
     float maxGainReductionDb = 0.0f;
     double sumGainReductionDb = 0.0;
     juce::int64 blocks = 0;
+
+private:
+    static void add (LevelMeter& meter, const juce::AudioBuffer<float>& buffer, int start, int n)
+    {
+        const float* channels[2] = {};
+        for (int ch = 0; ch < std::min (2, buffer.getNumChannels()); ++ch)
+            channels[ch] = buffer.getReadPointer (ch, start);
+        meter.add (channels, n);
+    }
 };
 
 juce::String channelName (int channels)
@@ -297,7 +285,7 @@ void printSummary (const ProcessOptions& options, const OutputType& type, double
                    juce::int64 length, int latency, const RenderStats& stats, juce::int64 clipped)
 {
     const auto row = [] (const char* label, const juce::String& value) {
-        printOut ("  " + juce::String (label).paddedRight (' ', 16) + value);
+        printOut ("  " + juce::String (label).paddedRight (' ', 18) + value);
     };
     const double meanGr = stats.blocks > 0 ? stats.sumGainReductionDb / (double) stats.blocks : 0.0;
 
@@ -305,15 +293,18 @@ void printSummary (const ProcessOptions& options, const OutputType& type, double
     row ("duration", juce::String ((double) length / sampleRate, 3) + " s (" + juce::String (length) + " samples at "
                          + formatNumber (sampleRate) + " Hz, " + channelName (channels) + ")");
     row ("output file", type.name + ", " + juce::String (type.bits) + "-bit" + (type.isFloat ? " float" : ""));
-    row ("input peak", formatPeakDbfs (stats.inputPeak));
-    row ("output peak", formatPeakDbfs (stats.outputPeak));
+    row ("input peak", formatPeakDbfs (stats.input.samplePeak()));
+    row ("output peak", formatPeakDbfs (stats.output.samplePeak()));
     if (clipped > 0)
         row ("clipped", juce::String (clipped) + " samples above full scale");
     row ("gain reduction", "max " + juce::String (stats.maxGainReductionDb, 2) + " dB, mean " + juce::String (meanGr, 2)
                                + " dB (over " + juce::String (stats.blocks)
                                + (stats.blocks == 1 ? " block of " : " blocks of ") + juce::String (options.blockSize)
                                + ")");
-    // Loudness rows (input and output integrated loudness, true peak) go here.
+    row ("input loudness", formatLoudness (stats.input));
+    row ("output loudness", formatLoudness (stats.output));
+    row ("input true peak", formatPeakDbfs (stats.input.truePeak()));
+    row ("output true peak", formatPeakDbfs (stats.output.truePeak()));
     row ("latency", juce::String (latency) + " samples (" + juce::String (1000.0 * latency / sampleRate, 2) + " ms), "
                         + (options.raw ? "left in (--raw)" : "compensated"));
     std::fflush (stdout);
@@ -367,7 +358,7 @@ int runProcessCommand (const juce::StringArray& args)
     const juce::int64 toFeed = length + skip;
 
     OutputFile output (target, options.outPath, std::move (outputType), sampleRate, channels, blockSize);
-    RenderStats stats;
+    RenderStats stats (channels, sampleRate);
     // Covers the rename too: a signal that arrives after the last block lets the run finish.
     InterruptGuard interrupts;
     {

@@ -1,4 +1,5 @@
 #include "cli/CommandLine.h"
+#include "cli/MeasureCommand.h"
 #include "cli/ParamsCommand.h"
 #include "cli/ProcessCommand.h"
 
@@ -20,6 +21,7 @@ struct Command
 
 const Command commands[] = {
     { "process", "run a sound file through the compressor", processHelp, runProcessCommand },
+    { "measure", "print the loudness, sample peak and true peak of a sound file", measureHelp, runMeasureCommand },
     { "params", "list the parameters, their ranges, defaults and choices", paramsHelp, runParamsCommand },
 };
 
@@ -37,8 +39,9 @@ juce::String toolHelp()
         text << "  " << juce::String (command.name).paddedRight (' ', 10) << command.summary << "\n";
     text << "  " << juce::String ("help").paddedRight (' ', 10) << "show the help of a command\n"
          << "\n"
-         << "Example:\n"
-         << "  vx9 process vocal.wav vocal-out.wav --set threshold=-24 --set ratio=4 --set knee=SOFT\n";
+         << "Examples:\n"
+         << "  vx9 process vocal.wav vocal-out.wav --set threshold=-24 --set ratio=4 --set knee=SOFT\n"
+         << "  vx9 measure vocal-out.wav\n";
     return text;
 }
 

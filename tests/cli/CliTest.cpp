@@ -1,14 +1,18 @@
 // The vx9 command-line tool, run as a child process on files the tests write.
 
 #include "common/Signals.h"
+#include "dsp/Loudness.h"
 #include "plugin/ParameterIds.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <fcntl.h>
+#include <functional>
 #include <map>
+#include <optional>
 #include <spawn.h>
 #include <string>
 #include <sys/wait.h>
@@ -105,6 +109,137 @@ double summaryValue (const juce::String& summary, const juce::String& label, con
     return std::nan ("");
 }
 
+/** The text after a label in the summary ("loudness" -> "-23.05 LKFS"), empty if missing. */
+juce::String summaryRow (const juce::String& summary, const juce::String& label)
+{
+    for (const auto& line : juce::StringArray::fromLines (summary))
+        if (line.trim().startsWith (label))
+            return line.trim().substring (label.length()).trim();
+    return {};
+}
+
+/** Agreement of the integrated loudness with ffmpeg's meter (LU); its summary has one decimal. */
+constexpr double kFfmpegTolLu = 0.1;
+/** Agreement of the true peak with ffmpeg's (dB): its meter interpolates differently. */
+constexpr double kFfmpegTruePeakTolDb = 0.5;
+
+/** What ffmpeg's ebur128 meter says of a file. */
+struct FfmpegReading
+{
+    double lufs = 0.0, truePeakDbfs = 0.0;
+};
+
+std::optional<juce::String> runForOutput (const juce::StringArray& command)
+{
+    juce::ChildProcess child;
+    if (! child.start (command, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
+        return std::nullopt;
+    auto output = child.readAllProcessOutput();
+    if (! child.waitForProcessToFinish (60000) || child.getExitCode() != 0)
+        return std::nullopt;
+    return output;
+}
+
+bool haveFfmpeg()
+{
+    const auto out = runForOutput ({ "ffmpeg", "-hide_banner", "-version" });
+    return out.has_value() && out->startsWith ("ffmpeg version");
+}
+
+/** The integrated loudness (LUFS) and true peak (dBFS) of the summary that ffmpeg's ebur128
+    meter prints for a file. Nothing if ffmpeg did not finish or printed no such summary. */
+std::optional<FfmpegReading> ffmpegMeter (const juce::File& file)
+{
+    const auto out = runForOutput ({ "ffmpeg", "-nostdin", "-nostats", "-hide_banner", "-i", file.getFullPathName(),
+                                     "-af", "ebur128=peak=true", "-f", "null", "-" });
+    if (! out.has_value() || ! out->contains ("Summary:"))
+        return std::nullopt;
+    const auto summary = out->fromLastOccurrenceOf ("Summary:", false, false);
+    const auto integrated = summary.fromFirstOccurrenceOf ("I:", false, false);
+    const auto peak = summary.fromFirstOccurrenceOf ("Peak:", false, false);
+    if (! integrated.upToFirstOccurrenceOf ("\n", false, false).contains ("LUFS")
+        || ! peak.upToFirstOccurrenceOf ("\n", false, false).contains ("dBFS"))
+        return std::nullopt;
+    return FfmpegReading { integrated.trim().getDoubleValue(), peak.trim().getDoubleValue() };
+}
+
+/** A sine with a phase, so that its peaks can fall between the samples. */
+juce::AudioBuffer<float> phasedSine (int channels, int samples, double rate, double hz, double peakDb, double phase)
+{
+    juce::AudioBuffer<float> b (channels, samples);
+    const double amp = std::pow (10.0, peakDb / 20.0);
+    for (int i = 0; i < samples; ++i)
+        for (int ch = 0; ch < channels; ++ch)
+            b.setSample (ch, i, (float) (amp * std::sin (2.0 * juce::MathConstants<double>::pi * hz * i / rate + phase)));
+    return b;
+}
+
+/** The buffer with raised-cosine fades in and out over the given samples: an abrupt start or
+    end would ring above the signal's own peak in any band-limited reconstruction. */
+juce::AudioBuffer<float> faded (juce::AudioBuffer<float> b, int fadeSamples)
+{
+    const int n = b.getNumSamples();
+    for (int i = 0; i < std::min (fadeSamples, n / 2); ++i)
+    {
+        const auto g = (float) (0.5 - 0.5 * std::cos (juce::MathConstants<double>::pi * i / fadeSamples));
+        for (int ch = 0; ch < b.getNumChannels(); ++ch)
+        {
+            b.setSample (ch, i, b.getSample (ch, i) * g);
+            b.setSample (ch, n - 1 - i, b.getSample (ch, n - 1 - i) * g);
+        }
+    }
+    return b;
+}
+
+/** The buffer through a fourth-order low-pass (two Butterworth sections) at hz. */
+juce::AudioBuffer<float> lowpassed (juce::AudioBuffer<float> b, double rate, double hz)
+{
+    for (int ch = 0; ch < b.getNumChannels(); ++ch)
+        for (int section = 0; section < 2; ++section)
+        {
+            juce::IIRFilter filter;
+            filter.setCoefficients (juce::IIRCoefficients::makeLowPass (rate, hz));
+            filter.processSamples (b.getWritePointer (ch), b.getNumSamples());
+        }
+    return b;
+}
+
+juce::AudioBuffer<float> silence (int channels, int samples)
+{
+    juce::AudioBuffer<float> b (channels, samples);
+    b.clear();
+    return b;
+}
+
+/** Buffers of the same channel count one after the other. */
+juce::AudioBuffer<float> joined (std::initializer_list<juce::AudioBuffer<float>> parts)
+{
+    int total = 0, channels = 0;
+    for (const auto& p : parts)
+    {
+        total += p.getNumSamples();
+        channels = p.getNumChannels();
+    }
+    juce::AudioBuffer<float> out (channels, total);
+    int at = 0;
+    for (const auto& p : parts)
+    {
+        for (int ch = 0; ch < channels; ++ch)
+            out.copyFrom (ch, at, p, ch, 0, p.getNumSamples());
+        at += p.getNumSamples();
+    }
+    return out;
+}
+
+/** Largest sample magnitude of a buffer in dBFS (-inf for silence). */
+double samplePeakDb (const juce::AudioBuffer<float>& b)
+{
+    float peak = 0.0f;
+    for (int ch = 0; ch < b.getNumChannels(); ++ch)
+        peak = std::max (peak, b.getMagnitude (ch, 0, b.getNumSamples()));
+    return peak > 0.0f ? 20.0 * std::log10 (peak) : -HUGE_VAL;
+}
+
 /** A folder of its own per test, with the vx9 binary run against it. */
 class CliTest : public ::testing::Test
 {
@@ -168,6 +303,15 @@ protected:
         return run (words);
     }
 
+    /** Runs "vx9 measure" on a file, with --json if asked. */
+    CliResult measure (const juce::File& file, bool json = false) const
+    {
+        juce::StringArray words { "measure", file.getFullPathName() };
+        if (json)
+            words.add ("--json");
+        return run (words);
+    }
+
     /** Names of everything in the test's folder, hidden files included, sorted. */
     juce::StringArray listing() const
     {
@@ -211,12 +355,20 @@ TEST_F (CliTest, HelpVersionAndCommandLineMistakes)
         { "process -h after files", { "process", "a.wav", "b.wav", "-h" }, 0, "Usage: vx9 process IN OUT" },
         { "help params", { "help", "params" }, 0, "Usage: vx9 params" },
         { "params --help", { "params", "--help" }, 0, "Usage: vx9 params" },
+        { "tool help lists measure", { "--help" }, 0, "\n  measure   print the loudness" },
+        { "help measure", { "help", "measure" }, 0, "Usage: vx9 measure FILE [--json]" },
+        { "measure --help", { "measure", "--help" }, 0, "Usage: vx9 measure FILE [--json]" },
         { "no command", {}, 2, "no command given (see 'vx9 --help')" },
         { "unknown command", { "squash" }, 2, "unknown command 'squash' (see 'vx9 --help')" },
         { "unknown tool option", { "--loud" }, 2, "unknown option '--loud' (see 'vx9 --help')" },
         { "help for an unknown command", { "help", "squash" }, 2, "unknown command 'squash'" },
         { "unknown params option", { "params", "--xml" }, 2, "unknown option '--xml' (see 'vx9 params --help')" },
         { "params with an argument", { "params", "threshold" }, 2, "unexpected argument 'threshold'" },
+        { "measure without a file", { "measure" }, 2, "missing file to measure (see 'vx9 measure --help')" },
+        { "measure with two files", { "measure", "a.wav", "b.wav" }, 2, "unexpected argument 'b.wav'" },
+        { "unknown measure option", { "measure", "a.wav", "--lufs" }, 2,
+          "unknown option '--lufs' (see 'vx9 measure --help')" },
+        { "measure --json with a value", { "measure", "a.wav", "--json=yes" }, 2, "option --json takes no value" },
     };
     for (const auto& c : cases)
     {
@@ -650,4 +802,266 @@ TEST_F (CliTest, ParamsListsTheSixteenParametersInHostOrder)
     ASSERT_EQ (rows.size(), (int) IDs::all.size() + 1) << table.out;
     for (size_t i = 0; i < IDs::all.size(); ++i)
         EXPECT_TRUE (rows[(int) i + 1].startsWith (IDs::all[i]->getParamID() + " ")) << rows[(int) i + 1];
+}
+
+//==============================================================================
+TEST_F (CliTest, MeasureAgreesWithFfmpegsMeter)
+{
+    if (! haveFfmpeg())
+        GTEST_SKIP() << "ffmpeg is not installed";
+
+    struct Case
+    {
+        const char* name;
+        const char* file;
+        double rate;
+        std::function<juce::AudioBuffer<float>()> signal;
+        /** The true peak is compared for band-limited signals only: near the Nyquist frequency
+            the four-phase detector reads low (white noise: about 1 dB under ffmpeg's). */
+        bool compareTruePeak;
+    };
+    const Case cases[] = {
+        { "997 Hz sine, -12 dBFS, mono 44.1 kHz AIFF", "sine.aiff", 44100.0,
+          [] { return sine (1, 3 * 44100, 44100.0, 997.0, -12.0); }, true },
+        { "stereo white noise, channels apart, 48 kHz", "white.wav", 48000.0,
+          [] {
+              auto b = noise (2, 4 * 48000, 0.5f, 61);
+              b.applyGain (1, 0, b.getNumSamples(), 0.3f);
+              return b;
+          },
+          false },
+        { "stereo noise under 8 kHz, 44.1 kHz", "noise.wav", 44100.0,
+          [] { return lowpassed (noise (2, 4 * 44100, 0.9f, 64), 44100.0, 8000.0); }, true },
+        { "tone at a quarter of the rate, peaks between the samples (sample peak 3 dB under)", "quarter.wav",
+          48000.0,
+          [] {
+              return faded (phasedSine (2, 2 * 48000, 48000.0, 12000.0, -6.0, juce::MathConstants<double>::pi / 4),
+                            960);
+          },
+          true },
+        { "loud part, a quiet part under the relative gate, silence under the absolute one", "gated.wav", 96000.0,
+          [] {
+              return joined ({ lowpassed (noise (2, 2 * 96000, 0.9f, 62), 96000.0, 12000.0),
+                               lowpassed (noise (2, 2 * 96000, 0.009f, 63), 96000.0, 12000.0),
+                               silence (2, 96000) });
+          },
+          true },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto file = dir.getChildFile (c.file);
+        writeAudio (file, c.signal(), c.rate);
+
+        const auto r = measure (file);
+        ASSERT_EQ (r.exitCode, 0) << r.err;
+        EXPECT_TRUE (r.err.isEmpty()) << r.err;
+        const auto reference = ffmpegMeter (file);
+        ASSERT_TRUE (reference.has_value());
+
+        const double lkfs = summaryValue (r.out, "loudness");
+        const double truePeak = summaryValue (r.out, "true peak");
+        EXPECT_TRUE (summaryRow (r.out, "loudness").endsWith (" LKFS")) << r.out;
+        EXPECT_NEAR (lkfs, reference->lufs, kFfmpegTolLu) << r.out;
+        if (c.compareTruePeak)
+            EXPECT_NEAR (truePeak, reference->truePeakDbfs, kFfmpegTruePeakTolDb) << r.out;
+        else
+            EXPECT_LE (truePeak, reference->truePeakDbfs + kFfmpegTruePeakTolDb) << r.out;
+        RecordProperty (c.name, (juce::String (lkfs - reference->lufs, 2) + " LU, true peak "
+                                 + juce::String (truePeak - reference->truePeakDbfs, 2) + " dB")
+                                    .toStdString());
+
+        // The sample peak is the file's own largest sample; the true peak is never under it.
+        const auto samples = readAudio (file).samples;
+        EXPECT_NEAR (summaryValue (r.out, "sample peak"), samplePeakDb (samples), 0.0051) << r.out;
+        EXPECT_GE (truePeak, summaryValue (r.out, "sample peak")) << r.out;
+    }
+}
+
+TEST_F (CliTest, MeasureJsonCarriesTheSameFiguresAndNullForWhatIsMissing)
+{
+    struct Case
+    {
+        const char* name;
+        const char* file;
+        juce::AudioBuffer<float> signal;
+        double rate;
+        /** Part of the loudness row's reason when there is no loudness; nullptr when there is one. */
+        const char* unmeasurable;
+    };
+    const Case cases[] = {
+        { "stereo noise, WAV", "noise.wav", noise (2, 48000 + 321, 0.5f, 71), 48000.0, nullptr },
+        { "the same noise, AIFF", "noise.aiff", noise (2, 48000 + 321, 0.5f, 71), 48000.0, nullptr },
+        { "the same noise, FLAC", "noise.flac", noise (2, 48000 + 321, 0.5f, 71), 48000.0, nullptr },
+        { "mono sine at 22.05 kHz", "sine.wav", sine (1, 22050, 22050.0, 440.0, -20.0), 22050.0, nullptr },
+        { "three channels, every one weighted 1", "three.wav", noise (3, 24000, 0.25f, 75), 48000.0, nullptr },
+        { "exactly one 400 ms block", "block.wav", noise (2, 19200, 0.5f, 72), 48000.0, nullptr },
+        { "one sample under 400 ms", "short.wav", noise (2, 19199, 0.5f, 73), 48000.0, "shorter than 0.4 s" },
+        { "a tenth of a second, mono", "blip.wav", noise (1, 4410, 0.5f, 74), 44100.0, "shorter than 0.4 s" },
+        { "one second of silence", "silence.wav", silence (2, 48000), 48000.0,
+          "silent" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        if (! kCanReadFlac && juce::String (c.file).endsWith (".flac"))
+            continue;
+        const auto file = dir.getChildFile (c.file);
+        writeAudio (file, c.signal, c.rate);
+
+        const auto text = measure (file);
+        const auto json = measure (file, true);
+        ASSERT_EQ (text.exitCode, 0) << text.err;
+        ASSERT_EQ (json.exitCode, 0) << json.err;
+        EXPECT_TRUE (text.err.isEmpty() && json.err.isEmpty()) << text.err << json.err;
+
+        // One object on one line.
+        EXPECT_EQ (json.out.trimEnd().indexOfChar ('\n'), -1) << json.out;
+        const auto parsed = juce::JSON::parse (json.out);
+        ASSERT_TRUE (parsed.isObject()) << json.out;
+        EXPECT_EQ (parsed["file"].toString(), file.getFullPathName());
+        EXPECT_EQ ((juce::int64) parsed["samples"], (juce::int64) c.signal.getNumSamples());
+        EXPECT_EQ ((double) parsed["sampleRate"], c.rate);
+        EXPECT_EQ ((int) parsed["channels"], c.signal.getNumChannels());
+        EXPECT_NEAR ((double) parsed["durationSeconds"], c.signal.getNumSamples() / c.rate, 1.0e-9);
+        EXPECT_NEAR (summaryValue (text.out, "duration"), c.signal.getNumSamples() / c.rate, 0.0005) << text.out;
+        const int channels = c.signal.getNumChannels();
+        EXPECT_TRUE (summaryRow (text.out, "duration")
+                         .endsWith (channels == 1   ? "mono)"
+                                    : channels == 2 ? "stereo)"
+                                                    : juce::String (channels) + " channels)"))
+            << text.out;
+
+        // The loudness: the library's own figure for the whole file, or null and the reason.
+        const auto samples = readAudio (file).samples;
+        const float library = vx9::measureLkfsMulti (samples.getArrayOfReadPointers(), samples.getNumChannels(),
+                                                     samples.getNumSamples(), c.rate);
+        const auto loudness = parsed["integratedLkfs"];
+        if (c.unmeasurable != nullptr)
+        {
+            EXPECT_TRUE (loudness.isVoid()) << json.out;
+            EXPECT_TRUE (summaryRow (text.out, "loudness").startsWith ("unmeasurable")) << text.out;
+            EXPECT_TRUE (summaryRow (text.out, "loudness").contains (c.unmeasurable)) << text.out;
+            EXPECT_EQ (library, -100.0f);
+        }
+        else
+        {
+            ASSERT_TRUE (loudness.isDouble()) << json.out;
+            EXPECT_EQ ((double) loudness, summaryValue (text.out, "loudness")) << text.out;
+            EXPECT_NEAR ((double) loudness, library, 0.0051) << json.out;
+        }
+
+        // The peaks: the same figures as the text, null (and -inf in the text) for silence.
+        for (const auto& [key, label] : { std::pair ("samplePeakDbfs", "sample peak"), std::pair ("truePeakDbfs", "true peak") })
+        {
+            SCOPED_TRACE (label);
+            const auto value = parsed[key];
+            if (samplePeakDb (samples) == -HUGE_VAL)
+            {
+                EXPECT_TRUE (value.isVoid()) << json.out;
+                EXPECT_EQ (summaryRow (text.out, label), "-inf dBFS") << text.out;
+            }
+            else
+            {
+                ASSERT_TRUE (value.isDouble() || value.isInt()) << json.out;
+                EXPECT_EQ ((double) value, summaryValue (text.out, label)) << text.out;
+            }
+        }
+        if (samplePeakDb (samples) > -HUGE_VAL)
+        {
+            EXPECT_NEAR ((double) parsed["samplePeakDbfs"], samplePeakDb (samples), 0.0051);
+        }
+    }
+}
+
+TEST_F (CliTest, MeasureFailuresSayWhyOnOneLine)
+{
+    ASSERT_TRUE (dir.getChildFile ("text.wav").replaceWithText ("not audio at all\n"));
+    ASSERT_TRUE (dir.getChildFile ("dir.wav").createDirectory());
+
+    struct Case
+    {
+        const char* name;
+        const char* file;
+        const char* fragment;
+    };
+    const Case cases[] = {
+        { "missing file", "{dir}/none.wav", "cannot read '{dir}/none.wav': no such file" },
+        { "a folder", "{dir}/dir.wav", "cannot read '{dir}/dir.wav': is a directory" },
+        { "not audio", "{dir}/text.wav", "cannot read '{dir}/text.wav': not a readable WAV, AIFF or FLAC file" },
+    };
+    for (const auto& c : cases)
+    {
+        for (const bool json : { false, true })
+        {
+            SCOPED_TRACE (juce::String (c.name) + (json ? ", --json" : ""));
+            const auto r = measure (juce::File (expand (c.file, dir)), json);
+            EXPECT_EQ (r.exitCode, 1);
+            EXPECT_TRUE (r.out.isEmpty()) << r.out;
+            expectOneErrorLine (r, expand (c.fragment, dir));
+        }
+    }
+}
+
+TEST_F (CliTest, ProcessSummaryGivesTheLoudnessOfInputAndOutput)
+{
+    struct Case
+    {
+        const char* name;
+        juce::StringArray settings;
+        /** Bounds of input loudness minus output loudness (LU). */
+        double minDropLu, maxDropLu;
+    };
+    const Case cases[] = {
+        { "dry: mix 0, no output gain, no makeup", { "mix=0", "output=0", "autoMakeup=Off" }, -0.05, 0.05 },
+        { "heavy compression without makeup", { "threshold=-50", "ratio=10", "autoMakeup=Off" }, 3.0, 40.0 },
+        { "output gain +6 dB on a dry signal", { "mix=0", "output=6", "autoMakeup=Off" }, -6.05, -5.95 },
+    };
+
+    const auto in = dir.getChildFile ("in.wav");
+    const auto out = dir.getChildFile ("out.wav");
+    auto signal = noise (2, 2 * 48000 + 77, 0.5f, 81);
+    signal.applyGain (1, 0, signal.getNumSamples(), 0.5f);
+    writeAudio (in, signal, 48000.0);
+    const auto measuredIn = measure (in);
+    ASSERT_EQ (measuredIn.exitCode, 0) << measuredIn.err;
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        juce::StringArray args { "{in}", "{out}", "--float" };
+        for (const auto& setting : c.settings)
+        {
+            args.add ("--set");
+            args.add (setting);
+        }
+        const auto r = process (args);
+        ASSERT_EQ (r.exitCode, 0) << r.err;
+
+        // The same figures as measuring the files: IN as read, OUT as written (float, unclipped).
+        const auto measuredOut = measure (out);
+        ASSERT_EQ (measuredOut.exitCode, 0) << measuredOut.err;
+        EXPECT_EQ (summaryRow (r.out, "input loudness"), summaryRow (measuredIn.out, "loudness")) << r.out;
+        EXPECT_EQ (summaryRow (r.out, "output loudness"), summaryRow (measuredOut.out, "loudness")) << r.out;
+        EXPECT_EQ (summaryRow (r.out, "input true peak"), summaryRow (measuredIn.out, "true peak")) << r.out;
+        EXPECT_EQ (summaryRow (r.out, "output true peak"), summaryRow (measuredOut.out, "true peak")) << r.out;
+
+        const double inLkfs = summaryValue (r.out, "input loudness");
+        const double outLkfs = summaryValue (r.out, "output loudness");
+        EXPECT_TRUE (summaryRow (r.out, "output loudness").endsWith (" LKFS")) << r.out;
+        EXPECT_GT (inLkfs, -20.0) << r.out; // noise at half scale: about -9 LKFS
+        EXPECT_LT (inLkfs, 0.0) << r.out;
+        EXPECT_GE (inLkfs - outLkfs, c.minDropLu) << r.out;
+        EXPECT_LE (inLkfs - outLkfs, c.maxDropLu) << r.out;
+    }
+
+    // A file too short for a loudness still processes; both rows say so.
+    writeAudio (in, noise (2, 9600, 0.5f, 82), 48000.0);
+    const auto r = process ({ "{in}", "{out}" });
+    ASSERT_EQ (r.exitCode, 0) << r.err;
+    EXPECT_EQ (summaryRow (r.out, "input loudness"), "unmeasurable (shorter than 0.4 s)") << r.out;
+    EXPECT_EQ (summaryRow (r.out, "output loudness"), "unmeasurable (shorter than 0.4 s)") << r.out;
+    EXPECT_TRUE (summaryRow (r.out, "output true peak").endsWith (" dBFS")) << r.out;
 }
