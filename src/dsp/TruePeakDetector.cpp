@@ -1,5 +1,6 @@
 #include "dsp/TruePeakDetector.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace vx9
@@ -36,6 +37,66 @@ TruePeakDetector::Coefficients TruePeakDetector::designCoefficients() noexcept
 }
 
 TruePeakDetector::TruePeakDetector() noexcept : coefficients (designCoefficients()) {}
+
+float TruePeakDetector::process (const float* samples, int numSamples) noexcept
+{
+    constexpr int kChunk = 64;
+    constexpr int kPast = kTaps - 1;
+
+    // The 11 samples before the chunk, oldest first, then the chunk: each sample's 12 most
+    // recent samples are then a contiguous window ending at it.
+    float window[kPast + kChunk];
+    for (int m = 0; m < kPast; ++m)
+        window[kPast - 1 - m] = history[(size_t) ((ringIndex + kTaps - 1 - m) % kTaps)];
+
+    float peak = 0.0f;
+    for (int start = 0; start < numSamples; start += kChunk)
+    {
+        const int n = std::min (kChunk, numSamples - start);
+        if (start > 0)
+            for (int j = 0; j < kPast; ++j)
+                window[j] = window[kChunk + j]; // the last 11 samples of the previous full chunk
+        for (int i = 0; i < n; ++i)
+            window[kPast + i] = samples[start + i];
+
+        // Phase k at sample i: sum over j (oldest first) of coefficients[k][11 - j] * window[i + j],
+        // the same order as the single-sample process(). The four phases run side by side.
+        float y0[kChunk] {}, y1[kChunk] {}, y2[kChunk] {}, y3[kChunk] {};
+        for (int j = 0; j < kTaps; ++j)
+        {
+            const auto m = (size_t) (kTaps - 1 - j);
+            const float c0 = coefficients[0][m], c1 = coefficients[1][m], c2 = coefficients[2][m],
+                        c3 = coefficients[3][m];
+            const float* w = window + j;
+            for (int i = 0; i < n; ++i)
+            {
+                y0[i] += c0 * w[i];
+                y1[i] += c1 * w[i];
+                y2[i] += c2 * w[i];
+                y3[i] += c3 * w[i];
+            }
+        }
+
+        for (int i = 0; i < n; ++i)
+        {
+            const float p = std::max (std::max (std::abs (window[kPast + i]), std::abs (y0[i])),
+                                      std::max (std::max (std::abs (y1[i]), std::abs (y2[i])), std::abs (y3[i])));
+            peak = std::max (peak, p);
+        }
+    }
+
+    // Leave the history as sample-by-sample processing would: the last 12 samples in the ring,
+    // the ring index advanced by the sample count.
+    const int kept = std::min (numSamples, kTaps);
+    int pos = (ringIndex + numSamples - kept) % kTaps;
+    for (int i = numSamples - kept; i < numSamples; ++i)
+    {
+        history[(size_t) pos] = samples[i];
+        pos = pos == kTaps - 1 ? 0 : pos + 1;
+    }
+    ringIndex = pos;
+    return peak;
+}
 
 void TruePeakDetector::reset() noexcept
 {

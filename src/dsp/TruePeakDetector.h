@@ -34,25 +34,31 @@ public:
     float process (float x) noexcept
     {
         history[(size_t) ringIndex] = x;
+        ringIndex = ringIndex == kTaps - 1 ? 0 : ringIndex + 1;
 
-        // history[ringIndex - m] is the m-th most recent sample; phase k's output is
-        // sum over m of coefficients[k][m] * x[n - m].
+        // Oldest sample first: history[ringIndex] is now the sample 11 steps back, and tap m
+        // multiplies the sample m steps back. The block overload sums in the same order, so
+        // both give identical results.
         float acc[kPhases] = {};
         int j = ringIndex;
-        for (int m = 0; m < kTaps; ++m)
+        for (int m = kTaps - 1; m >= 0; --m)
         {
             const float s = history[(size_t) j];
             for (int k = 0; k < kPhases; ++k)
                 acc[k] += coefficients[(size_t) k][(size_t) m] * s;
-            j = j == 0 ? kTaps - 1 : j - 1;
+            j = j == kTaps - 1 ? 0 : j + 1;
         }
-        ringIndex = ringIndex == kTaps - 1 ? 0 : ringIndex + 1;
 
         float peak = std::abs (x);
         for (float a : acc)
             peak = std::max (peak, std::abs (a));
         return peak;
     }
+
+    /** Run numSamples samples through the detector and return the largest of their true peaks
+        (0 for none): the same values, bit for bit, as calling process() for each sample, but
+        computed a chunk at a time so that the filter loops vectorise. Audio thread, noexcept. */
+    float process (const float* samples, int numSamples) noexcept;
 
     /** Forget the history (zeros); keeps the coefficients. */
     void reset() noexcept;

@@ -32,12 +32,7 @@ float truePeakScan (std::vector<TruePeakDetector>& detectors, const juce::AudioB
     const int samples = std::min (numSamples, buffer.getNumSamples());
     float peak = 0.0f;
     for (int ch = 0; ch < channels; ++ch)
-    {
-        auto& detector = detectors[(size_t) ch];
-        const float* data = buffer.getReadPointer (ch);
-        for (int i = 0; i < samples; ++i)
-            peak = std::max (peak, detector.process (data[i]));
-    }
+        peak = std::max (peak, detectors[(size_t) ch].process (buffer.getReadPointer (ch), samples));
     return peak;
 }
 } // namespace vx9

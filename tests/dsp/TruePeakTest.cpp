@@ -209,6 +209,35 @@ TEST (TruePeak, ResultDoesNotDependOnHowTheStreamIsSplit)
     }
 }
 
+TEST (TruePeak, BlockCallMatchesSampleBySampleCalls)
+{
+    // The vectorised block path must give the per-sample results bit for bit and leave the same
+    // history, whatever the block length and wherever the ring stands.
+    const auto input = noise (1, 4096, 1.0f, 31);
+    const float* x = input.getReadPointer (0);
+    for (int lead : { 0, 5, 11 })
+    {
+        for (int length : { 0, 1, 11, 12, 13, 63, 64, 65, 200, 1000 })
+        {
+            SCOPED_TRACE (testing::Message() << "lead " << lead << ", length " << length);
+            vx9::TruePeakDetector single, block;
+            for (int i = 0; i < lead; ++i)
+            {
+                single.process (x[i]);
+                block.process (x[i]);
+            }
+            float expected = 0.0f;
+            for (int i = 0; i < length; ++i)
+                expected = std::max (expected, single.process (x[lead + i]));
+            EXPECT_EQ (block.process (x + lead, length), expected);
+            EXPECT_EQ (block.ringIndex, single.ringIndex);
+            EXPECT_EQ (block.history, single.history);
+            // And they go on alike.
+            EXPECT_EQ (block.process (x + 2000, 100), single.process (x + 2000, 100));
+        }
+    }
+}
+
 TEST (TruePeak, ScanCoversOnlyChannelsThatHaveADetector)
 {
     // Channel c holds a lone sample of 0.1 * (c + 1), so the result names the channels scanned.
