@@ -2,6 +2,7 @@
 
 #include "dsp/DriveTraits.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace vx9::detail
@@ -24,28 +25,31 @@ struct OperatingPoint
     continuous at t and at t + 1. */
 inline float curve (float u, const DriveTraits& t) noexcept
 {
-    if (u <= 0.0f)
-        return 0.06f * u;
-    if (u <= t.upperKnee)
-        return u * std::sqrt (u);
+    // Every piece is evaluated and the right one selected, without branches: the pieces change
+    // from sample to sample on real signals, and a mispredicted branch costs more than the
+    // arithmetic. Each piece is the same expression as on its own, so the values are too.
+    const float inside = std::clamp (u, 0.0f, t.upperKnee);
+    const float power = inside * std::sqrt (inside);
     const float v = u - t.upperKnee;
-    if (v < 1.0f)
-        return t.c + t.dPrime * v - t.e * v * v;
-    return t.cdE + t.tailSlope * (v - 1.0f);
+    const float knee = t.c + t.dPrime * v - t.e * v * v;
+    const float tail = t.cdE + t.tailSlope * (v - 1.0f);
+    float g = u <= 0.0f ? 0.06f * u : power;
+    g = v > 0.0f ? knee : g;
+    return v >= 1.0f ? tail : g;
 }
 
 /** Antiderivative G(u) of the curve, with G(0) = 0. */
 inline float curveAntiderivative (float u, const DriveTraits& t) noexcept
 {
-    if (u <= 0.0f)
-        return 0.03f * u * u;
-    if (u <= t.upperKnee)
-        return 0.4f * u * u * std::sqrt (u);
+    const float inside = std::clamp (u, 0.0f, t.upperKnee);
+    const float power = 0.4f * inside * inside * std::sqrt (inside);
     const float v = u - t.upperKnee;
-    if (v < 1.0f)
-        return t.b + t.c * v + 0.5f * t.dPrime * v * v - t.e * v * v * v / 3.0f;
+    const float knee = t.b + t.c * v + 0.5f * t.dPrime * v * v - t.e * v * v * v / 3.0f;
     const float w = v - 1.0f;
-    return t.cdE * w + t.bTail + 0.5f * t.tailSlope * w * w;
+    const float tail = t.cdE * w + t.bTail + 0.5f * t.tailSlope * w * w;
+    float g = u <= 0.0f ? 0.03f * u * u : power;
+    g = v > 0.0f ? knee : g;
+    return v >= 1.0f ? tail : g;
 }
 
 /** y(x) = (2D/3) (g(1 + x/D) - 1): unity gain for small x, compressing upward swings and
