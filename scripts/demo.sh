@@ -27,7 +27,7 @@ rm -f out/kick.wav out/snare.wav out/rest.wav out/beat.wav out/drums.wav out/bas
 
 echo "Demo material: $demo_in"
 build/src/cli/vx9 process "$demo_in" "$demo_out" \
-    --set character=VCA --set threshold=-24 --set ratio=4 --set attack=10 --set release=150 \
-    --set knee=25 --set autoMakeup=On --set autoRelease=On
+    --set character=VCA --set threshold=-22 --set ratio=3 --set attack=10 --set release=150 \
+    --set knee=25 --set autoMakeup=On --set autoRelease=On --set output=-2
 echo "Rendered: $demo_out"
 echo "LV2 bundle: $(ls -d build/VX9_artefacts/Release/LV2/VX-9.lv2)"
