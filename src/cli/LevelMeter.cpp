@@ -7,63 +7,28 @@ namespace vx9::cli
 {
 LevelMeter::LevelMeter (int numChannels, double sampleRate)
     : channels (std::max (0, numChannels)),
-      // 400 ms blocks overlapping by 75 %: a new block every 100 ms, as the library measures.
-      blockLength (std::max (1, (int) (0.4 * sampleRate))),
-      hop (std::max (1, blockLength / 4)),
-      filters ((size_t) channels),
-      ring ((size_t) blockLength, 0.0),
+      loudness (channels, sampleRate),
       detectors ((size_t) channels)
 {
-    const auto design = kWeightingCoefficients (sampleRate);
-    for (auto& f : filters)
-    {
-        f[0].c = design[0];
-        f[1].c = design[1];
-    }
 }
 
 void LevelMeter::add (const float* const* data, int numSamples)
 {
     for (int ch = 0; ch < channels; ++ch)
     {
-        auto& detector = detectors[(size_t) ch];
         for (int i = 0; i < numSamples; ++i)
-        {
             samplePeakValue = std::max (samplePeakValue, std::abs (data[ch][i]));
-            truePeakValue = std::max (truePeakValue, detector.process (data[ch][i]));
-        }
+        truePeakValue = std::max (truePeakValue, detectors[(size_t) ch].process (data[ch], numSamples));
     }
-
-    for (int i = 0; i < numSamples; ++i)
-    {
-        double power = 0.0;
-        for (int ch = 0; ch < channels; ++ch)
-        {
-            auto& f = filters[(size_t) ch];
-            const double y = f[1].process (f[0].process ((double) data[ch][i]));
-            power += y * y;
-        }
-        ring[(size_t) ringPos] = power;
-        ringPos = ringPos + 1 == blockLength ? 0 : ringPos + 1;
-
-        // Summing the whole window at each block end keeps every block exact (no running sum
-        // to drift), in the same order as the library, so the two agree to the last bit.
-        const juce::int64 seen = ++samplesSeen;
-        if (seen >= blockLength && (seen - blockLength) % hop == 0)
-        {
-            double sum = 0.0;
-            for (double p : ring)
-                sum += p;
-            blockPowers.push_back (sum / blockLength);
-        }
-    }
+    loudness.push (data, numSamples);
+    samplesSeen += numSamples;
 }
 
 double LevelMeter::integratedLkfs() const
 {
-    if (channels == 0 || blockPowers.empty())
+    if (channels == 0 || loudness.blockPowers().empty())
         return kUnmeasurable;
-    return (double) lkfsFromBlockPowers (blockPowers);
+    return (double) lkfsFromBlockPowers (loudness.blockPowers());
 }
 
 float LevelMeter::truePeak() const

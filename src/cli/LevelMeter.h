@@ -31,7 +31,7 @@ public:
         shorter than one 400 ms block or no block passes the gates (silence). */
     double integratedLkfs() const;
     /** The signal is shorter than one 400 ms block (the reason it has no loudness). */
-    bool isTooShort() const { return blockPowers.empty(); }
+    bool isTooShort() const { return loudness.blockPowers().empty(); }
 
     /** Largest sample magnitude (linear). */
     float samplePeak() const { return samplePeakValue; }
@@ -42,30 +42,8 @@ public:
     juce::int64 numSamples() const { return samplesSeen; }
 
 private:
-    /** One biquad in direct form I, double precision, as the library's meter runs it. */
-    struct Biquad
-    {
-        BiquadCoefficients c;
-        double x1 = 0.0, x2 = 0.0, y1 = 0.0, y2 = 0.0;
-
-        double process (double x) noexcept
-        {
-            const double y = c.b0 * x + c.b1 * x1 + c.b2 * x2 - c.a1 * y1 - c.a2 * y2;
-            x2 = x1;
-            x1 = x;
-            y2 = y1;
-            y1 = y;
-            return y;
-        }
-    };
-
     int channels;
-    int blockLength, hop;
-    std::vector<std::array<Biquad, 2>> filters;
-    /** The last blockLength sample powers (summed over the channels), written at ringPos. */
-    std::vector<double> ring;
-    int ringPos = 0;
-    std::vector<double> blockPowers;
+    LoudnessBlocks loudness;
     std::vector<TruePeakDetector> detectors;
     float samplePeakValue = 0.0f, truePeakValue = 0.0f;
     juce::int64 samplesSeen = 0;

@@ -19,22 +19,6 @@ double levelOf (double power) noexcept
     return 10.0 * std::log10 (std::max (power, kPowerFloor)) - 0.691;
 }
 
-/** One biquad in direct form I, double precision. */
-struct Biquad
-{
-    BiquadCoefficients c;
-    double x1 = 0.0, x2 = 0.0, y1 = 0.0, y2 = 0.0;
-
-    double process (double x) noexcept
-    {
-        const double y = c.b0 * x + c.b1 * x1 + c.b2 * x2 - c.a1 * y1 - c.a2 * y2;
-        x2 = x1;
-        x1 = x;
-        y2 = y1;
-        y1 = y;
-        return y;
-    }
-};
 } // namespace
 
 std::array<BiquadCoefficients, 2> kWeightingCoefficients (double sampleRate) noexcept
@@ -70,36 +54,26 @@ std::array<BiquadCoefficients, 2> kWeightingCoefficients (double sampleRate) noe
     return stages;
 }
 
-float measureLkfsMulti (const float* const* channels, int numChannels, int numSamples, double sampleRate)
+LoudnessBlocks::LoudnessBlocks (int channelCount, double sampleRate)
+    : numChannels (std::max (0, channelCount)),
+      // 400 ms blocks overlapping by 75 %: a new block every 100 ms.
+      length (sampleRate > 0.0 ? (int) (0.4 * sampleRate) : 0),
+      hop (std::max (1, length / 4)),
+      filters ((size_t) numChannels),
+      ring ((size_t) std::max (0, length), 0.0)
 {
-    if (numSamples <= 0 || numChannels <= 0 || channels == nullptr || ! (sampleRate > 0.0))
-        return -100.0f;
-    for (int ch = 0; ch < numChannels; ++ch)
-        if (channels[ch] == nullptr)
-            return -100.0f;
-
-    // 400 ms blocks overlapping by 75 %: a new block every 100 ms.
-    const int blockLength = (int) (0.4 * sampleRate);
-    if (blockLength <= 0 || numSamples < blockLength)
-        return -100.0f;
-    const int hop = std::max (1, blockLength / 4);
-
-    // Every measurement starts from zero filter state.
-    const auto design = kWeightingCoefficients (sampleRate);
-    std::vector<std::array<Biquad, 2>> filters ((size_t) numChannels);
+    const auto design = kWeightingCoefficients (sampleRate > 0.0 ? sampleRate : 48000.0);
     for (auto& f : filters)
     {
         f[0].c = design[0];
         f[1].c = design[1];
     }
+}
 
-    // The last blockLength sample powers (summed over the channels); summing the ring at each
-    // block end keeps every block exact, without a running sum's drift.
-    std::vector<double> ring ((size_t) blockLength, 0.0);
-    std::vector<double> blockPowers;
-    blockPowers.reserve ((size_t) ((numSamples - blockLength) / hop + 1));
-
-    int ringPos = 0;
+void LoudnessBlocks::push (const float* const* channels, int numSamples)
+{
+    if (length <= 0)
+        return;
     for (int i = 0; i < numSamples; ++i)
     {
         double power = 0.0;
@@ -110,18 +84,34 @@ float measureLkfsMulti (const float* const* channels, int numChannels, int numSa
             power += y * y;
         }
         ring[(size_t) ringPos] = power;
-        ringPos = ringPos + 1 == blockLength ? 0 : ringPos + 1;
+        ringPos = ringPos + 1 == length ? 0 : ringPos + 1;
 
-        const int seen = i + 1;
-        if (seen >= blockLength && (seen - blockLength) % hop == 0)
+        // Summing the whole window at each block end keeps every block exact, without a
+        // running sum's drift.
+        ++seen;
+        if (seen >= length && (seen - length) % hop == 0)
         {
             double sum = 0.0;
             for (double p : ring)
                 sum += p;
-            blockPowers.push_back (sum / blockLength);
+            powers.push_back (sum / length);
         }
     }
+}
 
+float measureLkfsMulti (const float* const* channels, int numChannels, int numSamples, double sampleRate)
+{
+    if (numSamples <= 0 || numChannels <= 0 || channels == nullptr || ! (sampleRate > 0.0))
+        return -100.0f;
+    for (int ch = 0; ch < numChannels; ++ch)
+        if (channels[ch] == nullptr)
+            return -100.0f;
+
+    LoudnessBlocks blocks (numChannels, sampleRate);
+    if (blocks.blockLength() <= 0 || numSamples < blocks.blockLength())
+        return -100.0f;
+    blocks.push (channels, numSamples);
+    const auto& blockPowers = blocks.blockPowers();
     if (blockPowers.empty())
         return -100.0f;
     return lkfsFromBlockPowers (blockPowers);
