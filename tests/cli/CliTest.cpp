@@ -204,33 +204,6 @@ juce::AudioBuffer<float> lowpassed (juce::AudioBuffer<float> b, double rate, dou
     return b;
 }
 
-juce::AudioBuffer<float> silence (int channels, int samples)
-{
-    juce::AudioBuffer<float> b (channels, samples);
-    b.clear();
-    return b;
-}
-
-/** Buffers of the same channel count one after the other. */
-juce::AudioBuffer<float> joined (std::initializer_list<juce::AudioBuffer<float>> parts)
-{
-    int total = 0, channels = 0;
-    for (const auto& p : parts)
-    {
-        total += p.getNumSamples();
-        channels = p.getNumChannels();
-    }
-    juce::AudioBuffer<float> out (channels, total);
-    int at = 0;
-    for (const auto& p : parts)
-    {
-        for (int ch = 0; ch < channels; ++ch)
-            out.copyFrom (ch, at, p, ch, 0, p.getNumSamples());
-        at += p.getNumSamples();
-    }
-    return out;
-}
-
 /** Largest sample magnitude of a buffer in dBFS (-inf for silence). */
 double samplePeakDb (const juce::AudioBuffer<float>& b)
 {

@@ -3,6 +3,7 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <cmath>
+#include <initializer_list>
 #include <vector>
 
 namespace vx9test
@@ -36,6 +37,34 @@ inline juce::AudioBuffer<float> noise (int channels, int samples, float amp, juc
         for (int i = 0; i < samples; ++i)
             b.setSample (ch, i, amp * (2.0f * rng.nextFloat() - 1.0f));
     return b;
+}
+
+/** Digital silence. */
+inline juce::AudioBuffer<float> silence (int channels, int samples)
+{
+    juce::AudioBuffer<float> b (channels, samples);
+    b.clear();
+    return b;
+}
+
+/** Buffers of the same channel count, one after the other. */
+inline juce::AudioBuffer<float> joined (std::initializer_list<juce::AudioBuffer<float>> parts)
+{
+    int total = 0, channels = 0;
+    for (const auto& p : parts)
+    {
+        total += p.getNumSamples();
+        channels = p.getNumChannels();
+    }
+    juce::AudioBuffer<float> out (channels, total);
+    int at = 0;
+    for (const auto& p : parts)
+    {
+        for (int ch = 0; ch < channels; ++ch)
+            out.copyFrom (ch, at, p, ch, 0, p.getNumSamples());
+        at += p.getNumSamples();
+    }
+    return out;
 }
 
 /** RMS level in dB of one channel over [start, start + count). */

@@ -43,33 +43,6 @@ double kWeightingGainDb (double rate, double hz)
     return 20.0 * std::log10 (gain);
 }
 
-/** Concatenate buffers of the same channel count. */
-juce::AudioBuffer<float> join (std::initializer_list<juce::AudioBuffer<float>> parts)
-{
-    int total = 0, channels = 0;
-    for (const auto& p : parts)
-    {
-        total += p.getNumSamples();
-        channels = p.getNumChannels();
-    }
-    juce::AudioBuffer<float> out (channels, total);
-    int at = 0;
-    for (const auto& p : parts)
-    {
-        for (int ch = 0; ch < channels; ++ch)
-            out.copyFrom (ch, at, p, ch, 0, p.getNumSamples());
-        at += p.getNumSamples();
-    }
-    return out;
-}
-
-juce::AudioBuffer<float> silence (int channels, int samples)
-{
-    juce::AudioBuffer<float> b (channels, samples);
-    b.clear();
-    return b;
-}
-
 //==============================================================================
 // ffmpeg's loudness meter as the independent reference.
 
@@ -215,7 +188,7 @@ TEST (Loudness, BlocksAre400msEvery100ms)
         SCOPED_TRACE (c.name);
         const int lead = (int) std::lround (0.1 * c.rate);
         const int total = (int) std::lround (c.seconds * c.rate);
-        const auto b = join ({ silence (1, lead), sine (1, total - lead, c.rate, 1000.0, 0.0) });
+        const auto b = joined ({ silence (1, lead), sine (1, total - lead, c.rate, 1000.0, 0.0) });
         ASSERT_EQ (b.getNumSamples(), total);
         EXPECT_NEAR (measure (b, c.rate), c.expectedLkfs, kTolLu);
     }
@@ -281,7 +254,7 @@ TEST (Loudness, GapsAreGatedOut)
     // (the -38 part stays in). Both gates leave the loud parts and the few blocks that straddle
     // an edge, a little under -23.01.
     const double rate = 48000.0;
-    const auto b = join ({ sine (1, 192000, rate, 1000.0, -20.0), silence (1, 96000),
+    const auto b = joined ({ sine (1, 192000, rate, 1000.0, -20.0), silence (1, 96000),
                            sine (1, 144000, rate, 1000.0, -35.0), sine (1, 144000, rate, 1000.0, -72.0),
                            sine (1, 192000, rate, 1000.0, -20.0) });
     const float lkfs = measure (b, rate);
@@ -317,7 +290,7 @@ TEST (Loudness, AgreesWithFfmpegsMeter)
           []
           {
               const double rate = 48000.0;
-              return join ({ noise (1, 192000, 0.25f, 5), silence (1, 96000),
+              return joined ({ noise (1, 192000, 0.25f, 5), silence (1, 96000),
                              sine (1, 144000, rate, 440.0, -35.0), sine (1, 144000, rate, 1000.0, -72.0),
                              sine (1, 96000, rate, 3000.0, -24.0), noise (1, 96000, 0.0003f, 6),
                              sine (1, 192000, rate, 1000.0, -20.0) });
