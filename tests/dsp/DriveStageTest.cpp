@@ -247,3 +247,41 @@ TEST (DrivePath, TypeChangeWhileOffIsImmediate)
     EXPECT_EQ (core.drive().activeType(), 2);
     EXPECT_FALSE (core.drive().isCrossfading());
 }
+
+TEST (DriveStage, DifferenceSignalIsAlignedWithTheDelayedInput)
+{
+    // TUBE is memoryless apart from its two anti-aliased stages (each half an oversampled sample
+    // late) and the 80 Hz DC blocker, so it compresses a sine's fundamental without turning it
+    // noticeably. If the difference signal lagged or led the delayed input by a sample, the
+    // 5 kHz fundamental of their sum would turn by tens of degrees. (The three-stage types turn
+    // it by a few degrees at full drive: the stages' half-sample delays add up.)
+    const auto in = sineVector ((int) (0.3 * kRate), 5000.0, -6.0);
+    auto phaseAt = [] (const std::vector<float>& x, size_t from, double hz) {
+        double re = 0.0, im = 0.0;
+        for (size_t i = from; i < x.size(); ++i)
+        {
+            const double w = 2.0 * juce::MathConstants<double>::pi * hz * (double) i / kRate;
+            re += x[i] * std::cos (w);
+            im -= x[i] * std::sin (w);
+        }
+        return std::atan2 (im, re);
+    };
+    for (int type : { 0 })
+    {
+        SCOPED_TRACE (kTypeNames[type]);
+        vx9::DriveStage stage;
+        stage.prepare (kRate, 512, nullptr);
+        stage.applySettings (type, 1.0f);
+        const auto out = driveThrough (stage, in);
+        std::vector<float> delayed (in.size(), 0.0f);
+        for (size_t i = (size_t) stage.latency(); i < in.size(); ++i)
+            delayed[i] = in[i - (size_t) stage.latency()];
+        const size_t from = (size_t) (0.1 * kRate);
+        double turn = std::abs (phaseAt (out, from, 5000.0) - phaseAt (delayed, from, 5000.0)) * 180.0
+                      / juce::MathConstants<double>::pi;
+        turn = std::min (turn, 360.0 - turn);
+        EXPECT_LT (turn, 3.0);
+        // And it was compressed, so the difference signal is really there.
+        EXPECT_LT (toneDbOf (out, from, 5000.0), toneDbOf (delayed, from, 5000.0) - 0.5);
+    }
+}
