@@ -88,6 +88,7 @@ VX9AudioProcessor::VX9AudioProcessor()
 VX9AudioProcessor::~VX9AudioProcessor()
 {
     stopTimer();
+    driveEqWorker.stop();
 }
 
 //==============================================================================

@@ -2,6 +2,7 @@
 
 #include "dsp/CompressorCore.h"
 #include "dsp/TruePeakDetector.h"
+#include "learn/DriveEqWorker.h"
 #include "learn/LearnAnalyzer.h"
 #include "learn/LearnCapture.h"
 #include "plugin/LevelHistory.h"
@@ -129,6 +130,14 @@ public:
         learnLowSignal. Does nothing while no capture runs. Returns true when the run has
         counted its 8 s, that is when Learn should be finished. Message thread. */
     bool drainLearnCapture();
+
+    /** Measures the drive EQ table of the last Learn run in the background; constructed idle,
+        stopped by the destructor after the timer. */
+    vx9::DriveEqWorker driveEqWorker;
+    /** A drive EQ job was started and its result not yet collected. */
+    std::atomic<bool> driveEqPending { false };
+    /** The learn identifier of that job. */
+    std::atomic<int> pendingLearnId { 0 };
 
     /** Sample rate of the last preparation (44100 before the first). */
     double currentSampleRate = 44100.0;

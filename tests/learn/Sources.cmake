@@ -2,4 +2,6 @@ list(APPEND VX9_TEST_SOURCES
     learn/LearnCaptureTest.cpp
     learn/LearnAnalyzerTest.cpp
     learn/LevelTraceTest.cpp
-    learn/LearnDrainTest.cpp)
+    learn/LearnDrainTest.cpp
+    learn/OfflineRenderTest.cpp
+    learn/DriveEqWorkerTest.cpp)

@@ -1,0 +1,156 @@
+#include "learn/DriveEqWorker.h"
+
+#include "learn/OfflineRender.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace vx9
+{
+namespace
+{
+/** A linear peak in dB, floored at -120 dB. */
+float peakDb (float peak) noexcept
+{
+    return std::max (-120.0f, 20.0f * std::log10 (peak));
+}
+
+/** The loudest a driven render may be compensated: the driven peak ends at most this many dB
+    above the reference peak. */
+constexpr float kPeakAllowanceDb = 1.0f;
+/** Loudness (LKFS) at or below which a render counts as silent. */
+constexpr float kSilentLkfs = -99.0f;
+} // namespace
+
+float driveEqEntryDb (float referenceLkfs, float referencePeak, float drivenLkfs, float drivenPeak) noexcept
+{
+    if (drivenLkfs <= kSilentLkfs)
+        return 0.0f;
+    float entry = referenceLkfs - drivenLkfs;
+    if (referencePeak > 0.0f && drivenPeak > 0.0f)
+        entry = std::min (entry, peakDb (referencePeak) - peakDb (drivenPeak) + kPeakAllowanceDb);
+    return entry;
+}
+
+DriveEqTable computeDriveEqTable (const DriveEqJob& job, const std::function<bool()>& cancel)
+{
+    // The captured channels, or the mono capture when there are none. Channels of unequal length
+    // (never made by the capture) are read only as far as the shortest.
+    std::vector<const float*> channels;
+    int numSamples = 0;
+    if (! job.channelAudio.empty())
+    {
+        size_t length = job.channelAudio.front().size();
+        for (const auto& channel : job.channelAudio)
+        {
+            channels.push_back (channel.data());
+            length = std::min (length, channel.size());
+        }
+        numSamples = (int) std::min (length, (size_t) std::numeric_limits<int>::max());
+    }
+    else
+    {
+        channels.push_back (job.monoAudio.data());
+        numSamples = (int) std::min (job.monoAudio.size(), (size_t) std::numeric_limits<int>::max());
+    }
+    const int numChannels = (int) channels.size();
+
+    // Measure the plain wet path: no parallel dry share, no output trim, no compensation.
+    CompressorSettings base = job.settings;
+    base.mix = 1.0f;
+    base.outputDb = 0.0f;
+    base.autoMakeup = true;
+    base.driveEq.valid = false;
+
+    juce::AudioBuffer<float> rendered;
+    const auto renderWith = [&] (const CompressorSettings& settings) {
+        return runThroughCore (channels.data(), numChannels, numSamples, job.sampleRate, settings, rendered, cancel);
+    };
+
+    CompressorSettings reference = base;
+    reference.driveOn = false;
+    const auto ref = renderWith (reference);
+    if (ref.cancelled || ref.loudnessLkfs <= kSilentLkfs)
+        return {};
+
+    DriveEqTable table;
+    for (int type = 0; type < kDriveTypes; ++type)
+    {
+        for (size_t index = 1; index < kDriveEqAmountPct.size(); ++index)
+        {
+            CompressorSettings driven = base;
+            driven.driveOn = true;
+            driven.driveType = type;
+            driven.drive = kDriveEqAmountPct[index];
+            const auto r = renderWith (driven);
+            if (r.cancelled)
+                return {};
+            table.makeupDb[(size_t) type][index] = driveEqEntryDb (ref.loudnessLkfs, ref.peak, r.loudnessLkfs, r.peak);
+        }
+    }
+    table.valid = true;
+    return table;
+}
+
+//==============================================================================
+DriveEqWorker::DriveEqWorker() : juce::Thread ("VX9 drive eq table")
+{
+}
+
+DriveEqWorker::~DriveEqWorker()
+{
+    stop();
+}
+
+void DriveEqWorker::run()
+{
+    if (threadShouldExit())
+        return;
+
+    const auto table = computeDriveEqTable (job, [this] { return threadShouldExit(); });
+
+    if (threadShouldExit())
+        return;
+    const std::lock_guard<std::mutex> lock (resultLock);
+    result = table;
+    resultReady = true;
+}
+
+void DriveEqWorker::stop()
+{
+    signalThreadShouldExit();
+    // The job belongs to the thread until it has ended; a thread that overran the wait keeps it.
+    if (waitForThreadToExit (kStopTimeoutMs))
+        job = DriveEqJob {};
+
+    const std::lock_guard<std::mutex> lock (resultLock);
+    result = DriveEqTable {};
+    resultReady = false;
+}
+
+void DriveEqWorker::startJob (DriveEqJob newJob)
+{
+    stop();
+    if (isThreadRunning())
+        return;
+    {
+        const std::lock_guard<std::mutex> lock (resultLock);
+        result = DriveEqTable {};
+        resultReady = false;
+    }
+    job = std::move (newJob);
+    startThread (juce::Thread::Priority::background);
+}
+
+bool DriveEqWorker::takeResult (DriveEqTable& table)
+{
+    const std::lock_guard<std::mutex> lock (resultLock);
+    if (! resultReady)
+        return false;
+    table = result;
+    result = DriveEqTable {};
+    resultReady = false;
+    return true;
+}
+} // namespace vx9

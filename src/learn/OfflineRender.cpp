@@ -1,0 +1,62 @@
+#include "learn/OfflineRender.h"
+
+#include "dsp/CompressorCore.h"
+#include "dsp/Loudness.h"
+
+#include <algorithm>
+
+namespace vx9
+{
+OfflineRenderResult runThroughCore (const float* const* input, int numChannels, int numSamples, double sampleRate,
+                                    const CompressorSettings& settings, juce::AudioBuffer<float>& output,
+                                    const std::function<bool()>& cancel)
+{
+    const juce::ScopedNoDenormals noDenormals;
+
+    const int channels = std::max (0, numChannels);
+    const int samples = std::max (0, numSamples);
+    const int coreChannels = std::max (1, channels);
+
+    CompressorCore core;
+    core.prepare (sampleRate, coreChannels);
+    // An unchanged shape keeps the buffer (and whatever it holds until overwritten).
+    output.setSize (channels, samples, false, false, true);
+
+    juce::AudioBuffer<float> work (coreChannels, kOfflineRenderBlock);
+    const int blocks = (samples + kOfflineRenderBlock - 1) / kOfflineRenderBlock;
+
+    for (int block = 0; block < blocks; ++block)
+    {
+        if (cancel && block % kOfflineCancelInterval == kOfflineCancelInterval - 1 && cancel())
+            return { -100.0f, 0.0f, true };
+
+        const int start = block * kOfflineRenderBlock;
+        const int count = std::min (kOfflineRenderBlock, samples - start);
+        for (int ch = 0; ch < coreChannels; ++ch)
+        {
+            const float* source = (input != nullptr && ch < channels) ? input[ch] : nullptr;
+            if (source != nullptr)
+            {
+                work.copyFrom (ch, 0, source + start, count);
+                if (count < kOfflineRenderBlock)
+                    work.clear (ch, count, kOfflineRenderBlock - count);
+            }
+            else
+            {
+                work.clear (ch, 0, kOfflineRenderBlock);
+            }
+        }
+
+        core.process (work, coreChannels, settings);
+
+        for (int ch = 0; ch < channels; ++ch)
+            output.copyFrom (ch, start, work, ch, 0, count);
+    }
+
+    OfflineRenderResult result;
+    for (int ch = 0; ch < channels; ++ch)
+        result.peak = std::max (result.peak, output.getMagnitude (ch, 0, samples));
+    result.loudnessLkfs = measureLkfsMulti (output.getArrayOfReadPointers(), channels, samples, sampleRate);
+    return result;
+}
+} // namespace vx9

@@ -1,0 +1,266 @@
+#include "common/Signals.h"
+#include "learn/DriveEqWorker.h"
+#include "learn/OfflineRender.h"
+#include "plugin/PluginProcessor.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+
+using namespace vx9test;
+
+namespace
+{
+constexpr double kRate = 48000.0;
+/** How long a test waits for a job that should finish. */
+constexpr int kJobTimeoutMs = 120000;
+/** "Well under a second" for stop() while a render runs. */
+constexpr double kPromptStopMs = 500.0;
+
+/** A job over stereo noise of the given length, with settings the worker must override. */
+vx9::DriveEqJob noiseJob (double seconds, int learnId, juce::int64 seed = 2024)
+{
+    vx9::DriveEqJob job;
+    job.sampleRate = kRate;
+    job.learnId = learnId;
+    job.settings.thresholdDb = -24.0f;
+    job.settings.ratio = 4.0f;
+    // Measuring uses the plain wet path: these four must not reach the renders.
+    job.settings.mix = 0.4f;
+    job.settings.outputDb = -9.0f;
+    job.settings.autoMakeup = false;
+    job.settings.driveEq.valid = true;
+    job.settings.driveEq.makeupDb[1][3] = 12.0f;
+    job.settings.driveOn = true;
+    job.settings.drive = 80.0f;
+
+    const auto audio = noise (2, (int) (seconds * kRate), 0.5f, seed);
+    for (int ch = 0; ch < 2; ++ch)
+        job.channelAudio.emplace_back (audio.getReadPointer (ch), audio.getReadPointer (ch) + audio.getNumSamples());
+    return job;
+}
+
+double millisecondsOf (const std::function<void()>& f)
+{
+    const auto start = std::chrono::steady_clock::now();
+    f();
+    return std::chrono::duration<double, std::milli> (std::chrono::steady_clock::now() - start).count();
+}
+
+/** Waits for the worker's thread to end and takes its result. */
+bool finishAndTake (vx9::DriveEqWorker& worker, vx9::DriveEqTable& table)
+{
+    EXPECT_TRUE (worker.waitForThreadToExit (kJobTimeoutMs));
+    return worker.takeResult (table);
+}
+
+/** Starts a long job and returns once its thread is rendering. */
+void startLongJob (vx9::DriveEqWorker& worker)
+{
+    worker.startJob (noiseJob (40.0, 9));
+    juce::Thread::sleep (100);
+    ASSERT_TRUE (worker.isThreadRunning());
+}
+} // namespace
+
+TEST (DriveEqEntry, RestoresLoudnessWithinOneDecibelOfPeakRise)
+{
+    struct Case
+    {
+        const char* name;
+        float refLkfs, refPeakDb, lkfs, peakDb; ///< peaks in dBFS, -inf for a zero peak
+        float entryDb;
+    };
+    constexpr float kZero = -INFINITY;
+    const Case cases[] = {
+        { "3 dB quieter, peak 5 dB hotter: the peak limit wins", -20.0f, -6.0f, -23.0f, -1.0f, -4.0f },
+        { "3 dB quieter, same peak: at most 1 dB above the reference peak", -20.0f, -6.0f, -23.0f, -6.0f, 1.0f },
+        { "3 dB quieter, peak 4 dB lower: loudness restored", -20.0f, -6.0f, -23.0f, -10.0f, 3.0f },
+        { "2 dB louder, peak 1 dB lower", -20.0f, -6.0f, -18.0f, -7.0f, -2.0f },
+        { "silent driven render", -20.0f, -6.0f, -99.0f, -40.0f, 0.0f },
+        { "reference without a peak: no limit", -20.0f, kZero, -26.0f, -1.0f, 6.0f },
+        { "driven render without a peak: no limit", -20.0f, -6.0f, -26.0f, kZero, 6.0f },
+        { "driven peak below -120 dB counts as -120", -20.0f, -110.0f, -26.0f, -150.0f, 6.0f },
+        { "reference peak below -120 dB counts as -120", -50.0f, -130.0f, -56.0f, -118.0f, -1.0f },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const float refPeak = std::isinf (c.refPeakDb) ? 0.0f : dbToLinear (c.refPeakDb);
+        const float peak = std::isinf (c.peakDb) ? 0.0f : dbToLinear (c.peakDb);
+        EXPECT_NEAR (vx9::driveEqEntryDb (c.refLkfs, refPeak, c.lkfs, peak), c.entryDb, 1e-4f);
+    }
+}
+
+TEST (DriveEqWorker, IsTheNamedThreadAndStartsIdle)
+{
+    vx9::DriveEqWorker worker;
+    EXPECT_EQ (worker.getThreadName(), "VX9 drive eq table");
+    EXPECT_FALSE (worker.isThreadRunning());
+    vx9::DriveEqTable table;
+    EXPECT_FALSE (worker.takeResult (table));
+    // Stopping an idle worker returns at once.
+    EXPECT_LT (millisecondsOf ([&] { worker.stop(); }), kPromptStopMs);
+}
+
+TEST (DriveEqWorker, SilentCaptureGivesNoTable)
+{
+    struct Case
+    {
+        const char* name;
+        vx9::DriveEqJob job;
+    };
+    vx9::DriveEqJob stereo, mono, empty;
+    stereo.sampleRate = mono.sampleRate = kRate;
+    stereo.channelAudio.assign (2, std::vector<float> ((size_t) (2 * kRate), 0.0f));
+    mono.monoAudio.assign ((size_t) (2 * kRate), 0.0f);
+    const Case cases[] = { { "stereo silence", stereo }, { "mono silence", mono }, { "no audio", empty } };
+
+    vx9::DriveEqWorker worker;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        worker.startJob (c.job);
+        vx9::DriveEqTable table;
+        table.valid = true;
+        table.makeupDb[0][1] = 5.0f;
+        ASSERT_TRUE (finishAndTake (worker, table));
+        EXPECT_FALSE (table.valid);
+        for (const auto& type : table.makeupDb)
+            for (float entry : type)
+                EXPECT_EQ (entry, 0.0f);
+    }
+}
+
+TEST (DriveEqWorker, RealJobPublishesAValidTableInTypeAndAmountOrder)
+{
+    vx9::DriveEqWorker worker;
+    const auto job = noiseJob (2.0, 4);
+    worker.startJob (job);
+    vx9::DriveEqTable table;
+    ASSERT_TRUE (finishAndTake (worker, table));
+    ASSERT_TRUE (table.valid);
+    EXPECT_EQ (worker.currentJob().learnId, 4);
+
+    float largest = 0.0f;
+    for (size_t t = 0; t < table.makeupDb.size(); ++t)
+    {
+        SCOPED_TRACE ("drive type " + std::to_string (t));
+        EXPECT_EQ (table.makeupDb[t][0], 0.0f);
+        for (float entry : table.makeupDb[t])
+        {
+            EXPECT_TRUE (std::isfinite (entry));
+            largest = std::max (largest, std::abs (entry));
+        }
+    }
+    // Full drive changes the level audibly somewhere.
+    EXPECT_GT (largest, 0.1f);
+
+    // Two entries remeasured by hand: the plain wet path (100 % wet, 0 dB output, automatic
+    // makeup, no compensation), drive off for the reference, then type t at amount a.
+    vx9::CompressorSettings plain = job.settings;
+    plain.mix = 1.0f;
+    plain.outputDb = 0.0f;
+    plain.autoMakeup = true;
+    plain.driveEq = {};
+    const float* channels[] = { job.channelAudio[0].data(), job.channelAudio[1].data() };
+    const int n = (int) job.channelAudio[0].size();
+    juce::AudioBuffer<float> out;
+    auto reference = plain;
+    reference.driveOn = false;
+    const auto ref = vx9::runThroughCore (channels, 2, n, kRate, reference, out, {});
+    struct Probe
+    {
+        int type;
+        size_t amountIndex;
+    };
+    for (const auto probe : { Probe { 1, 3 }, Probe { 3, 4 } })
+    {
+        SCOPED_TRACE ("type " + std::to_string (probe.type) + ", amount " + std::to_string (probe.amountIndex));
+        auto driven = plain;
+        driven.driveOn = true;
+        driven.driveType = probe.type;
+        driven.drive = vx9::kDriveEqAmountPct[probe.amountIndex];
+        const auto r = vx9::runThroughCore (channels, 2, n, kRate, driven, out, {});
+        EXPECT_EQ (table.makeupDb[(size_t) probe.type][probe.amountIndex],
+                   vx9::driveEqEntryDb (ref.loudnessLkfs, ref.peak, r.loudnessLkfs, r.peak));
+    }
+
+    // Collected once only.
+    EXPECT_FALSE (worker.takeResult (table));
+}
+
+TEST (DriveEqWorker, MonoCaptureIsMeasuredWhenThereAreNoChannels)
+{
+    auto job = noiseJob (0.5, 6);
+    job.monoAudio = job.channelAudio[0];
+    job.channelAudio.clear();
+    vx9::DriveEqWorker worker;
+    worker.startJob (std::move (job));
+    vx9::DriveEqTable table;
+    ASSERT_TRUE (finishAndTake (worker, table));
+    EXPECT_TRUE (table.valid);
+}
+
+TEST (DriveEqWorker, StopIsPromptWhileRenderingAndPublishesNothing)
+{
+    vx9::DriveEqWorker worker;
+    startLongJob (worker);
+
+    EXPECT_LT (millisecondsOf ([&] { worker.stop(); }), kPromptStopMs);
+    EXPECT_FALSE (worker.isThreadRunning());
+    // The job is released and its settings are back to the defaults.
+    EXPECT_TRUE (worker.currentJob().channelAudio.empty());
+    EXPECT_TRUE (worker.currentJob().monoAudio.empty());
+    EXPECT_EQ (worker.currentJob().settings.thresholdDb, vx9::CompressorSettings {}.thresholdDb);
+    EXPECT_FALSE (worker.currentJob().settings.driveOn);
+
+    juce::Thread::sleep (50);
+    vx9::DriveEqTable table;
+    EXPECT_FALSE (worker.takeResult (table));
+    const std::lock_guard<std::mutex> lock (worker.resultLock);
+    EXPECT_FALSE (worker.resultReady);
+    EXPECT_FALSE (worker.result.valid);
+}
+
+TEST (DriveEqWorker, StopClearsAnUncollectedResult)
+{
+    vx9::DriveEqWorker worker;
+    worker.startJob (noiseJob (0.5, 2));
+    ASSERT_TRUE (worker.waitForThreadToExit (kJobTimeoutMs));
+    {
+        const std::lock_guard<std::mutex> lock (worker.resultLock);
+        ASSERT_TRUE (worker.resultReady);
+    }
+    worker.stop();
+    vx9::DriveEqTable table;
+    EXPECT_FALSE (worker.takeResult (table));
+}
+
+TEST (DriveEqWorker, NewJobReplacesARunningOne)
+{
+    vx9::DriveEqWorker worker;
+    startLongJob (worker);
+    auto next = noiseJob (0.5, 10);
+    EXPECT_LT (millisecondsOf ([&] { worker.startJob (std::move (next)); }), kPromptStopMs);
+    vx9::DriveEqTable table;
+    ASSERT_TRUE (finishAndTake (worker, table));
+    EXPECT_TRUE (table.valid);
+    EXPECT_EQ (worker.currentJob().learnId, 10);
+}
+
+TEST (DriveEqWorker, ProcessorOwnsAnIdleWorkerAndStopsItOnDestruction)
+{
+    auto processor = std::make_unique<VX9AudioProcessor>();
+    EXPECT_FALSE (processor->driveEqWorker.isThreadRunning());
+    EXPECT_FALSE (processor->driveEqPending.load());
+    EXPECT_EQ (processor->pendingLearnId.load(), 0);
+
+    // Destroyed while its worker renders: the destructor stops the job promptly.
+    startLongJob (processor->driveEqWorker);
+    EXPECT_LT (millisecondsOf ([&] { processor.reset(); }), kPromptStopMs);
+
+    // And constructed and destroyed without ever starting it.
+    EXPECT_NO_THROW (VX9AudioProcessor {});
+}
