@@ -1,0 +1,45 @@
+#pragma once
+
+#include "learn/LevelTrace.h"
+
+#include <vector>
+
+namespace vx9
+{
+/** The compressor settings a simulation on the level trace needs. */
+struct TraceGainSettings
+{
+    float thresholdDb = -18.0f;
+    float ratio = 4.0f;
+    float kneeDb = 6.0f;
+    float attackMs = 10.0f;
+    float releaseMs = 200.0f;
+    int character = 3; ///< 1 OPTO, 2 FET, 3 VCA
+    bool autoRelease = false;
+};
+
+/** Gain reduction (dB, positive) that a simulation produced, over 512-sample blocks. */
+struct TraceGrStats
+{
+    float p50Db = 0.0f;
+    float p95Db = 0.0f;
+    float maxDb = 0.0f;
+    /** Blocks whose largest gain reduction exceeded 0.05 dB. */
+    int blocks = 0;
+};
+
+/** The compressor's detector for a character run over the trace: one level in dB per hop
+    (never below -100), empty for an unusable trace. Pure. */
+std::vector<float> traceDetectorDb (const LevelTrace& trace, int character);
+
+/** The gain computer and ballistics run over the detector levels: statistics of each 512-sample
+    block's largest gain reduction. All zero when the trace is unusable or the detector levels do
+    not match it hop for hop. Pure. */
+TraceGrStats traceGrStats (const std::vector<float>& detectorDb, const LevelTrace& trace,
+                           const TraceGainSettings& settings);
+
+/** The simulated output gain reduction (dB) of every hop, written into grDb (resized to the
+    number of detector levels). The engine behind traceGrStats and the makeup model. Pure. */
+void traceGainReduction (const std::vector<float>& detectorDb, const LevelTrace& trace,
+                         const TraceGainSettings& settings, std::vector<float>& grDb);
+} // namespace vx9
