@@ -19,7 +19,9 @@ set(VX9_LEARN_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/learn/LevelTrace.cpp
     ${CMAKE_CURRENT_LIST_DIR}/learn/LearnAnalyzer.cpp
     ${CMAKE_CURRENT_LIST_DIR}/learn/OfflineRender.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/learn/DriveEqWorker.cpp)
+    ${CMAKE_CURRENT_LIST_DIR}/learn/DriveEqWorker.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/learn/TraceSimulation.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/learn/ThresholdModel.cpp)
 set(VX9_STATE_SOURCES)
 set(VX9_UI_SOURCES)
 set(VX9_FEEDBACK_SOURCES)

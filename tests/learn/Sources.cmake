@@ -4,4 +4,5 @@ list(APPEND VX9_TEST_SOURCES
     learn/LevelTraceTest.cpp
     learn/LearnDrainTest.cpp
     learn/OfflineRenderTest.cpp
-    learn/DriveEqWorkerTest.cpp)
+    learn/DriveEqWorkerTest.cpp
+    learn/TraceSimulationTest.cpp)
