@@ -5,4 +5,5 @@ list(APPEND VX9_TEST_SOURCES
     learn/LearnDrainTest.cpp
     learn/OfflineRenderTest.cpp
     learn/DriveEqWorkerTest.cpp
-    learn/TraceSimulationTest.cpp)
+    learn/TraceSimulationTest.cpp
+    learn/SourceProfileTest.cpp)
