@@ -1,9 +1,14 @@
 // Learn's background work at 48 kHz: the whole drive EQ job (the reference render and the sixteen
 // driven renders on the worker thread, from startJob until the result is ready) on 8 s and on
 // 40 s of stereo programme-like noise. Reports wall time per job and seconds of job per second
-// of captured audio.
+// of captured audio. Also the makeup curves of the three characters (the step of Learn
+// completion that blocks the message thread: one calibration render and thirteen trace
+// simulations per character, FET and VCA on their own threads) and one threshold-model answer
+// (nineteen trace simulations), on 8 s and 40 s of mono capture.
 
 #include "learn/DriveEqWorker.h"
+#include "learn/MakeupModel.h"
+#include "learn/ThresholdModel.h"
 
 #include <benchmark/benchmark.h>
 
@@ -56,3 +61,52 @@ void driveEqJob (benchmark::State& state)
 
 // The work runs on the worker thread: measure wall time.
 BENCHMARK (driveEqJob)->Arg (8)->Arg (40)->Unit (benchmark::kSecond)->UseRealTime()->Iterations (1);
+
+namespace
+{
+std::vector<float> monoCapture (double seconds)
+{
+    return programmeJob (seconds).channelAudio[0];
+}
+
+vx9::LearnResult learnResult()
+{
+    vx9::LearnResult r;
+    r.valid = true;
+    r.thresholdDb = -24.0f;
+    r.ratio = 4.0f;
+    r.kneeDb = 6.0f;
+    r.character = 3;
+    return r;
+}
+
+void makeupCurves (benchmark::State& state)
+{
+    const double seconds = (double) state.range (0);
+    const auto mono = monoCapture (seconds);
+    const auto trace = vx9::makeLevelTrace (mono.data(), mono.size(), kRate);
+    const auto histogram = vx9::computeLevelHistogram (mono, kRate);
+    const auto result = learnResult();
+    for (auto _ : state)
+    {
+        auto curves = vx9::computeMakeupCurves (result, mono, trace, histogram, kRate);
+        benchmark::DoNotOptimize (curves);
+    }
+}
+
+void thresholdModel (benchmark::State& state)
+{
+    const double seconds = (double) state.range (0);
+    const auto mono = monoCapture (seconds);
+    vx9::LearnMeasurements m;
+    m.valid = true;
+    m.trace = vx9::makeLevelTrace (mono.data(), mono.size(), kRate);
+    const auto result = learnResult();
+    for (auto _ : state)
+        benchmark::DoNotOptimize (vx9::modelThresholdFor (m, result, 6.0f, 4.0f, 6.0f));
+}
+} // namespace
+
+// Two of the three curves are fitted on worker threads: measure wall time.
+BENCHMARK (makeupCurves)->Arg (8)->Arg (40)->Unit (benchmark::kMillisecond)->UseRealTime();
+BENCHMARK (thresholdModel)->Arg (8)->Arg (40)->Unit (benchmark::kMillisecond);

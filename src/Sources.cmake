@@ -22,6 +22,7 @@ set(VX9_LEARN_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/learn/DriveEqWorker.cpp
     ${CMAKE_CURRENT_LIST_DIR}/learn/TraceSimulation.cpp
     ${CMAKE_CURRENT_LIST_DIR}/learn/ThresholdModel.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/learn/MakeupModel.cpp
     ${CMAKE_CURRENT_LIST_DIR}/learn/SourceProfile.cpp)
 set(VX9_STATE_SOURCES)
 set(VX9_UI_SOURCES)

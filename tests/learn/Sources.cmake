@@ -6,4 +6,5 @@ list(APPEND VX9_TEST_SOURCES
     learn/OfflineRenderTest.cpp
     learn/DriveEqWorkerTest.cpp
     learn/TraceSimulationTest.cpp
+    learn/MakeupModelTest.cpp
     learn/SourceProfileTest.cpp)
