@@ -24,7 +24,8 @@ set(VX9_LEARN_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/learn/ThresholdModel.cpp
     ${CMAKE_CURRENT_LIST_DIR}/learn/MakeupModel.cpp
     ${CMAKE_CURRENT_LIST_DIR}/learn/SourceProfile.cpp)
-set(VX9_STATE_SOURCES)
+set(VX9_STATE_SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/state/StateCodecs.cpp)
 set(VX9_UI_SOURCES)
 set(VX9_FEEDBACK_SOURCES)
 

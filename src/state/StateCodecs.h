@@ -5,8 +5,10 @@
 
 #include <juce_data_structures/juce_data_structures.h>
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
 namespace vx9
@@ -31,6 +33,11 @@ bool loadMeasurements (const juce::ValueTree& state, LearnMeasurements& out, Tra
     zero-run coded, then Base64. */
 juce::String traceToText (const LevelTrace& trace);
 
+/** Reads a trace text (the reverse of traceToText) with the acceptance rules of loadMeasurements:
+    five ":"-separated fields, rate 8000..768000, hop 1..1048576, count 1..16777216, both code
+    fields decoding to count bytes. False, and `out` empty, on any failure. */
+bool traceFromText (const juce::String& text, LevelTrace& out);
+
 /** The drive EQ table as stored: "0=a,b,c,d 1=..." with the gains at 10, 25, 50 and 100 %,
     three decimals each; empty for an invalid table. */
 juce::String driveEqToText (const DriveEqTable& table);
@@ -52,6 +59,19 @@ bool paramValueInTree (const juce::ValueTree& state, const juce::String& id, flo
 
 /** Sets "value" on every "PARAM" child whose "id" is `id`. */
 void setParamValueInTree (juce::ValueTree& state, const juce::String& id, float value);
+
+/** Reads a whole token as a number in the C locale, whatever the process locale: an optional
+    sign, digits with an optional "." and an optional exponent (also "inf" and "nan", which the
+    callers then reject as not finite). False for anything else, including trailing characters. */
+bool readNumber (std::string_view token, double& out);
+
+/** A state property as a finite double: numbers as they are, texts read with readNumber
+    (surrounding blanks ignored); `fallback` for a void, non-numeric or non-finite value. */
+double readDoubleProperty (const juce::var& value, double fallback);
+
+/** A state property as an int: whole numbers as they are, other numbers truncated toward zero
+    and limited to the int range; `fallback` for a void, non-numeric or non-finite value. */
+int readIntProperty (const juce::var& value, int fallback);
 
 namespace detail
 {
