@@ -23,7 +23,8 @@ set(VX9_LEARN_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/learn/TraceSimulation.cpp
     ${CMAKE_CURRENT_LIST_DIR}/learn/ThresholdModel.cpp
     ${CMAKE_CURRENT_LIST_DIR}/learn/MakeupModel.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/learn/SourceProfile.cpp)
+    ${CMAKE_CURRENT_LIST_DIR}/learn/SourceProfile.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/learn/Decide.cpp)
 set(VX9_STATE_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/state/StateCodecs.cpp)
 set(VX9_UI_SOURCES)

@@ -7,4 +7,5 @@ list(APPEND VX9_TEST_SOURCES
     learn/DriveEqWorkerTest.cpp
     learn/TraceSimulationTest.cpp
     learn/MakeupModelTest.cpp
-    learn/SourceProfileTest.cpp)
+    learn/SourceProfileTest.cpp
+    learn/DecideTest.cpp)
