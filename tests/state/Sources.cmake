@@ -1,2 +1,4 @@
 list(APPEND VX9_TEST_SOURCES
-    state/StateCodecsTest.cpp)
+    state/StateCodecsTest.cpp
+    state/TargetRuleTest.cpp
+    state/UndoStacksTest.cpp)
