@@ -7,9 +7,14 @@
 #include "learn/LearnCapture.h"
 #include "plugin/LevelHistory.h"
 #include "plugin/ShutdownGuard.h"
+#include "learn/LearnResult.h"
+#include "learn/SourceProfile.h"
+#include "state/StateCodecs.h"
+#include "state/UndoHistory.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <array>
 #include <atomic>
 #include <memory>
 #include <vector>
@@ -150,8 +155,121 @@ public:
         audio thread. */
     std::vector<vx9::TruePeakDetector> inputPeakDetectors, outputPeakDetectors;
 
-private:
+    //==============================================================================
+    // Persisted state.
+
+    /** Repairs a copy of newState (missing applied keys and baselines, nuance clamping, legacy
+        keys) and puts it in place as the live state without recording an undo step; then
+        re-reads the automatic character and the learned profile. fromHost: a host load (sets
+        stateReplaced and takes the saved format version). Takes stateLock. */
+    void replaceStateAsNonUser (const juce::ValueTree& newState, bool fromHost);
+
+    /** Format version of the state: the loaded one after a host load, written back on save. */
+    int stateVersion = 1;
+    /** Counts host state loads (incremented under stateLock). */
+    std::atomic<int> loadEpoch { 0 };
+    /** A host load happened since the timer last looked. */
+    std::atomic<bool> stateReplaced { false };
+    /** Counts completed Learns and whole-state replacements; keys the target base cache. */
+    std::atomic<int> learnGeneration { 0 };
+    /** The last stored trace text decoded (snapshots under stateLock). */
+    vx9::TraceTextCache traceCache;
+
+    //==============================================================================
+    // Baselines and TARGET (message thread).
+
+    /** A value copy of the learned part of the state. */
+    struct StateSnapshot
+    {
+        bool valid = false;
+        bool hasTarget = false;
+        int appliedCharacter = 0;
+        int character = 3;
+        vx9::LearnMeasurements measurements;
+        float targetDb = 0.0f;
+        int generation = 0;
+        int learnId = 0;
+    };
+
+    /** What the target rule needs for one source, nuance, character and learn generation. */
+    struct TargetBase
+    {
+        bool valid = false;
+        int source = 0, nuance = 0, character = 0;
+        int generation = 0;
+        vx9::LearnMeasurements measurements;
+        vx9::LearnResult result;
+        vx9::SourceProfile profile;
+        float maxTarget = 1.0f;
+    };
+
+    /** Writes a parameter in its own units as an automatic change the host sees (one gesture). */
+    void setParam (const juce::ParameterID& id, float value);
+    /** Writes a control that has a baseline, and the baseline; with keepUserEdits a control the
+        user moved keeps its normalised offset (continuous) or its choice (discrete). */
+    void writeWithBaseline (const juce::ParameterID& id, float value, bool keepUserEdits);
+    StateSnapshot snapshotState() const;
+    TargetBase* ensureTargetBase (int source, int nuance, const StateSnapshot& snapshot, int character);
+    /** Moves TARGET (dB); false when nothing was applied. */
+    bool setTarget (float targetDb);
+    void writeTargetState (float targetDb);
+    void refreshTargetView();
+    /** autoCharacter from the character baseline. */
+    void syncAutoCharacter();
+    /** Gives every control without a baseline one (state lock held by the caller). */
+    void fillMissingBaselines (juce::ValueTree& state) const;
+    /** 1 OPTO, 2 FET or 3 VCA: the Character parameter, or for AUTO autoCharacter, else VCA. */
+    int effectiveCharacter() const;
+
+    TargetBase targetBase;
+    // The target view the editor draws; each written by exchange in refreshTargetView.
+    std::atomic<bool> targetAvailable { false };
+    std::atomic<bool> targetDetached { false };
+    std::atomic<float> targetViewDb { 0.0f };
+    std::atomic<float> targetBaseDb { 0.0f };
+    std::atomic<float> targetMaxDb { 0.0f };
+
+    //==============================================================================
+    // Undo and redo (message thread).
+
+    vx9::UndoSnapshot makeSnapshot();
+    void beginUserGesture();
+    void commitUndoCandidate();
+    void endUserGesture();
+    /** Closes every open gesture (an editor going away). */
+    void abandonUserGestures();
+    bool canUndo();
+    bool canRedo();
+    bool undo();
+    bool redo();
+    bool restoreSnapshot (const vx9::UndoSnapshot& snapshot, int epoch);
+
+    vx9::UndoHistory undoHistory { loadEpoch };
+    /** Open user gestures. */
+    int gestureDepth = 0;
+
+    //==============================================================================
+    // Learn completion (message thread).
+
+    void finishLearn();
+    void applyLearnResult (const vx9::LearnResult& result, bool keepUserEdits, int autoChoice);
+    /** The makeup curves of OPTO, FET and VCA for a result on the learned measurements, the
+        level histogram and the mono capture. */
+    void computeMakeupProfile (const vx9::LearnResult& result, const std::vector<float>& mono,
+                               std::array<vx9::MakeupCurve, 3>& out) const;
+
+    vx9::LearnMeasurements learnedMeasurements;
+    vx9::LearnResult lastLearnResult;
+    vx9::LevelHistogram learnedHistogram;
+    int learnRunEpoch = 0;
+
+    /** One housekeeping tick (every 40 ms on the message thread). Public for offline hosts. */
     void timerCallback() override;
+
+private:
+    /** Re-decides learned settings after a Source or Detail change (timer, state lock held). */
+    void reconcileSource();
+
     void clearHistory() noexcept;
     void writeHistory (float inputPeak, float outputPeak, float gainReductionDb, int numSamples) noexcept;
     static void raise (std::atomic<float>& hold, float value) noexcept;
