@@ -114,6 +114,7 @@ void DriveEqWorker::run()
         return;
     const std::lock_guard<std::mutex> lock (resultLock);
     result = table;
+    resultLearnId = job.learnId;
     resultReady = true;
 }
 
@@ -126,6 +127,7 @@ void DriveEqWorker::stop()
 
     const std::lock_guard<std::mutex> lock (resultLock);
     result = DriveEqTable {};
+    resultLearnId = 0;
     resultReady = false;
 }
 
@@ -145,11 +147,19 @@ void DriveEqWorker::startJob (DriveEqJob newJob)
 
 bool DriveEqWorker::takeResult (DriveEqTable& table)
 {
+    int learnId = 0;
+    return takeResult (table, learnId);
+}
+
+bool DriveEqWorker::takeResult (DriveEqTable& table, int& learnId)
+{
     const std::lock_guard<std::mutex> lock (resultLock);
     if (! resultReady)
         return false;
     table = result;
+    learnId = resultLearnId;
     result = DriveEqTable {};
+    resultLearnId = 0;
     resultReady = false;
     return true;
 }

@@ -74,6 +74,8 @@ public:
     /** When a result is ready: copies it to table, clears result and resultReady and returns
         true; otherwise returns false and leaves table alone. Takes resultLock. Any thread. */
     bool takeResult (DriveEqTable& table);
+    /** The same, also giving the learn identifier of the job that measured the table. */
+    bool takeResult (DriveEqTable& table, int& learnId);
 
     /** The current job; read only while the thread is not running. Message thread. */
     const DriveEqJob& currentJob() const noexcept { return job; }
@@ -82,6 +84,8 @@ public:
     std::mutex resultLock;
     /** The last table measured; guarded by resultLock. */
     DriveEqTable result {};
+    /** The learn identifier of the job that measured result; guarded by resultLock. */
+    int resultLearnId = 0;
     /** result holds a table that has not been collected; guarded by resultLock. */
     bool resultReady = false;
 

@@ -3,6 +3,7 @@
 #include "learn/LearnMeasurements.h"
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 namespace vx9
@@ -68,6 +69,16 @@ public:
     /** The captured channels 0 and 1 while stereo data was fed (empty for mono input); each as
         long as getCaptureMono(). */
     const std::vector<std::vector<float>>& getCaptureChannels() const noexcept { return captureChannels; }
+
+    /** Moves the captured audio out (mono, and channels 0 and 1 or nothing); the analyzer's
+        capture is left empty and gives back its memory. Message thread. */
+    void takeCapture (std::vector<float>& mono, std::vector<std::vector<float>>& channels) noexcept
+    {
+        mono = std::move (captureMono);
+        channels = std::move (captureChannels);
+        captureMono = {};
+        captureChannels = {};
+    }
 
     /** Fixed caps of the lists; beyond them new entries are dropped while counting goes on. */
     static constexpr std::size_t kMaxWindowLevels = 20000;
