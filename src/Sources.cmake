@@ -27,6 +27,7 @@ set(VX9_LEARN_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/learn/Decide.cpp)
 set(VX9_STATE_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/state/StateCodecs.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/state/LoudnessProfileReader.cpp
     ${CMAKE_CURRENT_LIST_DIR}/state/TargetRule.cpp)
 set(VX9_UI_SOURCES)
 set(VX9_FEEDBACK_SOURCES)

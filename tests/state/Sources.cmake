@@ -1,4 +1,5 @@
 list(APPEND VX9_TEST_SOURCES
     state/StateCodecsTest.cpp
     state/TargetRuleTest.cpp
-    state/UndoStacksTest.cpp)
+    state/UndoStacksTest.cpp
+    state/LoudnessProfileReaderTest.cpp)
