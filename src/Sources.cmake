@@ -2,7 +2,8 @@
 
 set(VX9_PLUGIN_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/plugin/Parameters.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/plugin/PluginProcessor.cpp)
+    ${CMAKE_CURRENT_LIST_DIR}/plugin/PluginProcessor.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/plugin/ProcessorState.cpp)
 
 set(VX9_DSP_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/dsp/GainLaw.cpp
@@ -27,6 +28,8 @@ set(VX9_LEARN_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/learn/Decide.cpp)
 set(VX9_STATE_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/state/StateCodecs.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/state/StateBlob.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/state/Baselines.cpp
     ${CMAKE_CURRENT_LIST_DIR}/state/LoudnessProfileReader.cpp
     ${CMAKE_CURRENT_LIST_DIR}/state/TargetRule.cpp)
 set(VX9_UI_SOURCES)

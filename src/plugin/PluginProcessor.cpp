@@ -2,6 +2,8 @@
 
 #include "plugin/ParameterIds.h"
 #include "plugin/Parameters.h"
+#include "state/LoudnessProfileReader.h"
+#include "state/StateKeys.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,11 +11,6 @@
 namespace
 {
 const juce::Identifier kStateType { "PARAMETERS" };
-const juce::Identifier kStateVersionKey { "vx9StateVersion" };
-const juce::Identifier kAppliedSource { "vx9AppliedSource" };
-const juce::Identifier kAppliedNuance { "vx9AppliedNuance" };
-const juce::Identifier kAppliedCharacter { "vx9AppliedCharacter" };
-constexpr int kStateVersion = 1;
 /** Linear true peak at which the clip indicators light. */
 constexpr float kClipLevel = 0.999f;
 
@@ -71,15 +68,21 @@ VX9AudioProcessor::VX9AudioProcessor()
     {
         const juce::ScopedLock lock (stateLock);
         auto state = parameters.state;
-        state.setProperty (kAppliedSource, juce::roundToInt (sourceValue->load()), nullptr);
-        state.setProperty (kAppliedNuance, juce::roundToInt (nuanceValue->load()), nullptr);
-        state.setProperty (kAppliedCharacter, juce::roundToInt (characterValue->load()), nullptr);
+        state.setProperty (vx9::keys::appliedSource, juce::roundToInt (sourceValue->load()), nullptr);
+        state.setProperty (vx9::keys::appliedNuance, juce::roundToInt (nuanceValue->load()), nullptr);
+        state.setProperty (vx9::keys::appliedCharacter, juce::roundToInt (characterValue->load()), nullptr);
+        fillMissingBaselines (state);
     }
+    syncAutoCharacter();
 
     {
-        // No learned profile yet: the audio path estimates its makeup.
+        vx9::LoudnessProfile profile;
+        {
+            const juce::ScopedLock lock (stateLock);
+            profile = vx9::readLoudnessProfile (parameters.state);
+        }
         const juce::SpinLock::ScopedLockType lock (profileLock);
-        pendingProfile = {};
+        pendingProfile = profile;
     }
 
     startTimer (40);
@@ -330,43 +333,6 @@ vx9::CompressorSettings VX9AudioProcessor::currentSettings (const vx9::LoudnessP
         s.makeupCurve = profile.makeupCurves[(size_t) (juce::jlimit (1, 3, character) - 1)];
     }
     return s;
-}
-
-//==============================================================================
-void VX9AudioProcessor::getStateInformation (juce::MemoryBlock& destData)
-{
-    juce::ValueTree copy;
-    {
-        const juce::ScopedLock lock (stateLock);
-        copy = parameters.copyState();
-    }
-    copy.setProperty (kStateVersionKey, kStateVersion, nullptr);
-    if (auto xml = copy.createXml())
-        copyXmlToBinary (*xml, destData);
-}
-
-void VX9AudioProcessor::setStateInformation (const void* data, int sizeInBytes)
-{
-    // Only the framework's binary XML layout ("VC2!", a length above 0) is read; anything else
-    // leaves the plug-in as it was.
-    if (data == nullptr || sizeInBytes < 9 || std::memcmp (data, "VC2!", 4) != 0)
-        return;
-    const auto stored = juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (data, 4));
-    if (stored == 0 || stored > 0x7fffffffu)
-        return;
-
-    auto xml = getXmlFromBinary (data, sizeInBytes);
-    if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (kStateType.toString()))
-        return;
-
-    auto tree = juce::ValueTree::fromXml (*xml);
-    if (! tree.isValid())
-        return;
-
-    const juce::ScopedLock lock (stateLock);
-    tree.removeProperty (kStateVersionKey, nullptr);
-    parameters.replaceState (tree);
-    currentSourceIndex->exchange (juce::roundToInt (sourceValue->load()));
 }
 
 //==============================================================================

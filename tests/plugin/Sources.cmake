@@ -2,4 +2,5 @@ list(APPEND VX9_TEST_SOURCES
     common/RealtimeGuard.cpp
     plugin/ParametersTest.cpp
     plugin/ProcessorTest.cpp
-    plugin/RealtimeSafetyTest.cpp)
+    plugin/RealtimeSafetyTest.cpp
+    plugin/StateTest.cpp)

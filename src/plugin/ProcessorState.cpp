@@ -1,0 +1,222 @@
+// The processor's persisted state: saving and loading the state tree, the repairs a loaded or
+// restored tree goes through, and the baselines and automatic character derived from it.
+
+#include "plugin/PluginProcessor.h"
+
+#include "learn/NuanceNames.h"
+#include "plugin/ParameterIds.h"
+#include "state/Baselines.h"
+#include "state/LoudnessProfileReader.h"
+#include "state/StateBlob.h"
+#include "state/StateKeys.h"
+
+#include <cmath>
+
+namespace
+{
+const juce::Identifier kStateType { "PARAMETERS" };
+const juce::Identifier kParamType { "PARAM" };
+const juce::Identifier kIdProperty { "id" };
+const juce::Identifier kValueProperty { "value" };
+/** The parameter of older versions that started Learn; dropped from loaded states. */
+const juce::String kLegacyLearnParam { "learn" };
+
+/** A float as the nearest int, limited to a range no index or count of the plug-in leaves. */
+int roundedInt (float value) noexcept
+{
+    if (! std::isfinite (value))
+        return 0;
+    return juce::roundToInt (juce::jlimit (-1.0e6f, 1.0e6f, value));
+}
+
+/** The nuance clamped to the list of a source: 0..names - 1, or 0 with fewer than two names. */
+int clampedNuance (int source, int nuance)
+{
+    const int names = vx9::nuanceNames (source).size();
+    return names < 2 ? 0 : juce::jlimit (0, names - 1, nuance);
+}
+} // namespace
+
+//==============================================================================
+void VX9AudioProcessor::getStateInformation (juce::MemoryBlock& destData)
+{
+    juce::ValueTree copy;
+    int version = 1;
+    {
+        const juce::ScopedLock lock (stateLock);
+        copy = parameters.copyState();
+        version = stateVersion;
+    }
+    copy.setProperty (vx9::kStateVersionKey, version, nullptr);
+    if (auto xml = copy.createXml())
+        copyXmlToBinary (*xml, destData);
+}
+
+void VX9AudioProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    if (sizeInBytes <= 0)
+        return;
+    auto xml = vx9::xmlFromStateBlob (data, (std::size_t) sizeInBytes);
+    if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (kStateType.toString()))
+        return;
+
+    const juce::ScopedLock lock (stateLock);
+    ++loadEpoch;
+    replaceStateAsNonUser (vx9::treeFromXml (*xml), true);
+}
+
+//==============================================================================
+void VX9AudioProcessor::replaceStateAsNonUser (const juce::ValueTree& newState, bool fromHost)
+{
+    const juce::ScopedLock lock (stateLock);
+
+    if (fromHost)
+        stateReplaced = true;
+    ++learnGeneration;
+
+    // A deep copy, always of the live state's type (a loaded root tag may differ in case).
+    juce::ValueTree copy (kStateType);
+    copy.copyPropertiesAndChildrenFrom (newState, nullptr);
+
+    if (fromHost)
+    {
+        const auto* version = copy.getPropertyPointer (vx9::kStateVersionKey);
+        stateVersion = version != nullptr ? vx9::readIntProperty (*version, 1) : 1;
+    }
+    copy.removeProperty (vx9::kStateVersionKey, nullptr);
+
+    // Parameters of older versions go; every parameter gets exactly one "PARAM" child holding a
+    // number: one missing (a state of an older version, or a partial one) takes its default
+    // rather than whatever this instance held, one whose value is not a number (which the
+    // framework would hand on as NaN) too, and of several children for one parameter the
+    // first counts, as everywhere else.
+    for (int i = copy.getNumChildren(); --i >= 0;)
+    {
+        const auto child = copy.getChild (i);
+        if (child.hasType (kParamType) && child.getProperty (kIdProperty).toString() == kLegacyLearnParam)
+            copy.removeChild (i, nullptr);
+    }
+    for (const auto* id : IDs::all)
+    {
+        auto* parameter = parameters.getParameter (id->getParamID());
+        if (parameter == nullptr)
+            continue;
+        const double defaultValue = parameter->convertFrom0to1 (parameter->getDefaultValue());
+        juce::ValueTree first;
+        for (int i = 0; i < copy.getNumChildren(); ++i)
+        {
+            auto child = copy.getChild (i);
+            if (! child.hasType (kParamType) || child.getProperty (kIdProperty).toString() != id->getParamID())
+                continue;
+            if (first.isValid())
+            {
+                copy.removeChild (i--, nullptr);
+                continue;
+            }
+            first = child;
+            const auto* value = child.getPropertyPointer (kValueProperty);
+            if (value == nullptr || ! std::isfinite ((double) *value))
+                child.setProperty (kValueProperty, defaultValue, nullptr);
+        }
+        if (! first.isValid())
+        {
+            juce::ValueTree child (kParamType);
+            child.setProperty (kIdProperty, id->getParamID(), nullptr);
+            child.setProperty (kValueProperty, defaultValue, nullptr);
+            copy.appendChild (child, nullptr);
+        }
+    }
+
+    // The source, nuance and character the learned settings were applied for.
+    struct Applied
+    {
+        const juce::Identifier& key;
+        const juce::ParameterID& param;
+    };
+    for (const Applied& a : { Applied { vx9::keys::appliedSource, IDs::source }, Applied { vx9::keys::appliedNuance, IDs::nuance },
+                              Applied { vx9::keys::appliedCharacter, IDs::character } })
+    {
+        if (copy.hasProperty (a.key))
+            continue;
+        float value = 0.0f;
+        if (! vx9::paramValueInTree (copy, a.param.getParamID(), value))
+            if (auto* parameter = parameters.getParameter (a.param.getParamID()))
+                value = parameter->convertFrom0to1 (parameter->getValue());
+        copy.setProperty (a.key, roundedInt (value), nullptr);
+    }
+
+    // Detail values outside the list of their source. Both values are taken as the parameters
+    // will hold them (inside their ranges), so that an absurd source picks the list it ends on.
+    const auto legal = [this] (const juce::ParameterID& id, float value) {
+        auto* parameter = parameters.getParameter (id.getParamID());
+        return parameter != nullptr ? parameter->convertFrom0to1 (parameter->convertTo0to1 (value)) : value;
+    };
+    float nuance = 0.0f;
+    if (vx9::paramValueInTree (copy, IDs::nuance.getParamID(), nuance))
+    {
+        float source = 0.0f;
+        const int s = vx9::paramValueInTree (copy, IDs::source.getParamID(), source) ? roundedInt (legal (IDs::source, source)) : 0;
+        const int n = roundedInt (legal (IDs::nuance, nuance));
+        const int clamped = clampedNuance (s, n);
+        if (clamped != n)
+            vx9::setParamValueInTree (copy, IDs::nuance.getParamID(), (float) clamped);
+    }
+    {
+        const int appliedSource = vx9::readIntProperty (copy.getProperty (vx9::keys::appliedSource), 0);
+        const auto& appliedNuanceValue = copy.getProperty (vx9::keys::appliedNuance);
+        const int appliedNuance = vx9::readIntProperty (appliedNuanceValue, 0);
+        const int clamped = clampedNuance (appliedSource, appliedNuance);
+        if (clamped != appliedNuance)
+            copy.setProperty (vx9::keys::appliedNuance, clamped, nullptr);
+    }
+
+    copy.removeProperty (vx9::keys::legacyThrCorr, nullptr);
+    fillMissingBaselines (copy);
+
+    parameters.replaceState (copy);
+
+    syncAutoCharacter();
+    currentSourceIndex->exchange (juce::roundToInt (sourceValue->load()));
+
+    const auto profile = vx9::readLoudnessProfile (parameters.state);
+    const juce::SpinLock::ScopedLockType profileGuard (profileLock);
+    pendingProfile = profile;
+}
+
+//==============================================================================
+void VX9AudioProcessor::fillMissingBaselines (juce::ValueTree& state) const
+{
+    const juce::ScopedLock lock (stateLock);
+
+    const bool legacyAuto = (bool) state.getProperty (vx9::keys::legacyCharAuto, false);
+    for (const auto& entry : vx9::baseline::entries())
+    {
+        if (state.hasProperty (*entry.key))
+            continue;
+        float value = 0.0f;
+        if (! vx9::paramValueInTree (state, entry.paramId, value))
+        {
+            auto* parameter = parameters.getParameter (entry.paramId);
+            if (parameter == nullptr)
+                continue;
+            value = parameter->convertFrom0to1 (parameter->getDefaultValue());
+        }
+        // Older versions stored the character Learn chose in the parameter itself and marked it
+        // as automatic: the choice becomes the baseline and the parameter goes back to AUTO.
+        if (legacyAuto && entry.key == &vx9::keys::baseCharacter && roundedInt (value) != 0)
+            vx9::setParamValueInTree (state, entry.paramId, 0.0f);
+        state.setProperty (*entry.key, (double) value, nullptr);
+    }
+    state.removeProperty (vx9::keys::legacyCharAuto, nullptr);
+}
+
+void VX9AudioProcessor::syncAutoCharacter()
+{
+    int character = 0;
+    {
+        const juce::ScopedLock lock (stateLock);
+        if (const auto* base = parameters.state.getPropertyPointer (vx9::keys::baseCharacter))
+            character = roundedInt ((float) vx9::readDoubleProperty (*base, 0.0));
+    }
+    autoCharacter.exchange (character);
+}
