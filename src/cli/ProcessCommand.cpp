@@ -7,6 +7,7 @@
 #include "cli/OutputFile.h"
 #include "cli/ParameterValues.h"
 #include "cli/ProgressDisplay.h"
+#include "cli/StateFile.h"
 #include "plugin/ParameterIds.h"
 #include "plugin/PluginProcessor.h"
 
@@ -23,7 +24,8 @@ namespace vx9::cli
 {
 juce::String processHelp()
 {
-    return "Usage: vx9 process IN OUT [--set ID=VALUE]... [--block N] [--raw] [--float | --bits 16|24] [--quiet]\n"
+    return "Usage: vx9 process IN OUT [--state FILE] [--set ID=VALUE]... [--save-state FILE]\n"
+           "                         [--block N] [--raw] [--float | --bits 16|24] [--quiet]\n"
            "\n"
            "Runs the sound file IN (WAV, AIFF or FLAC; mono or stereo) through the VX-9\n"
            "processor block by block, as a host would, and writes OUT with the same sample\n"
@@ -32,6 +34,14 @@ juce::String processHelp()
            "at the end, so a failed run leaves an existing OUT as it was. IN is never written.\n"
            "\n"
            "Options:\n"
+           "  --state FILE     load a saved plug-in state before processing: the exact bytes\n"
+           "                   a host stores for VX-9 (parameters, learned data, baselines,\n"
+           "                   target), as 'vx9 state show' reads them. --set values apply on\n"
+           "                   top of it. A file that is not a VX-9 state is an error.\n"
+           "  --save-state FILE\n"
+           "                   write the plug-in state after processing, in the same form, so\n"
+           "                   a host or a later --state can load it. Written under a\n"
+           "                   temporary name and renamed; never IN, OUT or the --state file.\n"
            "  --set ID=VALUE   set a parameter before processing. VALUE is a number in the\n"
            "                   parameter's own units (threshold=-24, ratio=4, mix=50) or a text\n"
            "                   the parameter shows (knee=SOFT, character=FET, source=Drum,\n"
@@ -68,6 +78,7 @@ constexpr double kProgressMinSeconds = 5.0;
 struct ProcessOptions
 {
     juce::String inPath, outPath;
+    juce::String statePath, saveStatePath;
     juce::StringArray settings;
     int blockSize = kDefaultBlock;
     bool raw = false;
@@ -101,6 +112,15 @@ ProcessOptions parseOptions (const juce::StringArray& args)
         else if (name == "--set")
         {
             options.settings.add (cursor.value());
+        }
+        else if (name == "--state" || name == "--save-state")
+        {
+            auto& path = name == "--state" ? options.statePath : options.saveStatePath;
+            if (path.isNotEmpty())
+                usageError ("process", name + " given twice");
+            path = cursor.value();
+            if (path.isEmpty())
+                usageError ("process", "option " + name + " needs a file name");
         }
         else if (name == "--block")
         {
@@ -307,6 +327,10 @@ void printSummary (const ProcessOptions& options, const OutputType& type, double
     row ("output true peak", formatPeakDbfs (stats.output.truePeak()));
     row ("latency", juce::String (latency) + " samples (" + juce::String (1000.0 * latency / sampleRate, 2) + " ms), "
                         + (options.raw ? "left in (--raw)" : "compensated"));
+    if (options.statePath.isNotEmpty())
+        row ("state loaded", quoted (options.statePath));
+    if (options.saveStatePath.isNotEmpty())
+        row ("state saved", quoted (options.saveStatePath));
     std::fflush (stdout);
 }
 } // namespace
@@ -318,6 +342,8 @@ int runProcessCommand (const juce::StringArray& args)
     auto outputType = chooseOutputType (options);
 
     VX9AudioProcessor processor;
+    if (options.statePath.isNotEmpty())
+        loadStateInto (processor, readStateFile (resolvePath (options.statePath), options.statePath), options.statePath);
     applySettings (processor, options.settings);
 
     juce::AudioFormatManager formats;
@@ -328,6 +354,22 @@ int runProcessCommand (const juce::StringArray& args)
     auto reader = openInput (formats, inFile, options.inPath);
     if (isSameFile (inFile, outFile))
         runError ("cannot write " + quoted (options.outPath) + ": it is the input file");
+    if (options.statePath.isNotEmpty() && isSameFile (resolvePath (options.statePath), outFile))
+        runError ("cannot write " + quoted (options.outPath) + ": it is the --state file");
+
+    // The state goes to its own file: never over an input or the sound output.
+    juce::File stateTarget;
+    if (options.saveStatePath.isNotEmpty())
+    {
+        const auto stateFile = resolvePath (options.saveStatePath);
+        if (isSameFile (stateFile, inFile))
+            runError ("cannot write " + quoted (options.saveStatePath) + ": it is the input file");
+        if (isSameFile (stateFile, outFile))
+            runError ("cannot write " + quoted (options.saveStatePath) + ": it is the output file");
+        if (options.statePath.isNotEmpty() && isSameFile (stateFile, resolvePath (options.statePath)))
+            runError ("cannot write " + quoted (options.saveStatePath) + ": it is the --state file");
+        stateTarget = checkOutputTarget (stateFile, options.saveStatePath);
+    }
 
     const int channels = (int) reader->numChannels;
     if (channels != 1 && channels != 2)
@@ -398,7 +440,17 @@ int runProcessCommand (const juce::StringArray& args)
     }
     processor.releaseResources();
 
+    // Both files are complete under their temporary names before either is renamed into place.
+    std::unique_ptr<PendingFile> stateOutput;
+    if (options.saveStatePath.isNotEmpty())
+    {
+        juce::MemoryBlock state;
+        processor.getStateInformation (state);
+        stateOutput = std::make_unique<PendingFile> (stateTarget, options.saveStatePath, state);
+    }
     output.commit (formats);
+    if (stateOutput != nullptr)
+        stateOutput->commit();
     printSummary (options, output.getType(), sampleRate, channels, length, latency, stats,
                   output.getClippedSamples());
     return kExitOk;

@@ -2,6 +2,7 @@
 #include "cli/MeasureCommand.h"
 #include "cli/ParamsCommand.h"
 #include "cli/ProcessCommand.h"
+#include "cli/StateCommand.h"
 
 #include <juce_events/juce_events.h>
 
@@ -23,6 +24,7 @@ const Command commands[] = {
     { "process", "run a sound file through the compressor", processHelp, runProcessCommand },
     { "measure", "print the loudness, sample peak and true peak of a sound file", measureHelp, runMeasureCommand },
     { "params", "list the parameters, their ranges, defaults and choices", paramsHelp, runParamsCommand },
+    { "state", "show what a saved plug-in state holds", stateHelp, runStateCommand },
 };
 
 juce::String toolHelp()
@@ -41,7 +43,9 @@ juce::String toolHelp()
          << "\n"
          << "Examples:\n"
          << "  vx9 process vocal.wav vocal-out.wav --set threshold=-24 --set ratio=4 --set knee=SOFT\n"
-         << "  vx9 measure vocal-out.wav\n";
+         << "  vx9 measure vocal-out.wav\n"
+         << "  vx9 process vocal.wav vocal-out.wav --state vocal.vx9state --save-state after.vx9state\n"
+         << "  vx9 state show vocal.vx9state\n";
     return text;
 }
 

@@ -85,6 +85,9 @@ public:
         return true; // what follows the root element is never parsed
     }
 
+    /** After a failed run: the text ended before the markup did (a cut-off document). */
+    bool endedEarly() const { return atEnd(); }
+
 private:
     std::string_view text;
     std::size_t pos = 0;
@@ -112,7 +115,10 @@ private:
     {
         const auto found = text.find (terminator, pos);
         if (found == std::string_view::npos)
+        {
+            pos = text.size();
             return false;
+        }
         pos = found + terminator.size();
         return true;
     }
@@ -300,6 +306,7 @@ juce::String describe (StateBlobError error)
         case StateBlobError::emptyText: return "no XML text after the header";
         case StateBlobError::notUtf8: return "the XML text is not valid UTF-8";
         case StateBlobError::unsupportedXml: return "the XML holds markup a saved state never has";
+        case StateBlobError::truncatedXml: return "the XML text ends early (cut off?)";
         case StateBlobError::notXml: return "the XML does not parse";
     }
     return "unknown error";
@@ -328,8 +335,8 @@ std::unique_ptr<juce::XmlElement> xmlFromStateBlob (const void* data, std::size_
         return fail (StateBlobError::emptyText);
     if (! isValidUtf8 (text))
         return fail (StateBlobError::notUtf8);
-    if (! MarkupCheck (text).run())
-        return fail (StateBlobError::unsupportedXml);
+    if (MarkupCheck check (text); ! check.run())
+        return fail (check.endedEarly() ? StateBlobError::truncatedXml : StateBlobError::unsupportedXml);
 
     auto xml = juce::parseXML (juce::String::fromUTF8 (text.data(), (int) std::min (text.size(), (std::size_t) 0x7fffffff)));
     if (xml == nullptr)

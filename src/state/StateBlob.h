@@ -15,6 +15,7 @@ enum class StateBlobError
     emptyText,       ///< stored length 0, or no text before the first zero byte
     notUtf8,         ///< the text is not valid UTF-8
     unsupportedXml,  ///< a document type declaration, nesting deeper than kMaxStateXmlDepth, or markup the state format never holds
+    truncatedXml,    ///< the text ends inside the markup
     notXml           ///< the XML does not parse
 };
 

@@ -1,2 +1,3 @@
 list(APPEND VX9_TEST_SOURCES
-    cli/CliTest.cpp)
+    cli/CliTest.cpp
+    cli/StateCliTest.cpp)

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+class VX9AudioProcessor;
+
+/** Saved plug-in states on disk: the exact bytes a host stores for the plug-in. */
+namespace vx9::cli
+{
+/** Reads a state file whole. Fails with "cannot read PATH: REASON" (exit 1) when it is
+    missing, a folder, unreadable, empty or larger than any saved state could be. */
+juce::MemoryBlock readStateFile (const juce::File& file, const juce::String& path);
+
+/** Why the bytes are not a saved VX-9 state ("no \"VC2!\" header", "the root element is
+    'X', not PARAMETERS"); empty when they are one the plug-in accepts. */
+juce::String stateProblem (const juce::MemoryBlock& blob);
+
+/** Loads a saved state into the processor as a host would. Fails with "cannot load PATH: not a
+    VX-9 plug-in state (REASON)" (exit 1) when the plug-in would ignore the bytes. */
+void loadStateInto (VX9AudioProcessor& processor, const juce::MemoryBlock& blob, const juce::String& path);
+
+/** A file being written under a hidden temporary name beside its target; the target is only
+    replaced by commit(), and the temporary file is deleted when the object goes without it. */
+class PendingFile
+{
+public:
+    /** Writes the data to the temporary file; fails with "cannot write PATH: REASON" (exit 1). */
+    PendingFile (const juce::File& target, juce::String displayPath, const juce::MemoryBlock& data);
+
+    /** Renames the temporary file over the target. */
+    void commit();
+
+private:
+    juce::TemporaryFile temporary;
+    juce::String path;
+};
+} // namespace vx9::cli
