@@ -9,6 +9,7 @@
 #include "learn/DriveEqWorker.h"
 #include "learn/MakeupModel.h"
 #include "learn/ThresholdModel.h"
+#include "plugin/PluginProcessor.h"
 
 #include <benchmark/benchmark.h>
 
@@ -110,3 +111,49 @@ void thresholdModel (benchmark::State& state)
 // Two of the three curves are fitted on worker threads: measure wall time.
 BENCHMARK (makeupCurves)->Arg (8)->Arg (40)->Unit (benchmark::kMillisecond)->UseRealTime();
 BENCHMARK (thresholdModel)->Arg (8)->Arg (40)->Unit (benchmark::kMillisecond);
+
+namespace
+{
+/** The time Learn completion blocks the message thread: a processor whose analyzer holds a
+    finished run over `seconds` of captured stereo audio (8 s counted; the rest of the capture
+    is quiet enough not to count), then finishLearn. The drive EQ job it starts is stopped
+    outside the timing. */
+void finishLearn (benchmark::State& state)
+{
+    const double seconds = (double) state.range (0);
+    auto job = programmeJob (seconds);
+    // Only the last 8 s count (above -60 dBFS); before them the level sits near -70 dBFS.
+    const auto quiet = (size_t) ((seconds - 8.5) * kRate);
+    for (auto& channel : job.channelAudio)
+        for (size_t i = 0; i < quiet && i < channel.size(); ++i)
+            channel[i] *= 0.0005f;
+    std::vector<float> mono (job.channelAudio[0]);
+    const float* channels[] { job.channelAudio[0].data(), job.channelAudio[1].data() };
+
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        auto processor = std::make_unique<VX9AudioProcessor>();
+        processor->setRateAndBufferSizeDetails (kRate, 512);
+        processor->prepareToPlay (kRate, 512);
+        processor->learnAnalyzer.prepare (kRate);
+        processor->learnAnalyzer.processChunk (mono.data(), (int) mono.size(), channels, 2);
+        if (! processor->learnAnalyzer.isComplete())
+            state.SkipWithError ("the run did not complete");
+        processor->learnActive.store (true);
+        processor->learnRunEpoch = processor->loadEpoch.load();
+        state.ResumeTiming();
+
+        processor->finishLearn();
+
+        state.PauseTiming();
+        if (! processor->lastLearnResult.valid)
+            state.SkipWithError ("no valid decision");
+        processor->driveEqWorker.stop();
+        processor.reset();
+        state.ResumeTiming();
+    }
+}
+} // namespace
+
+BENCHMARK (finishLearn)->Arg (8)->Arg (40)->Unit (benchmark::kMillisecond)->UseRealTime()->Iterations (3);

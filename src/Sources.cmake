@@ -3,7 +3,11 @@
 set(VX9_PLUGIN_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/plugin/Parameters.cpp
     ${CMAKE_CURRENT_LIST_DIR}/plugin/PluginProcessor.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/plugin/ProcessorState.cpp)
+    ${CMAKE_CURRENT_LIST_DIR}/plugin/ProcessorState.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/plugin/ProcessorTarget.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/plugin/ProcessorUndo.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/plugin/ProcessorLearn.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/plugin/ProcessorTimer.cpp)
 
 set(VX9_DSP_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/dsp/GainLaw.cpp

@@ -357,11 +357,6 @@ bool VX9AudioProcessor::drainLearnCapture()
 }
 
 //==============================================================================
-void VX9AudioProcessor::timerCallback()
-{
-}
-
-//==============================================================================
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
 {
     return new VX9AudioProcessor();

@@ -173,7 +173,7 @@ public:
     /** Counts completed Learns and whole-state replacements; keys the target base cache. */
     std::atomic<int> learnGeneration { 0 };
     /** The last stored trace text decoded (snapshots under stateLock). */
-    vx9::TraceTextCache traceCache;
+    mutable vx9::TraceTextCache traceCache;
 
     //==============================================================================
     // Baselines and TARGET (message thread).
@@ -269,6 +269,8 @@ public:
 private:
     /** Re-decides learned settings after a Source or Detail change (timer, state lock held). */
     void reconcileSource();
+    /** Takes a finished drive EQ table into the state and the matching undo steps (timer). */
+    void collectDriveEqTable();
 
     void clearHistory() noexcept;
     void writeHistory (float inputPeak, float outputPeak, float gainReductionDb, int numSamples) noexcept;

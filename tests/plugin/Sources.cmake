@@ -3,4 +3,6 @@ list(APPEND VX9_TEST_SOURCES
     plugin/ParametersTest.cpp
     plugin/ProcessorTest.cpp
     plugin/RealtimeSafetyTest.cpp
-    plugin/StateTest.cpp)
+    plugin/StateTest.cpp
+    plugin/TargetAndUndoTest.cpp
+    plugin/LearnFlowTest.cpp)

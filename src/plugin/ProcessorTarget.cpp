@@ -1,0 +1,242 @@
+// Baseline-aware parameter writes, the snapshot of the learned state, and TARGET: the cached
+// target base, the TARGET write and the target view the editor draws. Message thread.
+
+#include "plugin/PluginProcessor.h"
+
+#include "plugin/ParameterIds.h"
+#include "learn/Decide.h"
+#include "learn/NuanceNames.h"
+#include "state/BaselineTouch.h"
+#include "state/Baselines.h"
+#include "state/StateKeys.h"
+#include "state/TargetRule.h"
+
+#include <cmath>
+
+namespace
+{
+float normalised (const juce::NormalisableRange<float>& range, float value)
+{
+    return juce::jlimit (0.0f, 1.0f, range.convertTo0to1 (value));
+}
+} // namespace
+
+int VX9AudioProcessor::effectiveCharacter() const
+{
+    const int chosen = (int) std::lround (characterValue->load());
+    if (chosen != 0)
+        return juce::jlimit (1, 3, chosen);
+    const int automatic = autoCharacter.load();
+    return automatic != 0 ? automatic : 3;
+}
+
+void VX9AudioProcessor::setParam (const juce::ParameterID& id, float value)
+{
+    auto* parameter = parameters.getParameter (id.getParamID());
+    if (parameter == nullptr)
+        return;
+    const float normalisedValue = parameter->convertTo0to1 (value);
+    parameter->beginChangeGesture();
+    parameter->setValueNotifyingHost (normalisedValue);
+    parameter->endChangeGesture();
+}
+
+void VX9AudioProcessor::writeWithBaseline (const juce::ParameterID& id, float value, bool keepUserEdits)
+{
+    auto* parameter = parameters.getParameter (id.getParamID());
+    const auto* entry = vx9::baseline::find (id.getParamID());
+    if (parameter == nullptr || entry == nullptr)
+        return;
+
+    const juce::ScopedLock lock (stateLock);
+    const auto& range = parameter->getNormalisableRange();
+    const float current = parameter->convertFrom0to1 (parameter->getValue());
+    auto root = parameters.state;
+    const bool hasBase = root.hasProperty (*entry->key);
+    const float base = hasBase ? (float) root.getProperty (*entry->key) : 0.0f;
+    const float target = range.snapToLegalValue (value);
+    auto readBack = [&] { return parameter->convertFrom0to1 (parameter->getValue()); };
+
+    float newBase = target;
+    if (entry->discrete)
+    {
+        // A switched control keeps the user's choice; its baseline still follows.
+        const bool userChanged = keepUserEdits && hasBase && std::lround (current) != std::lround (base);
+        if (! userChanged)
+        {
+            setParam (id, target);
+            newBase = readBack();
+        }
+    }
+    else
+    {
+        // A moved control keeps the user's normalised offset on top of the new value.
+        const float offset = keepUserEdits && hasBase ? normalised (range, current) - normalised (range, base) : 0.0f;
+        if (std::abs (offset) > 2.0e-6f)
+        {
+            const float moved = juce::jlimit (0.0f, 1.0f, normalised (range, target) + offset);
+            setParam (id, range.snapToLegalValue (range.convertFrom0to1 (moved)));
+        }
+        else
+        {
+            setParam (id, target);
+            newBase = readBack();
+        }
+    }
+    root.setProperty (*entry->key, (double) newBase, nullptr);
+}
+
+VX9AudioProcessor::StateSnapshot VX9AudioProcessor::snapshotState() const
+{
+    const juce::ScopedLock lock (stateLock);
+    StateSnapshot snapshot;
+    snapshot.generation = learnGeneration.load();
+    const auto& root = parameters.state;
+    snapshot.learnId = root.hasProperty (vx9::keys::learnId) ? (int) root.getProperty (vx9::keys::learnId) : 0;
+    snapshot.valid = vx9::loadMeasurements (root, snapshot.measurements, &traceCache);
+    if (snapshot.valid)
+    {
+        snapshot.appliedCharacter = root.hasProperty (vx9::keys::appliedCharacter)
+                                        ? (int) root.getProperty (vx9::keys::appliedCharacter)
+                                        : 0;
+        snapshot.character = effectiveCharacter();
+        snapshot.hasTarget = root.hasProperty (vx9::keys::targetDb);
+        if (snapshot.hasTarget)
+            snapshot.targetDb = (float) root.getProperty (vx9::keys::targetDb);
+    }
+    return snapshot;
+}
+
+VX9AudioProcessor::TargetBase* VX9AudioProcessor::ensureTargetBase (int source, int nuance, const StateSnapshot& snapshot,
+                                                                    int character)
+{
+    if (! snapshot.valid)
+    {
+        targetBase.valid = false;
+        return nullptr;
+    }
+    if (targetBase.valid && targetBase.source == source && targetBase.nuance == nuance
+        && targetBase.character == character && targetBase.generation == snapshot.generation)
+        return &targetBase;
+
+    const auto result = vx9::decide (snapshot.measurements, source, nuance, character);
+    if (! result.valid)
+    {
+        targetBase.valid = false;
+        return nullptr;
+    }
+
+    targetBase.source = source;
+    targetBase.nuance = nuance;
+    targetBase.character = character;
+    targetBase.generation = snapshot.generation;
+    targetBase.measurements = snapshot.measurements;
+    targetBase.result = result;
+    targetBase.profile = vx9::profileFor (source, nuance);
+    const float found = vx9::findMaxTarget (targetBase.measurements, targetBase.result, targetBase.profile);
+    targetBase.maxTarget = std::max (std::min (targetBase.profile.targetDb, 20.0f), found);
+    targetBase.valid = true;
+    return &targetBase;
+}
+
+namespace
+{
+/** The Source parameter rounded, and Detail rounded and held inside that source's list. */
+std::pair<int, int> sourceAndNuance (float sourceValue, float nuanceValue)
+{
+    const int source = (int) std::lround (sourceValue);
+    const int names = vx9::nuanceNames (source).size();
+    const int nuance = juce::jlimit (0, std::max (0, names - 1), (int) std::lround (nuanceValue));
+    return { source, names < 2 ? 0 : nuance };
+}
+} // namespace
+
+bool VX9AudioProcessor::setTarget (float requestedDb)
+{
+    if (learnRequested.load() || learnActive.load())
+        return false;
+
+    const auto [source, nuance] = sourceAndNuance (sourceValue->load(), nuanceValue->load());
+    const auto snapshot = snapshotState();
+    if (! snapshot.valid || ! snapshot.hasTarget)
+        return false;
+    auto* base = ensureTargetBase (source, nuance, snapshot, snapshot.character);
+    if (base == nullptr)
+        return false;
+
+    const float newTarget = vx9::quantiseTarget (requestedDb, base->profile.targetDb, base->maxTarget);
+    const auto derived = vx9::applyTargetRule (newTarget, base->measurements, base->result, base->profile);
+
+    {
+        const juce::ScopedLock lock (stateLock);
+        const auto& root = parameters.state;
+        const int learnId = root.hasProperty (vx9::keys::learnId) ? (int) root.getProperty (vx9::keys::learnId) : 0;
+        if (learnId != snapshot.learnId)
+            return false; // the learned state was replaced meanwhile
+
+        writeWithBaseline (IDs::threshold, derived.thresholdDb, false);
+        writeWithBaseline (IDs::ratio, derived.ratio, false);
+        writeWithBaseline (IDs::knee, juce::jlimit (0.0f, 100.0f, derived.kneeDb / 24.0f * 100.0f), false);
+        parameters.state.setProperty (vx9::keys::appliedCharacter, snapshot.character, nullptr);
+        writeTargetState (newTarget);
+    }
+
+    refreshTargetView();
+    commitUndoCandidate();
+    return true;
+}
+
+void VX9AudioProcessor::writeTargetState (float targetDb)
+{
+    const juce::ScopedLock lock (stateLock);
+    parameters.state.setProperty (vx9::keys::targetDb, vx9::storedTargetDb (targetDb), nullptr);
+}
+
+void VX9AudioProcessor::refreshTargetView()
+{
+    auto publish = [this] (bool available, bool detached, float view, float base, float max)
+    {
+        targetAvailable.exchange (available);
+        targetViewDb.exchange (view);
+        targetBaseDb.exchange (base);
+        targetMaxDb.exchange (max);
+        targetDetached.exchange (detached);
+    };
+    auto unavailable = [&] { publish (false, false, 0.0f, 0.0f, 20.0f); };
+
+    if (learnRequested.load() || learnActive.load())
+        return unavailable();
+
+    const auto snapshot = snapshotState();
+    const auto [source, nuance] = sourceAndNuance (sourceValue->load(), nuanceValue->load());
+    if (! snapshot.valid || ! snapshot.hasTarget)
+        return unavailable();
+    const auto* base = ensureTargetBase (source, nuance, snapshot, snapshot.appliedCharacter);
+    if (base == nullptr)
+        return unavailable();
+
+    const float baseTarget = base->profile.targetDb;
+    const float view = std::abs (snapshot.targetDb - baseTarget) <= 0.006f ? baseTarget : snapshot.targetDb;
+
+    bool detached = false;
+    {
+        const juce::ScopedLock lock (stateLock);
+        const auto& root = parameters.state;
+        for (const auto* id : { &IDs::threshold, &IDs::ratio, &IDs::knee })
+        {
+            const auto* entry = vx9::baseline::find (id->getParamID());
+            auto* parameter = parameters.getParameter (id->getParamID());
+            if (entry == nullptr || parameter == nullptr)
+                continue;
+            const bool hasBase = root.hasProperty (*entry->key);
+            const float current = parameter->convertFrom0to1 (parameter->getValue());
+            if (vx9::baseline::touchedContinuous (parameter->getNormalisableRange(), current, hasBase,
+                                                  hasBase ? (float) root.getProperty (*entry->key) : 0.0f))
+                detached = true;
+        }
+        if (! detached && root.hasProperty (vx9::keys::appliedCharacter))
+            detached = effectiveCharacter() != (int) root.getProperty (vx9::keys::appliedCharacter);
+    }
+
+    publish (true, detached, view, baseTarget, base->maxTarget);
+}

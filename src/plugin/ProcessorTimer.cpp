@@ -1,0 +1,212 @@
+// The processor's housekeeping tick (every 40 ms on the message thread, editor or not): drive EQ
+// collection, Learn runs, the source reconcile and the target view.
+
+#include "plugin/PluginProcessor.h"
+
+#include "plugin/ParameterIds.h"
+#include "learn/Decide.h"
+#include "learn/NuanceNames.h"
+#include "state/LoudnessProfileReader.h"
+#include "state/StateKeys.h"
+#include "state/TargetRule.h"
+
+#include <cmath>
+
+namespace
+{
+int learnIdOf (const juce::ValueTree& tree)
+{
+    return tree.hasProperty (vx9::keys::learnId) ? (int) tree.getProperty (vx9::keys::learnId) : 0;
+}
+} // namespace
+
+void VX9AudioProcessor::timerCallback()
+{
+    const bool requested = learnRequested.load();
+
+    // A host load of another Learn's state abandons the running drive EQ job.
+    if (stateReplaced.exchange (false) && driveEqPending.load())
+    {
+        int liveId = 0;
+        {
+            const juce::ScopedLock lock (stateLock);
+            liveId = learnIdOf (parameters.state);
+        }
+        if (liveId != pendingLearnId.load())
+        {
+            driveEqWorker.stop();
+            driveEqPending.store (false);
+        }
+    }
+
+    if (gestureDepth <= 0 && driveEqPending.load())
+        collectDriveEqTable();
+
+    auto startRun = [this]
+    {
+        driveEqWorker.stop();
+        driveEqPending.store (false);
+        learnRunEpoch = loadEpoch.load();
+        learnCaptureState.store (0);
+        {
+            const juce::ScopedLock lock (learnLock);
+            learnAnalyzer.reset();
+        }
+        learnProgress.store (0.0f);
+        learnLowSignal.store (false);
+        learnElapsedSeconds.store (0.0f);
+        learnActive.store (true);
+        learnCaptureState.store (1);
+    };
+    auto cancelRun = [this]
+    {
+        learnCaptureState.store (0);
+        learnActive.store (false);
+        learnProgress.store (0.0f);
+        learnLowSignal.store (false);
+        learnElapsedSeconds.store (0.0f);
+    };
+    auto feedRun = [this] (bool gestureOpen)
+    {
+        if (learnCaptureState.load() != 2)
+            return;
+        // During a gesture a run that already has its 8 s waits; a shorter one keeps counting.
+        if (gestureOpen && learnAnalyzer.isComplete())
+            return;
+        if (drainLearnCapture() && ! gestureOpen)
+            finishLearn();
+    };
+
+    if (gestureDepth > 0)
+    {
+        refreshTargetView();
+        if (! requested)
+        {
+            if (learnActive.load())
+                cancelRun();
+        }
+        else if (! learnActive.load())
+        {
+            startRun();
+        }
+        else
+        {
+            feedRun (true);
+        }
+        return;
+    }
+
+    if (requested)
+    {
+        refreshTargetView();
+        if (! learnActive.load())
+            startRun();
+        else
+            feedRun (false);
+        return;
+    }
+
+    if (learnActive.load())
+    {
+        refreshTargetView();
+        cancelRun();
+        return;
+    }
+
+    {
+        const juce::ScopedLock lock (stateLock);
+        reconcileSource();
+    }
+    refreshTargetView();
+}
+
+void VX9AudioProcessor::collectDriveEqTable()
+{
+    vx9::DriveEqTable table;
+    int jobId = 0;
+    if (! driveEqWorker.takeResult (table, jobId))
+        return;
+    driveEqPending.store (false);
+
+    const auto text = vx9::driveEqToText (table);
+    {
+        const juce::ScopedLock lock (stateLock);
+        if (learnIdOf (parameters.state) == jobId && table.valid)
+        {
+            parameters.state.setProperty (vx9::keys::driveEq, text, nullptr);
+            const auto profile = vx9::readLoudnessProfile (parameters.state);
+            const juce::SpinLock::ScopedLockType profileGuard (profileLock);
+            pendingProfile = profile;
+        }
+    }
+
+    if (! table.valid)
+        return;
+
+    // The table also belongs to every recorded state of the same Learn.
+    undoHistory.synchronise();
+    if (jobId == 0)
+        return;
+    auto store = [&] (vx9::UndoSnapshot& snapshot)
+    {
+        if (learnIdOf (snapshot.tree) == jobId)
+            snapshot.tree.setProperty (vx9::keys::driveEq, text, nullptr);
+    };
+    for (auto& s : undoHistory.stacks.undo)
+        store (s);
+    for (auto& s : undoHistory.stacks.redo)
+        store (s);
+    if (undoHistory.candidate.has_value())
+        store (*undoHistory.candidate);
+}
+
+void VX9AudioProcessor::reconcileSource()
+{
+    const juce::ScopedLock lock (stateLock);
+
+    // 1-2. Detail held inside the source's list; the host sees the correction.
+    int source = (int) std::lround (sourceValue->load());
+    int nuance = (int) std::lround (nuanceValue->load());
+    const int names = vx9::nuanceNames (source).size();
+    const int clamped = names < 2 ? 0 : juce::jlimit (0, names - 1, nuance);
+    if (clamped != nuance)
+        setParam (IDs::nuance, (float) clamped);
+    source = (int) std::lround (sourceValue->load());
+    nuance = (int) std::lround (nuanceValue->load());
+
+    // 3-4.
+    auto root = parameters.state;
+    if (! root.hasProperty (vx9::keys::appliedSource))
+        root.setProperty (vx9::keys::appliedSource, source, nullptr);
+    if (! root.hasProperty (vx9::keys::appliedNuance))
+        root.setProperty (vx9::keys::appliedNuance, nuance, nullptr);
+    if ((int) root.getProperty (vx9::keys::appliedSource) == source
+        && (int) root.getProperty (vx9::keys::appliedNuance) == nuance)
+        return;
+
+    // 5. Without learned data a new source is only recorded.
+    root.setProperty (vx9::keys::appliedSource, source, nullptr);
+    root.setProperty (vx9::keys::appliedNuance, nuance, nullptr);
+    vx9::LearnMeasurements measurements;
+    if (! vx9::loadMeasurements (root, measurements, nullptr))
+        return;
+
+    // 6-8. Re-decide for the new source from the stored measurements.
+    learnedMeasurements = measurements;
+    const int character = (int) std::lround (characterValue->load());
+    auto result = vx9::decide (measurements, source, nuance, character);
+    lastLearnResult = result;
+    if (! result.valid)
+        return;
+    const int autoChoice = character != 0 ? vx9::decide (measurements, source, nuance, 0).character : result.character;
+    const auto profile = vx9::profileFor (source, nuance);
+    const auto derived = vx9::applyTargetRule (profile.targetDb, measurements, result, profile);
+    lastLearnResult.thresholdDb = derived.thresholdDb;
+    lastLearnResult.ratio = derived.ratio;
+    lastLearnResult.kneeDb = derived.kneeDb;
+
+    // 9-10. Controls the user moved keep their offset or choice; TARGET returns to the base.
+    applyLearnResult (lastLearnResult, true, autoChoice);
+    writeTargetState (profile.targetDb);
+    refreshTargetView();
+}

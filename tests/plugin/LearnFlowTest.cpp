@@ -1,0 +1,325 @@
+// Learn from the button to the sound, driven as a host and its message thread drive it: LEARN is
+// pressed, blocks go through processBlock, the processor's timer ticks.
+
+#include "../common/LearnDriver.h"
+#include "../common/Program.h"
+#include "../common/Signals.h"
+
+#include "dsp/Loudness.h"
+#include "learn/SourceProfile.h"
+#include "plugin/ParameterIds.h"
+#include "state/Baselines.h"
+#include "state/StateKeys.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+// Learn's work does not depend on the rate; a low one keeps the renders of the drive EQ job short.
+constexpr double kRate = 16000.0;
+
+using vx9test::Material;
+
+struct HostWithSource : vx9test::OfflineHost
+{
+    HostWithSource (int source, int nuance) : vx9test::OfflineHost (2, kRate, 256)
+    {
+        set (IDs::source, (float) source);
+        set (IDs::nuance, (float) nuance);
+        processor.timerCallback(); // the source reconcile records the choice
+    }
+
+    float param (const juce::ParameterID& id)
+    {
+        auto* p = processor.parameters.getParameter (id.getParamID());
+        return p->convertFrom0to1 (p->getValue());
+    }
+
+    juce::var stateProperty (const juce::Identifier& key)
+    {
+        const juce::ScopedLock lock (processor.stateLock);
+        return processor.parameters.state.getProperty (key);
+    }
+};
+
+juce::AudioBuffer<float> material (Material kind, double seconds = 10.0)
+{
+    return vx9test::asBuffer (vx9test::programMaterial (kind, kRate, seconds));
+}
+
+float integratedLoudness (const juce::AudioBuffer<float>& b)
+{
+    return vx9::measureLkfsMulti (b.getArrayOfReadPointers(), b.getNumChannels(), b.getNumSamples(), kRate);
+}
+
+/** An instance that has learned Drum "Kick" on drum-like material, drive EQ table included;
+    made once and shared (tests reset its signal state before they play through it). */
+HostWithSource& learnedDrumHost()
+{
+    static HostWithSource* host = []
+    {
+        auto* h = new HostWithSource (2, 0);
+        EXPECT_TRUE (vx9test::learn (*h, material (Material::drums)));
+        return h;
+    }();
+    return *host;
+}
+
+/** The saved state of that instance. */
+const juce::MemoryBlock& learnedDrumState()
+{
+    static const juce::MemoryBlock blob = []
+    {
+        juce::MemoryBlock b;
+        learnedDrumHost().processor.getStateInformation (b);
+        return b;
+    }();
+    return blob;
+}
+} // namespace
+
+TEST (LearnFlow, EndToEndOnThreeMaterials)
+{
+    struct Case
+    {
+        const char* name;
+        Material kind;
+        int source, nuance;
+    } cases[] { { "drums, Drum Kick", Material::drums, 2, 0 },
+                { "vocal-like, Vocal Lead", Material::vocal, 1, 0 },
+                { "bass line, Bass Finger-Pick", Material::bass, 4, 0 } };
+
+    float drumAttack = 0.0f, vocalAttack = 0.0f;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        HostWithSource host (c.source, c.nuance);
+        auto& p = host.processor;
+        const auto audio = material (c.kind);
+        ASSERT_TRUE (vx9test::learn (host, audio));
+
+        // The run counted its 8 s, and everything it leaves behind is in place.
+        EXPECT_GE (p.learnedMeasurements.seconds, 8.0f);
+        ASSERT_TRUE (p.lastLearnResult.valid);
+        EXPECT_TRUE ((bool) host.stateProperty (vx9::keys::valid));
+        for (const auto* key : { &vx9::keys::trace, &vx9::keys::makeupHist, &vx9::keys::makeupCurve, &vx9::keys::driveEq })
+            EXPECT_FALSE (host.stateProperty (*key).toString().isEmpty()) << key->toString();
+        const int learnId = (int) host.stateProperty (vx9::keys::learnId);
+        EXPECT_GE (learnId, 1);
+        EXPECT_LE (learnId, 2147483646);
+        EXPECT_DOUBLE_EQ ((double) host.stateProperty (vx9::keys::targetDb),
+                          std::round (vx9::profileFor (c.source, c.nuance).targetDb * 100.0) / 100.0);
+        EXPECT_FALSE (p.driveEqPending.load());
+
+        // Parameters hold the decision and every baseline equals its control.
+        EXPECT_NEAR (host.param (IDs::threshold), p.lastLearnResult.thresholdDb, 0.051f);
+        EXPECT_NEAR (host.param (IDs::attack), p.lastLearnResult.attackMs, 0.006f);
+        EXPECT_EQ (host.param (IDs::autoMakeup), 1.0f);
+        for (const auto& entry : vx9::baseline::entries())
+        {
+            if (entry.paramId == IDs::character.getParamID())
+                continue; // the character's baseline is the automatic choice, the control stays AUTO
+            EXPECT_NEAR ((float) host.stateProperty (*entry.key), host.param (juce::ParameterID { entry.paramId, 1 }), 1e-4)
+                << entry.paramId;
+        }
+        EXPECT_EQ ((int) host.stateProperty (vx9::keys::baseCharacter), p.lastLearnResult.character);
+        EXPECT_EQ (p.autoCharacter.load(), p.lastLearnResult.character);
+
+        // With auto makeup the learned settings keep the material's loudness.
+        auto processed = audio;
+        p.reset();
+        host.run (processed);
+        EXPECT_NEAR (integratedLoudness (processed), integratedLoudness (audio), 1.0);
+        RecordProperty (std::string ("loudness_change_") + std::to_string (c.source),
+                        std::to_string (integratedLoudness (processed) - integratedLoudness (audio)));
+
+        if (c.kind == Material::drums)
+            drumAttack = host.param (IDs::attack);
+        if (c.kind == Material::vocal)
+            vocalAttack = host.param (IDs::attack);
+    }
+    EXPECT_LT (drumAttack, vocalAttack);
+}
+
+TEST (LearnFlow, HostLoadDuringARunDiscardsIt)
+{
+    HostWithSource host (2, 0);
+    auto& p = host.processor;
+    vx9test::OfflineHost other (2, kRate, 256);
+    other.set (IDs::ratio, 7.0f);
+    juce::MemoryBlock loaded;
+    other.processor.getStateInformation (loaded);
+
+    bool didLoad = false;
+    ASSERT_TRUE (vx9test::learn (host, material (Material::drums), true, 60.0, [&] (double seconds) {
+        if (seconds > 4.0 && ! didLoad)
+        {
+            p.setStateInformation (loaded.getData(), (int) loaded.getSize());
+            didLoad = true;
+        }
+    }));
+    ASSERT_TRUE (didLoad);
+
+    EXPECT_FALSE (host.stateProperty (vx9::keys::valid).isBool() && (bool) host.stateProperty (vx9::keys::valid));
+    EXPECT_FALSE (p.parameters.state.hasProperty (vx9::keys::learnId));
+    EXPECT_NEAR (host.param (IDs::ratio), 7.0f, 1e-4);
+    EXPECT_FALSE (p.lastLearnResult.valid);
+    EXPECT_FALSE (p.canUndo());
+    EXPECT_FALSE (p.learnRequested.load());
+    EXPECT_FALSE (p.driveEqPending.load());
+}
+
+TEST (LearnFlow, UndoWaitsForTheTableThenRestoresThePreLearnState)
+{
+    HostWithSource host (2, 0);
+    auto& p = host.processor;
+    host.set (IDs::ratio, 6.0f);
+    p.timerCallback();
+    const auto before = p.makeSnapshot().tree;
+
+    ASSERT_TRUE (vx9test::learn (host, material (Material::drums), false));
+    ASSERT_TRUE (p.driveEqPending.load());
+    EXPECT_FALSE (p.canUndo());
+    EXPECT_FALSE (p.undo());
+
+    vx9test::waitForDriveEqTable (p);
+    ASSERT_FALSE (p.driveEqPending.load());
+    const auto learned = p.makeSnapshot().tree;
+    ASSERT_TRUE (p.canUndo());
+    ASSERT_TRUE (p.undo());
+    EXPECT_TRUE (p.makeSnapshot().tree.isEquivalentTo (before));
+    EXPECT_FALSE (p.targetAvailable.load());
+
+    // Redo returns the learned state, its drive EQ table included.
+    ASSERT_TRUE (p.redo());
+    EXPECT_TRUE (p.makeSnapshot().tree.isEquivalentTo (learned));
+    EXPECT_FALSE (host.stateProperty (vx9::keys::driveEq).toString().isEmpty());
+}
+
+TEST (LearnFlow, LateTableReachesTheRecordedStateOfItsLearn)
+{
+    // The live state moves on to another state while the job runs; the recorded state of the
+    // Learn (here on the redo stack) still receives the table, the live state does not.
+    HostWithSource host (2, 0);
+    auto& p = host.processor;
+    const auto before = p.makeSnapshot();
+    ASSERT_TRUE (vx9test::learn (host, material (Material::drums), false));
+    ASSERT_TRUE (p.driveEqPending.load());
+
+    p.undoHistory.stacks.redo.push_back (p.makeSnapshot());
+    p.replaceStateAsNonUser (before.tree, false);
+    vx9test::waitForDriveEqTable (p);
+
+    ASSERT_EQ (p.undoHistory.stacks.redo.size(), 1u);
+    EXPECT_FALSE (p.undoHistory.stacks.redo.back().tree.getProperty (vx9::keys::driveEq).toString().isEmpty());
+    EXPECT_FALSE (p.parameters.state.hasProperty (vx9::keys::driveEq));
+}
+
+TEST (LearnFlow, SourceChangeReDecidesAndKeepsUserEdits)
+{
+    HostWithSource host (2, 0);
+    auto& p = host.processor;
+    p.setStateInformation (learnedDrumState().getData(), (int) learnedDrumState().getSize());
+    p.timerCallback();
+    const float attackBase = (float) host.stateProperty (vx9::keys::baseAttack);
+    const float releaseBefore = host.param (IDs::release);
+
+    // The user turns attack up a little, then picks Percussion "Mallet".
+    auto* attack = p.parameters.getParameter (IDs::attack.getParamID());
+    const auto& attackRange = attack->getNormalisableRange();
+    const float userOffset = 0.1f;
+    host.set (IDs::attack, attackRange.convertFrom0to1 (attackRange.convertTo0to1 (attackBase) + userOffset));
+    host.set (IDs::source, 3.0f);
+    host.set (IDs::nuance, 3.0f);
+    p.timerCallback();
+
+    EXPECT_EQ ((int) host.stateProperty (vx9::keys::appliedSource), 3);
+    EXPECT_EQ ((int) host.stateProperty (vx9::keys::appliedNuance), 3);
+    ASSERT_TRUE (p.lastLearnResult.valid);
+    // Release was not touched: it takes the new decision. Attack keeps the user's offset.
+    EXPECT_NEAR (host.param (IDs::release), p.lastLearnResult.releaseMs, 0.5f);
+    EXPECT_NE (host.param (IDs::release), releaseBefore);
+    const float newAttackBase = (float) host.stateProperty (vx9::keys::baseAttack);
+    EXPECT_NEAR (attackRange.convertTo0to1 (host.param (IDs::attack)) - attackRange.convertTo0to1 (newAttackBase),
+                 userOffset, 0.01f);
+    EXPECT_DOUBLE_EQ ((double) host.stateProperty (vx9::keys::targetDb),
+                      std::round (vx9::profileFor (3, 3).targetDb * 100.0) / 100.0);
+
+    // Choosing the applied source again changes nothing.
+    const auto settled = p.makeSnapshot().tree;
+    p.timerCallback();
+    EXPECT_TRUE (p.makeSnapshot().tree.isEquivalentTo (settled));
+}
+
+TEST (LearnFlow, SourceChangeWithoutLearnedDataOnlyRecordsIt)
+{
+    HostWithSource host (0, 0);
+    auto& p = host.processor;
+    const auto before = p.makeSnapshot().tree;
+    host.set (IDs::source, 1.0f);
+    p.timerCallback();
+    EXPECT_EQ ((int) host.stateProperty (vx9::keys::appliedSource), 1);
+
+    auto after = p.makeSnapshot().tree;
+    after.setProperty (vx9::keys::appliedSource, 0, nullptr);
+    vx9::setParamValueInTree (after, "source", 0.0f);
+    EXPECT_TRUE (after.isEquivalentTo (before));
+}
+
+TEST (LearnFlow, DetailIsClampedWhereTheHostSeesIt)
+{
+    struct Listener : juce::AudioProcessorListener
+    {
+        int nuanceChanges = 0;
+        int nuanceIndex = -1;
+        void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float) override
+        {
+            if (index == nuanceIndex)
+                ++nuanceChanges;
+        }
+        void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+    } listener;
+
+    HostWithSource host (2, 5); // Drum "Full Kit"
+    auto& p = host.processor;
+    listener.nuanceIndex = p.parameters.getParameter (IDs::nuance.getParamID())->getParameterIndex();
+    p.addListener (&listener);
+    host.set (IDs::source, 1.0f); // Vocal has two details
+    listener.nuanceChanges = 0;
+    p.timerCallback();
+    p.removeListener (&listener);
+
+    EXPECT_EQ (host.param (IDs::nuance), 1.0f);
+    EXPECT_GE (listener.nuanceChanges, 1);
+    EXPECT_EQ ((int) host.stateProperty (vx9::keys::appliedNuance), 1);
+}
+
+TEST (LearnFlow, PressingLearnTwiceBeforeATickDoesNothing)
+{
+    HostWithSource host (0, 0);
+    auto& p = host.processor;
+    p.learnRequested.store (true);
+    p.learnRequested.store (false); // the second press withdraws the first
+    p.timerCallback();
+    EXPECT_FALSE (p.learnActive.load());
+    EXPECT_EQ (p.learnCaptureState.load(), 0);
+}
+
+TEST (LearnFlow, SavedLearnedStateSoundsTheSameInANewInstance)
+{
+    auto& learned = learnedDrumHost();
+    const auto& blob = learnedDrumState();
+    HostWithSource fresh (0, 0);
+    fresh.processor.setStateInformation (blob.getData(), (int) blob.getSize());
+    ASSERT_FALSE (fresh.stateProperty (vx9::keys::driveEq).toString().isEmpty());
+    fresh.processor.timerCallback();
+    learned.processor.timerCallback();
+
+    auto a = material (Material::mixed, 6.0);
+    auto b = a;
+    learned.processor.reset();
+    fresh.processor.reset();
+    learned.run (a);
+    fresh.run (b);
+    EXPECT_EQ (vx9test::maxDifference (a, b), 0.0f);
+}

@@ -1,0 +1,363 @@
+// TARGET, baselines and undo/redo driven through the processor's public operations, as the
+// editor (gestures, TARGET marker) and the host (automation, state loads) drive them.
+
+#include "../common/LearnDriver.h"
+#include "../common/Program.h"
+
+#include "learn/SourceProfile.h"
+#include "plugin/ParameterIds.h"
+#include "plugin/UserEditScope.h"
+#include "state/StateKeys.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <thread>
+
+namespace
+{
+constexpr double kRate = 16000.0;
+
+struct Host : vx9test::OfflineHost
+{
+    Host() : vx9test::OfflineHost (2, kRate, 256) {}
+
+    float param (const juce::ParameterID& id)
+    {
+        auto* p = processor.parameters.getParameter (id.getParamID());
+        return p->convertFrom0to1 (p->getValue());
+    }
+
+    juce::var stateProperty (const juce::Identifier& key)
+    {
+        const juce::ScopedLock lock (processor.stateLock);
+        return processor.parameters.state.getProperty (key);
+    }
+
+    void load (const juce::MemoryBlock& blob)
+    {
+        processor.setStateInformation (blob.getData(), (int) blob.getSize());
+        processor.timerCallback();
+    }
+
+    /** A knob drag as the editor's slider reports it. */
+    void drag (const juce::ParameterID& id, std::initializer_list<float> values)
+    {
+        processor.beginUserGesture();
+        for (float v : values)
+        {
+            set (id, v);
+            processor.commitUndoCandidate();
+        }
+        processor.endUserGesture();
+    }
+};
+
+/** The saved state of a Drum "Kick" Learn (drive EQ table collected). */
+const juce::MemoryBlock& learnedState()
+{
+    static const juce::MemoryBlock blob = []
+    {
+        Host host;
+        host.set (IDs::source, 2.0f);
+        host.set (IDs::nuance, 0.0f);
+        host.processor.timerCallback();
+        EXPECT_TRUE (vx9test::learn (host, vx9test::asBuffer (vx9test::programMaterial (vx9test::Material::drums, kRate, 10.0))));
+        juce::MemoryBlock b;
+        host.processor.getStateInformation (b);
+        return b;
+    }();
+    return blob;
+}
+
+const float kDrumKickTarget = vx9::profileFor (2, 0).targetDb; // 4.5 dB
+} // namespace
+
+TEST (Target, UnavailableWithoutLearnedData)
+{
+    Host host;
+    auto& p = host.processor;
+    p.timerCallback();
+    EXPECT_FALSE (p.targetAvailable.load());
+    EXPECT_FALSE (p.targetDetached.load());
+    EXPECT_EQ (p.targetViewDb.load(), 0.0f);
+    EXPECT_EQ (p.targetBaseDb.load(), 0.0f);
+    EXPECT_EQ (p.targetMaxDb.load(), 20.0f);
+    EXPECT_FALSE (p.setTarget (6.0f));
+    EXPECT_EQ (p.autoCharacter.load(), 0);
+    EXPECT_EQ (p.effectiveCharacter(), 3);
+}
+
+TEST (Target, StoredValuesFollowTheGrid)
+{
+    Host host;
+    host.load (learnedState());
+    auto& p = host.processor;
+    ASSERT_TRUE (p.targetAvailable.load());
+    EXPECT_FLOAT_EQ (p.targetBaseDb.load(), kDrumKickTarget);
+    EXPECT_FLOAT_EQ (p.targetViewDb.load(), kDrumKickTarget);
+    const float maxTarget = p.targetMaxDb.load();
+    ASSERT_GT (maxTarget, 7.1f);
+    ASSERT_LT (maxTarget, 25.0f);
+
+    struct Case
+    {
+        const char* name;
+        float requested;
+        double stored;
+    } cases[] { { "rounds to 0.1", 7.04f, 7.0 },
+                { "half away from zero", 7.05f, 7.1 },
+                { "beyond reach", 25.0f, std::round ((double) maxTarget * 100.0) / 100.0 },
+                { "below 1", 0.2f, 1.0 },
+                { "near the base", kDrumKickTarget + 0.004f, kDrumKickTarget } };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        ASSERT_TRUE (p.setTarget (c.requested));
+        EXPECT_DOUBLE_EQ ((double) host.stateProperty (vx9::keys::targetDb), c.stored);
+    }
+
+    // At the base target the learned ratio and knee come back (the rule's scale is 1).
+    ASSERT_TRUE (p.setTarget (kDrumKickTarget));
+    EXPECT_FLOAT_EQ (host.param (IDs::ratio), (float) host.stateProperty (vx9::keys::baseRatio));
+    EXPECT_FALSE (p.targetDetached.load());
+
+    // Refused while Learn is requested.
+    p.learnRequested.store (true);
+    EXPECT_FALSE (p.setTarget (8.0f));
+    p.learnRequested.store (false);
+}
+
+TEST (Target, DetachedViewAndItsClearing)
+{
+    Host host;
+    host.load (learnedState());
+    auto& p = host.processor;
+    const int applied = (int) host.stateProperty (vx9::keys::appliedCharacter);
+    const int other = applied == 1 ? 3 : 1;
+
+    host.set (IDs::character, (float) other);
+    p.refreshTargetView();
+    EXPECT_TRUE (p.targetDetached.load());
+
+    ASSERT_TRUE (p.setTarget (6.0f));
+    EXPECT_EQ ((int) host.stateProperty (vx9::keys::appliedCharacter), other);
+    EXPECT_FALSE (p.targetDetached.load());
+
+    // The user turns ratio: detached again; TARGET overrides the user's ratio and its baseline.
+    host.set (IDs::ratio, host.param (IDs::ratio) + 1.0f);
+    p.refreshTargetView();
+    EXPECT_TRUE (p.targetDetached.load());
+    ASSERT_TRUE (p.setTarget (6.0f));
+    EXPECT_FALSE (p.targetDetached.load());
+    EXPECT_FLOAT_EQ (host.param (IDs::ratio), (float) host.stateProperty (vx9::keys::baseRatio));
+}
+
+TEST (Baselines, KeepUserEditsRules)
+{
+    Host host;
+    host.load (learnedState());
+    auto& p = host.processor;
+    auto* ratio = p.parameters.getParameter (IDs::ratio.getParamID());
+    const auto& range = ratio->getNormalisableRange();
+    auto r = p.lastLearnResult;
+    r = vx9::LearnResult {};
+    r.valid = true;
+    r.thresholdDb = -20.0f;
+    r.ratio = 3.0f;
+    r.autoRelease = false;
+
+    // Learn-like write, then the user moves ratio and switches auto release on.
+    {
+        const juce::ScopedLock lock (p.stateLock);
+        p.applyLearnResult (r, false, 3);
+    }
+    const float offset = 0.05f;
+    host.set (IDs::ratio, range.convertFrom0to1 (range.convertTo0to1 (3.0f) + offset));
+    host.set (IDs::autoRelease, 1.0f);
+
+    // A keep-user-edits write (the source reconcile) keeps both edits; baselines move on.
+    r.ratio = 5.0f;
+    r.autoRelease = false;
+    {
+        const juce::ScopedLock lock (p.stateLock);
+        p.applyLearnResult (r, true, 3);
+    }
+    EXPECT_NEAR (range.convertTo0to1 (host.param (IDs::ratio)) - range.convertTo0to1 (5.0f), offset, 0.001f);
+    EXPECT_FLOAT_EQ ((float) host.stateProperty (vx9::keys::baseRatio), 5.0f);
+    EXPECT_EQ (host.param (IDs::autoRelease), 1.0f);
+    EXPECT_EQ ((float) host.stateProperty (vx9::keys::baseAutoRelease), 0.0f);
+
+    // A new Learn write overwrites them.
+    {
+        const juce::ScopedLock lock (p.stateLock);
+        p.applyLearnResult (r, false, 3);
+    }
+    EXPECT_FLOAT_EQ (host.param (IDs::ratio), 5.0f);
+    EXPECT_EQ (host.param (IDs::autoRelease), 0.0f);
+}
+
+TEST (Undo, GesturesRecordOnlyRealChanges)
+{
+    Host host;
+    auto& p = host.processor;
+
+    // A drag that ends where it began leaves nothing to undo: its step equals the present state
+    // and is dropped when undo reaches it.
+    host.drag (IDs::ratio, { 5.0f, 6.0f, 4.0f });
+    EXPECT_FALSE (p.undo());
+    EXPECT_FLOAT_EQ (host.param (IDs::ratio), 4.0f);
+    EXPECT_FALSE (p.canUndo());
+
+    host.drag (IDs::ratio, { 5.0f, 6.0f, 8.0f }); // many value changes, one step
+    ASSERT_TRUE (p.canUndo());
+    ASSERT_EQ (p.undoHistory.stacks.undo.size(), 1u);
+
+    {
+        const UserEditScope scope (p); // a chip click that selects what is already selected
+        host.set (IDs::character, 0.0f);
+    }
+    EXPECT_EQ (p.undoHistory.stacks.undo.size(), 1u);
+
+    // Undo restores 4 and leaves bypass as toggled meanwhile; redo is then possible.
+    host.set (IDs::bypass, 1.0f);
+    ASSERT_TRUE (p.undo());
+    EXPECT_FLOAT_EQ (host.param (IDs::ratio), 4.0f);
+    EXPECT_EQ (host.param (IDs::bypass), 1.0f);
+    ASSERT_TRUE (p.canRedo());
+
+    // A new edit empties redo.
+    host.drag (IDs::attack, { 20.0f });
+    EXPECT_FALSE (p.canRedo());
+}
+
+TEST (Undo, HundredStepsAndRefusals)
+{
+    Host host;
+    auto& p = host.processor;
+    for (int i = 0; i < 101; ++i)
+        host.drag (IDs::threshold, { -30.0f + 0.1f * (float) i });
+    int undone = 0;
+    while (p.undo())
+        ++undone;
+    EXPECT_EQ (undone, 100);
+
+    ASSERT_TRUE (p.redo());
+    p.beginUserGesture();
+    EXPECT_FALSE (p.undo());
+    EXPECT_FALSE (p.canUndo());
+    p.endUserGesture();
+    p.endUserGesture(); // unmatched: the depth stays at 0
+    EXPECT_TRUE (p.canUndo());
+
+    p.learnRequested.store (true);
+    EXPECT_FALSE (p.undo());
+    p.learnRequested.store (false);
+    p.driveEqPending.store (true);
+    EXPECT_FALSE (p.canUndo());
+    EXPECT_FALSE (p.redo());
+    p.driveEqPending.store (false);
+
+    // A host state load empties the history at the next interaction.
+    juce::MemoryBlock blob;
+    p.getStateInformation (blob);
+    p.setStateInformation (blob.getData(), (int) blob.getSize());
+    EXPECT_FALSE (p.canUndo());
+    EXPECT_FALSE (p.canRedo());
+}
+
+TEST (Undo, StepEqualToTheCurrentStateIsSkipped)
+{
+    Host host;
+    auto& p = host.processor;
+    host.drag (IDs::ratio, { 8.0f });
+    host.set (IDs::ratio, 4.0f); // automation puts the old value back
+    EXPECT_FALSE (p.undo());
+    EXPECT_TRUE (p.undoHistory.stacks.undo.empty());
+}
+
+TEST (Undo, TargetDragIsOneStepAndUndoRestoresTheTarget)
+{
+    Host host;
+    host.load (learnedState());
+    auto& p = host.processor;
+    const double before = (double) host.stateProperty (vx9::keys::targetDb);
+    const float ratioBefore = host.param (IDs::ratio);
+
+    p.beginUserGesture();
+    for (float t : { 5.0f, 6.0f, 7.0f, 8.0f })
+        ASSERT_TRUE (p.setTarget (t));
+    p.endUserGesture();
+    ASSERT_EQ (p.undoHistory.stacks.undo.size(), 1u);
+
+    ASSERT_TRUE (p.undo());
+    EXPECT_DOUBLE_EQ ((double) host.stateProperty (vx9::keys::targetDb), before);
+    EXPECT_FLOAT_EQ (host.param (IDs::ratio), ratioBefore);
+    EXPECT_TRUE (p.targetAvailable.load());
+}
+
+TEST (Undo, HostThreadAndMessageThreadTogether)
+{
+    // The host saves and loads states on its own thread while the message thread drags TARGET and
+    // undoes and redoes: no deadlock, no crash, and the final state is one that was written.
+    Host host;
+    host.load (learnedState());
+    auto& p = host.processor;
+
+    std::vector<juce::MemoryBlock> hostStates;
+    for (float ratio : { 2.0f, 3.0f, 5.0f })
+    {
+        Host other;
+        other.load (learnedState());
+        other.set (IDs::ratio, ratio);
+        hostStates.emplace_back();
+        other.processor.getStateInformation (hostStates.back());
+    }
+
+    std::atomic<bool> stop { false };
+    std::atomic<int> hostOps { 0 };
+    std::thread hostThread ([&] {
+        juce::Random rng (3);
+        while (! stop.load())
+        {
+            const auto& blob = hostStates[(size_t) rng.nextInt (3)];
+            p.setStateInformation (blob.getData(), (int) blob.getSize());
+            juce::MemoryBlock saved;
+            p.getStateInformation (saved);
+            ++hostOps;
+        }
+    });
+
+    // Every ratio the state can hold: the loaded ones and those TARGET and undo/redo produced.
+    juce::Random rng (4);
+    std::set<float> ratiosSeen { 2.0f, 3.0f, 5.0f, host.param (IDs::ratio) };
+    for (int i = 0; i < 1500; ++i)
+    {
+        switch (rng.nextInt (4))
+        {
+            case 0:
+            {
+                const float t = 2.0f + 0.1f * (float) rng.nextInt (60);
+                p.beginUserGesture();
+                p.setTarget (t);
+                p.endUserGesture();
+                break;
+            }
+            case 1: p.undo(); break;
+            case 2: p.redo(); break;
+            default: p.timerCallback(); break;
+        }
+        ratiosSeen.insert (host.param (IDs::ratio));
+    }
+    stop.store (true);
+    hostThread.join();
+    EXPECT_GT (hostOps.load(), 0);
+
+    juce::MemoryBlock finalState;
+    p.getStateInformation (finalState);
+    Host check;
+    check.processor.setStateInformation (finalState.getData(), (int) finalState.getSize());
+    EXPECT_TRUE ((bool) check.stateProperty (vx9::keys::valid));
+    EXPECT_EQ (ratiosSeen.count (check.param (IDs::ratio)), 1u);
+    EXPECT_GT ((double) check.stateProperty (vx9::keys::targetDb), 0.9);
+}
