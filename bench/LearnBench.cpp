@@ -121,25 +121,30 @@ namespace
 void finishLearn (benchmark::State& state)
 {
     const double seconds = (double) state.range (0);
-    auto job = programmeJob (seconds);
-    // Only the last 8 s count (above -60 dBFS); before them the level sits near -70 dBFS.
-    const auto quiet = (size_t) ((seconds - 8.5) * kRate);
+    // Loud programme with, before its last 9 s, a stretch near -70 dBFS that is captured but
+    // not counted: the capture ends up `seconds` long when 8 s have been counted.
+    auto job = programmeJob (std::max (seconds, 9.0));
+    const auto quiet = (size_t) (std::max (0.0, seconds - 9.0) * kRate);
     for (auto& channel : job.channelAudio)
         for (size_t i = 0; i < quiet && i < channel.size(); ++i)
             channel[i] *= 0.0005f;
     std::vector<float> mono (job.channelAudio[0]);
     const float* channels[] { job.channelAudio[0].data(), job.channelAudio[1].data() };
 
+    double capturedSeconds = 0.0;
     for (auto _ : state)
     {
         state.PauseTiming();
         auto processor = std::make_unique<VX9AudioProcessor>();
         processor->setRateAndBufferSizeDetails (kRate, 512);
         processor->prepareToPlay (kRate, 512);
-        processor->learnAnalyzer.prepare (kRate);
         processor->learnAnalyzer.processChunk (mono.data(), (int) mono.size(), channels, 2);
         if (! processor->learnAnalyzer.isComplete())
+        {
             state.SkipWithError ("the run did not complete");
+            break;
+        }
+        capturedSeconds = (double) processor->learnAnalyzer.getCaptureMono().size() / kRate;
         processor->learnActive.store (true);
         processor->learnRunEpoch = processor->loadEpoch.load();
         state.ResumeTiming();
@@ -147,12 +152,17 @@ void finishLearn (benchmark::State& state)
         processor->finishLearn();
 
         state.PauseTiming();
-        if (! processor->lastLearnResult.valid)
-            state.SkipWithError ("no valid decision");
+        const bool valid = processor->lastLearnResult.valid;
         processor->driveEqWorker.stop();
         processor.reset();
         state.ResumeTiming();
+        if (! valid)
+        {
+            state.SkipWithError ("no valid decision");
+            break;
+        }
     }
+    state.counters["captured_s"] = capturedSeconds;
 }
 } // namespace
 
