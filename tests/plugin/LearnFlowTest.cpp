@@ -323,3 +323,24 @@ TEST (LearnFlow, SavedLearnedStateSoundsTheSameInANewInstance)
     fresh.run (b);
     EXPECT_EQ (vx9test::maxDifference (a, b), 0.0f);
 }
+
+TEST (LearnFlow, FixedCharacterDecidesWithItAndKeepsTheAutomaticChoice)
+{
+    // Vocal "Lead" prefers OPTO; with Character set to FET the parameters come from a FET
+    // decision, while the character baseline (and so AUTO) remembers what Learn would choose.
+    HostWithSource host (1, 0);
+    auto& p = host.processor;
+    host.set (IDs::character, 2.0f);
+    const auto before = host.stateProperty (vx9::keys::learnId);
+    ASSERT_TRUE (vx9test::learn (host, material (Material::vocal), false));
+
+    EXPECT_EQ (p.lastLearnResult.character, 2);
+    EXPECT_EQ ((int) host.stateProperty (vx9::keys::appliedCharacter), 2);
+    EXPECT_EQ ((int) host.stateProperty (vx9::keys::baseCharacter), 1);
+    EXPECT_EQ (p.autoCharacter.load(), 1);
+    EXPECT_EQ (host.param (IDs::character), 2.0f); // Learn never writes the control
+    EXPECT_NE (host.stateProperty (vx9::keys::learnId), before);
+    // The previous table never outlives a new Learn: the key is absent until the job is collected.
+    EXPECT_FALSE (p.parameters.state.hasProperty (vx9::keys::driveEq));
+    p.driveEqWorker.stop();
+}
