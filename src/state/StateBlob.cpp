@@ -1,7 +1,9 @@
 #include "state/StateBlob.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string_view>
+#include <vector>
 
 namespace vx9
 {
@@ -92,6 +94,7 @@ private:
     std::string_view text;
     std::size_t pos = 0;
     int depth = 0;
+    std::vector<std::string_view> attributeNames;
 
     bool atEnd() const { return pos >= text.size(); }
     bool at (char c) const { return pos < text.size() && text[pos] == c; }
@@ -189,6 +192,20 @@ private:
         return code >= 1 && code <= 0x10ffff && ! (code >= 0xd800 && code <= 0xdfff);
     }
 
+    /** No attribute twice in one tag, which XML forbids: the value tree would keep both values
+        under one name and save only one of them. No "base64:" attribute either: that is how the
+        framework writes a binary property, which a saved state never holds, and it reads one as
+        a second property of the name without the prefix, or keeps the prefix when the text does
+        not decode, so that a save does not give back what was loaded. */
+    static bool namesUnique (std::vector<std::string_view>& names)
+    {
+        for (const auto& name : names)
+            if (name.substr (0, 7) == "base64:")
+                return false;
+        std::sort (names.begin(), names.end());
+        return std::adjacent_find (names.begin(), names.end()) == names.end();
+    }
+
     /** At '<' followed by a name: the tag up to its "/>" or ">"; an open tag goes one deeper. */
     bool openTag()
     {
@@ -199,24 +216,26 @@ private:
         if (pos == nameStart)
             return false;
 
+        attributeNames.clear();
         for (;;)
         {
             skipSpace();
             if (startsWith ("/>"))
             {
                 pos += 2;
-                return true;
+                return namesUnique (attributeNames);
             }
             if (at ('>'))
             {
                 ++pos;
-                return ++depth <= kMaxStateXmlDepth;
+                return namesUnique (attributeNames) && ++depth <= kMaxStateXmlDepth;
             }
             const auto attStart = pos;
             while (! atEnd() && isNameChar (text[pos]))
                 ++pos;
             if (pos == attStart)
                 return false;
+            attributeNames.push_back (text.substr (attStart, pos - attStart));
             skipSpace();
             if (! at ('='))
                 return false;

@@ -478,6 +478,11 @@ TEST (State, HostileBlobsLeaveTheStateAsItWas)
         { "unknown entity", blobOfText ("<PARAMETERS><PARAM id=\"ratio\" value=\"&x;\"/></PARAMETERS>") },
         { "entity of a code point 0", blobOfText ("<PARAMETERS><PARAM id=\"ratio\" value=\"&#0;\"/></PARAMETERS>") },
         { "unquoted attribute", blobOfText ("<PARAMETERS><PARAM id=ratio value=\"9\"/></PARAMETERS>") },
+        // Found by fuzzing: the value tree kept both, the framework took the first and a save
+        // wrote the second, so the state changed on its way through a save.
+        { "attribute twice", blobOfText ("<PARAMETERS><PARAM id=\"mix\" value=\"1\" value=\"0.0\"/></PARAMETERS>") },
+        { "binary attribute", blobOfText ("<PARAMETERS><PARAM id=\"mix\" base64:value=\"4.AAAA\"/></PARAMETERS>") },
+        { "binary attribute that does not decode", blobOfText ("<PARAMETERS base64:vx9AppliedNuance=\"0\"/>") },
         { "unclosed root", blobOfText ("<PARAMETERS><PARAM id=\"ratio\" value=\"9\"/>") },
         { "invalid UTF-8", invalidUtf8 },
         { "random bytes", randomBytes },
@@ -533,10 +538,6 @@ TEST (State, AbsurdValuesLoadAsSaneState)
         { "values -1e30", allParams (-1.0e30) },
         { "values as words", allParams ("loud") },
         { "values empty", allParams ("") },
-        { "values as binary", [] (Tree& t) {
-              for (auto child : t)
-                  child.setProperty ("value", juce::var (juce::MemoryBlock ("abc", 3)), nullptr);
-          } },
         { "keys with absurd numbers", [] (Tree& t) {
               t.setProperty (vx9::keys::appliedSource, "99999999999999", nullptr);
               t.setProperty (vx9::keys::appliedNuance, -1.0e300, nullptr);
