@@ -4,9 +4,34 @@
 
 #include <cerrno>
 #include <cmath>
+#include <unistd.h>
 
 namespace vx9::cli
 {
+juce::File checkOutputTarget (const juce::File& outFile, const juce::String& path)
+{
+    const auto fail = [&path] (const juce::String& reason) { runError ("cannot write " + quoted (path) + ": " + reason); };
+
+    auto target = outFile;
+    if (outFile.isSymbolicLink())
+        if (const auto resolved = canonicalPath (outFile); resolved.isNotEmpty())
+            target = juce::File (resolved);
+
+    if (target.isDirectory())
+        fail ("is a directory");
+
+    const auto parent = target.getParentDirectory();
+    if (! parent.exists())
+        fail ("no such directory");
+    if (! parent.isDirectory())
+        fail ("a parent of the path is not a directory");
+    if (::access (parent.getFullPathName().toRawUTF8(), W_OK | X_OK) != 0)
+        fail ("cannot create files in its folder (" + describeErrno (errno) + ")");
+    if (target.exists() && ::access (target.getFullPathName().toRawUTF8(), W_OK) != 0)
+        fail (describeErrno (errno));
+    return target;
+}
+
 OutputFile::OutputFile (const juce::File& target, juce::String displayPath, OutputType outputType, double sampleRate,
                         int numChannels, int blockSize)
     : temporary (target, juce::TemporaryFile::useHiddenFile), path (std::move (displayPath)),

@@ -7,6 +7,12 @@
 
 namespace vx9::cli
 {
+/** Where an output really goes (through a symlink to its target, so the link stays a link),
+    after checking that a file can be created or replaced there. Fails with "cannot write PATH:
+    REASON" (exit 1) for a folder, a missing or unwritable folder, or an unwritable file; path
+    is the name as the user typed it. */
+juce::File checkOutputTarget (const juce::File& outFile, const juce::String& path);
+
 /** The file type and sample format of an output file. */
 struct OutputType
 {

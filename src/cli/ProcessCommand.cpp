@@ -1,8 +1,12 @@
 #include "cli/ProcessCommand.h"
 
 #include "cli/CommandLine.h"
+#include "cli/HostSetup.h"
 #include "cli/InputFile.h"
 #include "cli/InterruptGuard.h"
+#include "cli/LearnOptions.h"
+#include "cli/LearnReport.h"
+#include "cli/LearnSession.h"
 #include "cli/LevelMeter.h"
 #include "cli/OutputFile.h"
 #include "cli/ParameterValues.h"
@@ -14,17 +18,18 @@
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
 #include <cstdio>
-#include <unistd.h>
+#include <optional>
 #include <vector>
 
 namespace vx9::cli
 {
 juce::String processHelp()
 {
-    return "Usage: vx9 process IN OUT [--state FILE] [--set ID=VALUE]... [--save-state FILE]\n"
+    return "Usage: vx9 process IN OUT [--state FILE] [--learn [--source NAME] [--detail NAME]\n"
+           "                         [--character AUTO|OPTO|FET|VCA]] [--target DB]\n"
+           "                         [--set ID=VALUE]... [--save-state FILE]\n"
            "                         [--block N] [--raw] [--float | --bits 16|24] [--quiet]\n"
            "\n"
            "Runs the sound file IN (WAV, AIFF or FLAC; mono or stereo) through the VX-9\n"
@@ -42,6 +47,19 @@ juce::String processHelp()
            "                   write the plug-in state after processing, in the same form, so\n"
            "                   a host or a later --state can load it. Written under a\n"
            "                   temporary name and renamed; never IN, OUT or the --state file.\n"
+           "  --learn          run Learn on IN first, exactly as 'vx9 learn' does (the same\n"
+           "                   progress on stderr, the same report of what was measured and\n"
+           "                   decided on stdout), then process IN from its start with the\n"
+           "                   learned settings, the processor reset and the drive EQ table\n"
+           "                   in place\n"
+           "  --source NAME, --detail NAME, --character AUTO|OPTO|FET|VCA\n"
+           "                   what Learn decides with (see 'vx9 learn --help'); only with\n"
+           "                   --learn, which takes them from these options, not from --set\n"
+           "  --target DB      move TARGET, the gain reduction aimed for (1 to 20 dB), as the\n"
+           "                   plug-in's TARGET marker does: threshold, ratio and knee follow\n"
+           "                   on the learned material. Needs --learn, or a --state that holds\n"
+           "                   a Learn. The deepest target the material reaches is the limit;\n"
+           "                   the report gives the target applied\n"
            "  --set ID=VALUE   set a parameter before processing. VALUE is a number in the\n"
            "                   parameter's own units (threshold=-24, ratio=4, mix=50) or a text\n"
            "                   the parameter shows (knee=SOFT, character=FET, source=Drum,\n"
@@ -59,13 +77,18 @@ juce::String processHelp()
            "  --quiet          no progress display (shown on stderr for files over 5 s)\n"
            "  -h, --help       show this help\n"
            "\n"
+           "Order: the --state file is loaded; with --learn, Source, Detail and Character\n"
+           "are chosen and Learn runs on IN; --target moves TARGET; the --set values come\n"
+           "last, on top of all that, like a hand on the controls after Learn; then IN is\n"
+           "processed and --save-state written.\n"
+           "\n"
            "The summary on stdout gives the duration, the input and output sample peaks, the\n"
            "largest and mean gain reduction over the blocks, the integrated loudness (LKFS)\n"
            "and true peak of IN and of OUT, and the latency. OUT's figures are taken before\n"
            "the rounding and clipping to integer samples; 'vx9 measure OUT' reads the file.\n"
            "\n"
-           "Exit status: 0 done; 1 a file could not be read or written; 2 bad command line,\n"
-           "parameter or value; 130 interrupted.\n";
+           "Exit status: 0 done; 1 a file could not be read or written, or Learn could not\n"
+           "complete; 2 bad command line, parameter, name or value; 130 interrupted.\n";
 }
 
 namespace
@@ -86,6 +109,9 @@ struct ProcessOptions
     bool floatOutput = false;
     int bits = 24;
     bool bitsGiven = false;
+    bool learn = false;
+    LearnChoices choices;
+    std::optional<float> targetDb;
 };
 
 int parseWholeOption (const juce::String& option, const juce::String& text, int min, int max)
@@ -149,7 +175,18 @@ ProcessOptions parseOptions (const juce::StringArray& args)
             cursor.expectNoValue();
             options.quiet = true;
         }
-        else
+        else if (name == "--learn")
+        {
+            cursor.expectNoValue();
+            options.learn = true;
+        }
+        else if (name == "--target")
+        {
+            if (options.targetDb.has_value())
+                usageError ("process", "--target given twice");
+            options.targetDb = parseTargetOption (cursor.value(), "process");
+        }
+        else if (! takeLearnChoice (cursor, options.choices))
         {
             cursor.unknownOption();
         }
@@ -161,6 +198,9 @@ ProcessOptions parseOptions (const juce::StringArray& args)
         usageError ("process", "unexpected argument '" + positionals[2] + "'");
     if (options.floatOutput && options.bitsGiven)
         usageError ("process", "--float and --bits exclude each other");
+    if (options.choices.any() && ! options.learn)
+        usageError ("process", "--source, --detail and --character choose what Learn decides with: they need "
+                               "--learn (without it, use --set source=NAME)");
 
     options.inPath = positionals[0];
     options.outPath = positionals[1];
@@ -202,16 +242,23 @@ OutputType chooseOutputType (const ProcessOptions& options)
 }
 
 //==============================================================================
-/** Applies the --set assignments, Source first so that Detail texts name its nuances. */
-void applySettings (VX9AudioProcessor& processor, const juce::StringArray& settings)
+/** One --set: the parameter, the value as given, and the value read early when it does not
+    depend on another setting. */
+struct Assignment
 {
-    struct Assignment
-    {
-        juce::RangedAudioParameter* parameter;
-        juce::String text;
-    };
+    juce::RangedAudioParameter* parameter;
+    juce::String text;
+    std::optional<float> normalised;
+};
+
+/** Reads the --set assignments before any work is done, so that a mistake costs no Learn: the
+    ids, and every value but a Detail's, whose names depend on the Source it ends up with. With
+    --learn, Source, Detail and Character are Learn's own choices and belong to --source,
+    --detail and --character. Source comes first, so that Detail texts name its nuances. */
+std::vector<Assignment> readSettings (VX9AudioProcessor& processor, const ProcessOptions& options)
+{
     std::vector<Assignment> assignments;
-    for (const auto& setting : settings)
+    for (const auto& setting : options.settings)
     {
         const int equals = setting.indexOfChar ('=');
         if (equals <= 0)
@@ -220,48 +267,44 @@ void applySettings (VX9AudioProcessor& processor, const juce::StringArray& setti
         auto* parameter = findParameter (processor, id);
         if (parameter == nullptr)
             valueError ("unknown parameter '" + id + "' (see 'vx9 params')");
-        assignments.push_back ({ parameter, setting.substring (equals + 1) });
+
+        const auto paramId = parameterId (*parameter);
+        if (options.learn
+            && (paramId == IDs::source.getParamID() || paramId == IDs::nuance.getParamID()
+                || paramId == IDs::character.getParamID()))
+        {
+            const auto option = paramId == IDs::source.getParamID()   ? "--source"
+                                : paramId == IDs::nuance.getParamID() ? "--detail"
+                                                                      : "--character";
+            usageError ("process", "with --learn, choose " + paramId + " with " + option
+                                       + ", which Learn decides with, not with --set");
+        }
+
+        Assignment a { parameter, setting.substring (equals + 1), std::nullopt };
+        if (paramId != IDs::nuance.getParamID())
+            a.normalised = parseParameterValue (*parameter, a.text);
+        assignments.push_back (a);
     }
 
     std::stable_partition (assignments.begin(), assignments.end(), [] (const Assignment& a) {
         return parameterId (*a.parameter) == IDs::source.getParamID();
     });
+    return assignments;
+}
 
+/** Applies the --set assignments in their order (Source first). */
+void applySettings (VX9AudioProcessor& processor, const std::vector<Assignment>& assignments)
+{
     auto* source = processor.parameters.getRawParameterValue (IDs::source.getParamID());
     for (const auto& a : assignments)
     {
-        // The audio callback keeps the shared source index current; before the first block it
-        // is this loop's job, for the Detail texts.
+        // The audio callback keeps the shared source index current; between blocks it is this
+        // loop's job, for the Detail texts.
         processor.currentSourceIndex->store (juce::roundToInt (source->load()));
-        a.parameter->setValueNotifyingHost (parseParameterValue (*a.parameter, a.text));
+        a.parameter->setValueNotifyingHost (a.normalised.has_value() ? *a.normalised
+                                                                     : parseParameterValue (*a.parameter, a.text));
     }
     processor.currentSourceIndex->store (juce::roundToInt (source->load()));
-}
-
-//==============================================================================
-/** Where the output really goes: through a symlink to its target, so the link stays a link. */
-juce::File checkOutputTarget (const juce::File& outFile, const juce::String& path)
-{
-    const auto fail = [&path] (const juce::String& reason) { runError ("cannot write " + quoted (path) + ": " + reason); };
-
-    auto target = outFile;
-    if (outFile.isSymbolicLink())
-        if (const auto resolved = canonicalPath (outFile); resolved.isNotEmpty())
-            target = juce::File (resolved);
-
-    if (target.isDirectory())
-        fail ("is a directory");
-
-    const auto parent = target.getParentDirectory();
-    if (! parent.exists())
-        fail ("no such directory");
-    if (! parent.isDirectory())
-        fail ("a parent of the path is not a directory");
-    if (::access (parent.getFullPathName().toRawUTF8(), W_OK | X_OK) != 0)
-        fail ("cannot create files in its folder (" + describeErrno (errno) + ")");
-    if (target.exists() && ::access (target.getFullPathName().toRawUTF8(), W_OK) != 0)
-        fail (describeErrno (errno));
-    return target;
 }
 
 //==============================================================================
@@ -295,11 +338,6 @@ private:
         meter.add (channels, n);
     }
 };
-
-juce::String channelName (int channels)
-{
-    return channels == 1 ? "mono" : "stereo";
-}
 
 void printSummary (const ProcessOptions& options, const OutputType& type, double sampleRate, int channels,
                    juce::int64 length, int latency, const RenderStats& stats, juce::int64 clipped)
@@ -344,7 +382,9 @@ int runProcessCommand (const juce::StringArray& args)
     VX9AudioProcessor processor;
     if (options.statePath.isNotEmpty())
         loadStateInto (processor, readStateFile (resolvePath (options.statePath), options.statePath), options.statePath);
-    applySettings (processor, options.settings);
+    const auto assignments = readSettings (processor, options);
+    if (options.learn)
+        applyLearnChoices (processor, options.choices, "process");
 
     juce::AudioFormatManager formats;
     formats.registerBasicFormats();
@@ -378,19 +418,50 @@ int runProcessCommand (const juce::StringArray& args)
 
     const auto target = checkOutputTarget (outFile, options.outPath);
 
-    // The host's side of the contract: layout, rate and block size, then prepare.
+    // The host's side of the contract: layout, rate and block size, then prepare. Learn plays
+    // in blocks of its own size, which the largest block covers.
     const double sampleRate = reader->sampleRate;
     const int blockSize = options.blockSize;
-    const auto set = channels == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
-    juce::AudioProcessor::BusesLayout layout;
-    layout.inputBuses.add (set);
-    layout.outputBuses.add (set);
-    if (! processor.setBusesLayout (layout))
-        runError ("cannot process " + quoted (options.inPath) + ": the processor refused the "
-                  + channelName (channels) + " layout");
+    processor.setNonRealtime (! options.learn);
+    prepareLikeHost (processor, channels, sampleRate,
+                     options.learn ? std::max (blockSize, LearnSession::kBlockSize) : blockSize, options.inPath);
+
+    // Covers Learn, the render and the rename: a signal that arrives after the last block lets
+    // the run finish.
+    InterruptGuard interrupts;
+
+    // Learn on IN, then TARGET, then the hand settings.
+    std::optional<LearnOutcome> learnRun;
+    if (options.learn)
+    {
+        LearnSession session (processor, *reader, options.inPath, ! options.quiet);
+        learnRun = session.run();
+    }
+    std::optional<TargetMove> move;
+    if (options.targetDb.has_value())
+        move = moveTarget (processor, *options.targetDb, options.statePath);
+    if (options.learn || move.has_value())
+    {
+        auto report = readLearnReport (processor);
+        report.run = learnRun;
+        if (options.learn)
+        {
+            report.inputPath = options.inPath;
+            report.sampleRate = sampleRate;
+            report.channels = channels;
+            report.length = reader->lengthInSamples;
+        }
+        report.statePath = options.statePath;
+        if (move.has_value())
+            report.targetRequestedDb = move->requestedDb;
+        std::fputs (learnReportText (report).toRawUTF8(), stdout);
+        std::fflush (stdout);
+    }
+    applySettings (processor, assignments);
+
+    // A fresh start for the render: a host stops, rewinds and plays again.
     processor.setNonRealtime (true);
-    processor.setRateAndBufferSizeDetails (sampleRate, blockSize);
-    processor.prepareToPlay (sampleRate, blockSize);
+    processor.reset();
 
     const juce::int64 length = reader->lengthInSamples;
     const int latency = processor.getLatencySamples();
@@ -401,8 +472,6 @@ int runProcessCommand (const juce::StringArray& args)
 
     OutputFile output (target, options.outPath, std::move (outputType), sampleRate, channels, blockSize);
     RenderStats stats (channels, sampleRate);
-    // Covers the rename too: a signal that arrives after the last block lets the run finish.
-    InterruptGuard interrupts;
     {
         ProgressDisplay progress (options.inPath, ! options.quiet && (double) length > kProgressMinSeconds * sampleRate);
 

@@ -1,4 +1,5 @@
 #include "cli/CommandLine.h"
+#include "cli/LearnCommand.h"
 #include "cli/MeasureCommand.h"
 #include "cli/ParamsCommand.h"
 #include "cli/ProcessCommand.h"
@@ -22,6 +23,7 @@ struct Command
 
 const Command commands[] = {
     { "process", "run a sound file through the compressor", processHelp, runProcessCommand },
+    { "learn", "let Learn listen to a sound file and print what it decides", learnHelp, runLearnCommand },
     { "measure", "print the loudness, sample peak and true peak of a sound file", measureHelp, runMeasureCommand },
     { "params", "list the parameters, their ranges, defaults and choices", paramsHelp, runParamsCommand },
     { "state", "show what a saved plug-in state holds", stateHelp, runStateCommand },
@@ -43,6 +45,8 @@ juce::String toolHelp()
          << "\n"
          << "Examples:\n"
          << "  vx9 process vocal.wav vocal-out.wav --set threshold=-24 --set ratio=4 --set knee=SOFT\n"
+         << "  vx9 learn vocal.wav --source Vocal --detail Lead --save-state vocal.vx9state\n"
+         << "  vx9 process vocal.wav vocal-out.wav --learn --source Vocal --target 6\n"
          << "  vx9 measure vocal-out.wav\n"
          << "  vx9 process vocal.wav vocal-out.wav --state vocal.vx9state --save-state after.vx9state\n"
          << "  vx9 state show vocal.vx9state\n";
@@ -121,8 +125,8 @@ int dispatch (juce::StringArray args)
         return kExitOk;
     }
 
-    // The processor owns a timer, so the message manager has to exist; nothing here needs a
-    // display.
+    // The processor owns a timer, so the message manager has to exist, and this thread is its
+    // message thread (Learn runs the dispatch loop here); nothing here needs a display.
     juce::ScopedJuceInitialiser_GUI juceRuntime;
     return command->run (args);
 }

@@ -1,3 +1,4 @@
 list(APPEND VX9_TEST_SOURCES
     cli/CliTest.cpp
+    cli/LearnCliTest.cpp
     cli/StateCliTest.cpp)

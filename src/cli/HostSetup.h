@@ -1,0 +1,19 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+class VX9AudioProcessor;
+
+namespace vx9::cli
+{
+/** The host's side of the contract before the first block: a mono layout for a mono file and a
+    stereo one for a stereo file, the rate and the largest block, then prepareToPlay. Fails with
+    "cannot process PATH: ..." (exit 1) for other channel counts or a layout the processor
+    refuses; path is the input's name as the user typed it. Message thread, before any audio
+    thread runs. */
+void prepareLikeHost (VX9AudioProcessor& processor, int channels, double sampleRate, int maximumBlockSize,
+                      const juce::String& path);
+
+/** "mono" for one channel, "stereo" otherwise. */
+juce::String channelName (int channels);
+} // namespace vx9::cli
