@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs the dependencies, builds VX-9 and renders a demo through the compressor.
+# Installs the dependencies, builds VX-9, lets Learn listen to demo material and renders it
+# through the compressor with the settings Learn decided.
 # The demo material is synthesised here: a drum-like loop with a bass tone and a held chord.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -26,8 +27,10 @@ sox -m out/drums.wav out/bass.wav out/chord.wav -c 2 "$demo_in" trim 0 16 gain -
 rm -f out/kick.wav out/snare.wav out/rest.wav out/beat.wav out/drums.wav out/bass.wav out/chord.wav
 
 echo "Demo material: $demo_in"
-build/src/cli/vx9 process "$demo_in" "$demo_out" \
-    --set character=VCA --set threshold=-22 --set ratio=3 --set attack=10 --set release=150 \
-    --set knee=25 --set autoMakeup=On --set autoRelease=On --set output=-2
+# Learn listens to the material as a mix (Source MIX, Detail Bus), prints what it measured and
+# decided, measures its drive EQ table, and the same run renders the material with that decision.
+build/src/cli/vx9 process "$demo_in" "$demo_out" --learn --source MIX --detail Bus \
+    --save-state out/demo.vx9state
 echo "Rendered: $demo_out"
+echo "Plug-in state after Learn: out/demo.vx9state (build/src/cli/vx9 state show out/demo.vx9state)"
 echo "LV2 bundle: $(ls -d build/VX9_artefacts/Release/LV2/VX-9.lv2)"
