@@ -2,6 +2,7 @@
 // pressed, blocks go through processBlock, the processor's timer ticks.
 
 #include "../common/LearnDriver.h"
+#include "../common/LearnedFixture.h"
 #include "../common/Program.h"
 #include "../common/Signals.h"
 
@@ -15,8 +16,7 @@
 
 namespace
 {
-// Learn's work does not depend on the rate; a low one keeps the renders of the drive EQ job short.
-constexpr double kRate = 16000.0;
+constexpr double kRate = vx9test::kLearnTestRate;
 
 using vx9test::Material;
 
@@ -52,30 +52,8 @@ float integratedLoudness (const juce::AudioBuffer<float>& b)
     return vx9::measureLkfsMulti (b.getArrayOfReadPointers(), b.getNumChannels(), b.getNumSamples(), kRate);
 }
 
-/** An instance that has learned Drum "Kick" on drum-like material, drive EQ table included;
-    made once and shared (tests reset its signal state before they play through it). */
-HostWithSource& learnedDrumHost()
-{
-    static HostWithSource* host = []
-    {
-        auto* h = new HostWithSource (2, 0);
-        EXPECT_TRUE (vx9test::learn (*h, material (Material::drums)));
-        return h;
-    }();
-    return *host;
-}
-
-/** The saved state of that instance. */
-const juce::MemoryBlock& learnedDrumState()
-{
-    static const juce::MemoryBlock blob = []
-    {
-        juce::MemoryBlock b;
-        learnedDrumHost().processor.getStateInformation (b);
-        return b;
-    }();
-    return blob;
-}
+using vx9test::learnedDrumHost;
+using vx9test::learnedDrumState;
 } // namespace
 
 TEST (LearnFlow, EndToEndOnThreeMaterials)
@@ -96,20 +74,26 @@ TEST (LearnFlow, EndToEndOnThreeMaterials)
         HostWithSource host (c.source, c.nuance);
         auto& p = host.processor;
         const auto audio = material (c.kind);
-        ASSERT_TRUE (vx9test::learn (host, audio));
+        // One material waits for its drive EQ table; the others stop the job.
+        const bool withTable = c.kind == Material::drums;
+        ASSERT_TRUE (vx9test::learn (host, audio, withTable));
 
         // The run counted its 8 s, and everything it leaves behind is in place.
         EXPECT_GE (p.learnedMeasurements.seconds, 8.0f);
         ASSERT_TRUE (p.lastLearnResult.valid);
         EXPECT_TRUE ((bool) host.stateProperty (vx9::keys::valid));
-        for (const auto* key : { &vx9::keys::trace, &vx9::keys::makeupHist, &vx9::keys::makeupCurve, &vx9::keys::driveEq })
+        for (const auto* key : { &vx9::keys::trace, &vx9::keys::makeupHist, &vx9::keys::makeupCurve })
             EXPECT_FALSE (host.stateProperty (*key).toString().isEmpty()) << key->toString();
+        if (withTable)
+            EXPECT_FALSE (host.stateProperty (vx9::keys::driveEq).toString().isEmpty());
+        else
+            EXPECT_TRUE (p.driveEqPending.load()); // started, not waited for
         const int learnId = (int) host.stateProperty (vx9::keys::learnId);
         EXPECT_GE (learnId, 1);
         EXPECT_LE (learnId, 2147483646);
         EXPECT_DOUBLE_EQ ((double) host.stateProperty (vx9::keys::targetDb),
                           std::round (vx9::profileFor (c.source, c.nuance).targetDb * 100.0) / 100.0);
-        EXPECT_FALSE (p.driveEqPending.load());
+        EXPECT_EQ (p.driveEqPending.load(), ! withTable);
 
         // Parameters hold the decision and every baseline equals its control.
         EXPECT_NEAR (host.param (IDs::threshold), p.lastLearnResult.thresholdDb, 0.051f);

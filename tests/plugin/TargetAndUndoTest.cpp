@@ -2,6 +2,7 @@
 // editor (gestures, TARGET marker) and the host (automation, state loads) drive them.
 
 #include "../common/LearnDriver.h"
+#include "../common/LearnedFixture.h"
 #include "../common/Program.h"
 
 #include "learn/SourceProfile.h"
@@ -16,7 +17,7 @@
 
 namespace
 {
-constexpr double kRate = 16000.0;
+constexpr double kRate = vx9test::kLearnTestRate;
 
 struct Host : vx9test::OfflineHost
 {
@@ -53,21 +54,9 @@ struct Host : vx9test::OfflineHost
     }
 };
 
-/** The saved state of a Drum "Kick" Learn (drive EQ table collected). */
 const juce::MemoryBlock& learnedState()
 {
-    static const juce::MemoryBlock blob = []
-    {
-        Host host;
-        host.set (IDs::source, 2.0f);
-        host.set (IDs::nuance, 0.0f);
-        host.processor.timerCallback();
-        EXPECT_TRUE (vx9test::learn (host, vx9test::asBuffer (vx9test::programMaterial (vx9test::Material::drums, kRate, 10.0))));
-        juce::MemoryBlock b;
-        host.processor.getStateInformation (b);
-        return b;
-    }();
-    return blob;
+    return vx9test::learnedDrumState();
 }
 
 const float kDrumKickTarget = vx9::profileFor (2, 0).targetDb; // 4.5 dB
