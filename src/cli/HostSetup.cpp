@@ -6,19 +6,17 @@
 namespace vx9::cli
 {
 void prepareLikeHost (VX9AudioProcessor& processor, int channels, double sampleRate, int maximumBlockSize,
-                      const juce::String& path)
+                      const juce::String& what)
 {
     if (channels != 1 && channels != 2)
-        runError ("cannot process " + quoted (path) + ": unsupported channel count " + juce::String (channels)
-                  + " (mono or stereo only)");
+        runError (what + ": unsupported channel count " + juce::String (channels) + " (mono or stereo only)");
 
     const auto set = channels == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
     juce::AudioProcessor::BusesLayout layout;
     layout.inputBuses.add (set);
     layout.outputBuses.add (set);
     if (! processor.setBusesLayout (layout))
-        runError ("cannot process " + quoted (path) + ": the processor refused the " + channelName (channels)
-                  + " layout");
+        runError (what + ": the processor refused the " + channelName (channels) + " layout");
     processor.setRateAndBufferSizeDetails (sampleRate, maximumBlockSize);
     processor.prepareToPlay (sampleRate, maximumBlockSize);
 }

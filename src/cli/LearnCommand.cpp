@@ -149,7 +149,7 @@ int runLearnCommand (const juce::StringArray& args)
 
     const int channels = (int) reader->numChannels;
     const double sampleRate = reader->sampleRate;
-    prepareLikeHost (processor, channels, sampleRate, LearnSession::kBlockSize, options.inPath);
+    prepareLikeHost (processor, channels, sampleRate, LearnSession::kBlockSize, "cannot learn on " + quoted (options.inPath));
 
     InterruptGuard interrupts;
     LearnSession session (processor, *reader, options.inPath, ! options.quiet);

@@ -16,8 +16,7 @@ constexpr auto kNap = std::chrono::milliseconds (1);
 LearnPlayback::LearnPlayback (VX9AudioProcessor& p, juce::AudioFormatReader& r, int block)
     : processor (p), reader (r), blockSize (block), channels ((int) r.numChannels), length (r.lengthInSamples)
 {
-    jassert (length > 0 && blockSize > 0);
-    jassert (processor.learnCapture.capacity() >= 3 * blockSize);
+    jassert (blockSize > 0 && processor.learnCapture.capacity() >= 3 * blockSize);
 }
 
 LearnPlayback::~LearnPlayback()
@@ -27,7 +26,7 @@ LearnPlayback::~LearnPlayback()
 
 void LearnPlayback::start()
 {
-    jassert (! thread.joinable());
+    jassert (length > 0 && ! thread.joinable());
     thread = std::thread ([this] { run(); });
 }
 
@@ -42,8 +41,6 @@ bool LearnPlayback::readBlock (juce::AudioBuffer<float>& block)
 {
     for (int done = 0; done < blockSize;)
     {
-        if (position == 0)
-            ++passes;
         const int n = (int) std::min<juce::int64> (blockSize - done, length - position);
         float* destinations[2] = {};
         for (int ch = 0; ch < channels; ++ch)

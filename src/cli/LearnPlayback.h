@@ -30,7 +30,7 @@ public:
     /** Stops and joins the thread. */
     ~LearnPlayback();
 
-    /** Starts the audio thread. Message thread; once. */
+    /** Starts the audio thread; the file must hold at least one sample. Message thread; once. */
     void start();
     /** Asks the thread to end after the block it is in and waits for it. Message thread; safe to
         call again. */
@@ -38,9 +38,6 @@ public:
 
     /** The sample of the file at which reading failed, or -1 while reading went well. Any thread. */
     juce::int64 getReadFailure() const noexcept { return readFailure.load(); }
-    /** How many times playback started the file from its beginning (1 in the first pass). Any
-        thread. */
-    int getPasses() const noexcept { return passes.load(); }
 
 private:
     void run();
@@ -56,7 +53,6 @@ private:
 
     std::atomic<bool> stopRequested { false };
     std::atomic<juce::int64> readFailure { -1 };
-    std::atomic<int> passes { 0 };
     std::thread thread;
 
     JUCE_DECLARE_NON_COPYABLE (LearnPlayback)

@@ -424,7 +424,8 @@ int runProcessCommand (const juce::StringArray& args)
     const int blockSize = options.blockSize;
     processor.setNonRealtime (! options.learn);
     prepareLikeHost (processor, channels, sampleRate,
-                     options.learn ? std::max (blockSize, LearnSession::kBlockSize) : blockSize, options.inPath);
+                     options.learn ? std::max (blockSize, LearnSession::kBlockSize) : blockSize,
+                     "cannot process " + quoted (options.inPath));
 
     // Covers Learn, the render and the rename: a signal that arrives after the last block lets
     // the run finish.

@@ -228,6 +228,7 @@ TEST_F (LearnCliTest, HelpAndMistakesGiveOneLine)
     writeWav (file ("in.wav"), tremoloTone (2, 1.0, -8.0), kRate);
     writeWav (file ("silent.wav"), silence (1, 8000), kRate);
     writeWav (file ("empty.wav"), silence (2, 0), kRate);
+    writeWav (file ("three.wav"), tremoloTone (3, 0.5, -8.0), kRate);
     ASSERT_TRUE (fixture ("fresh-v1.vc2").copyFileTo (file ("fresh.vc2")));
 
     struct Case
@@ -260,6 +261,8 @@ TEST_F (LearnCliTest, HelpAndMistakesGiveOneLine)
         { "missing input", { "learn", "{dir}/missing.wav" }, 1, "cannot read '{dir}/missing.wav': no such file" },
         { "state over the input", { "learn", "{dir}/in.wav", "--save-state", "{dir}/in.wav" }, 1,
           "cannot write '{dir}/in.wav': it is the input file" },
+        { "three channels", { "learn", "{dir}/three.wav" }, 1,
+          "cannot learn on '{dir}/three.wav': unsupported channel count 3 (mono or stereo only)" },
         { "empty file", { "learn", "{dir}/empty.wav", "--quiet" }, 1, "cannot learn on '{dir}/empty.wav': the file holds no audio" },
         { "silent file", { "learn", "{dir}/silent.wav", "--quiet" }, 1,
           "cannot learn on '{dir}/silent.wav': no audio above -60 dBFS in a whole pass of the file" },
@@ -303,8 +306,8 @@ TEST_F (LearnCliTest, HelpAndMistakesGiveOneLine)
         EXPECT_FALSE (file ("out.wav").exists());
     }
     // Only the inputs remain: no temporary files.
-    EXPECT_EQ (dir.getNumberOfChildFiles (juce::File::findFiles | juce::File::ignoreHiddenFiles), 4);
-    EXPECT_EQ (dir.getNumberOfChildFiles (juce::File::findFiles), 4);
+    EXPECT_EQ (dir.getNumberOfChildFiles (juce::File::findFiles | juce::File::ignoreHiddenFiles), 5);
+    EXPECT_EQ (dir.getNumberOfChildFiles (juce::File::findFiles), 5);
 }
 
 TEST_F (LearnCliTest, LearnLoopsAShortFileAndReportsWhatItMeasuredAndDecided)
