@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <csignal>
 #include <fcntl.h>
 #include <optional>
 #include <spawn.h>
@@ -178,13 +179,10 @@ protected:
 
     void TearDown() override { root.deleteRecursively(); }
 
-    /** Runs vx9 with stdout and stderr captured separately, stdin from /dev/null; "{dir}" in an
-        argument stands for the test's folder. */
-    CliResult run (const juce::StringArray& args) const
+    /** Starts vx9 with stdout and stderr captured separately, stdin from /dev/null; "{dir}" in
+        an argument stands for the test's folder. Returns the process id, or -1. */
+    pid_t start (const juce::StringArray& args) const
     {
-        const auto outCapture = root.getChildFile ("stdout.txt").getFullPathName().toStdString();
-        const auto errCapture = root.getChildFile ("stderr.txt").getFullPathName().toStdString();
-
         std::vector<std::string> words { VX9_CLI_PATH };
         for (const auto& a : args)
             words.push_back (a.replace ("{dir}", dir.getFullPathName()).toStdString());
@@ -193,28 +191,57 @@ protected:
             argv.push_back (w.data());
         argv.push_back (nullptr);
 
+        const auto outCapture = outFile().getFullPathName().toStdString();
+        const auto errCapture = errFile().getFullPathName().toStdString();
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init (&actions);
         posix_spawn_file_actions_addopen (&actions, 0, "/dev/null", O_RDONLY, 0);
         posix_spawn_file_actions_addopen (&actions, 1, outCapture.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         posix_spawn_file_actions_addopen (&actions, 2, errCapture.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-
-        CliResult result;
-        pid_t pid = 0;
-        if (posix_spawn (&pid, VX9_CLI_PATH, &actions, nullptr, argv.data(), environ) == 0)
-        {
-            int status = 0;
-            if (waitpid (pid, &status, 0) == pid && WIFEXITED (status))
-                result.exitCode = WEXITSTATUS (status);
-        }
+        pid_t pid = -1;
+        if (posix_spawn (&pid, VX9_CLI_PATH, &actions, nullptr, argv.data(), environ) != 0)
+            pid = -1;
         posix_spawn_file_actions_destroy (&actions);
+        return pid;
+    }
 
-        result.out = juce::File (outCapture).loadFileAsString();
-        result.err = juce::File (errCapture).loadFileAsString();
+    /** Waits for a started vx9 and collects what it printed. With a time limit (ms), a run that
+        is still going then is killed and reported with exit code -1. */
+    CliResult finish (pid_t pid, int limitMs = -1) const
+    {
+        CliResult result;
+        int status = 0;
+        bool exited = false;
+        for (int waited = 0; pid > 0 && ! exited; waited += 10)
+        {
+            if (limitMs >= 0 && waited >= limitMs)
+            {
+                ::kill (pid, SIGKILL);
+                waitpid (pid, &status, 0);
+                break;
+            }
+            const pid_t done = waitpid (pid, &status, limitMs >= 0 ? WNOHANG : 0);
+            if (done == pid)
+                exited = true;
+            else if (done < 0)
+                break;
+            else
+                juce::Thread::sleep (10);
+        }
+        if (exited && WIFEXITED (status))
+            result.exitCode = WEXITSTATUS (status);
+
+        result.out = outFile().loadFileAsString();
+        result.err = errFile().loadFileAsString();
         if (result.err.startsWith ("JUCE v"))
             result.err = result.err.fromFirstOccurrenceOf ("\n", false, false);
         return result;
     }
+
+    CliResult run (const juce::StringArray& args) const { return finish (start (args)); }
+
+    juce::File outFile() const { return root.getChildFile ("stdout.txt"); }
+    juce::File errFile() const { return root.getChildFile ("stderr.txt"); }
 
     juce::File file (const char* name) const { return dir.getChildFile (name); }
 
@@ -455,4 +482,35 @@ TEST_F (LearnCliTest, ProcessLearnsThenRendersWithTheTargetAsked)
     const auto json = juce::JSON::parse (shown.out);
     EXPECT_EQ ((double) json["targetDb"], 6.0);
     EXPECT_TRUE ((bool) json["learned"]["hasDriveEq"]);
+}
+
+TEST_F (LearnCliTest, InterruptStopsLearnCleanlyAndWritesNothing)
+{
+    // Ten seconds of which only the first 50 ms are loud: each pass adds a window or two, so
+    // Learn would listen through about a hundred passes.
+    auto material = silence (1, (int) (10.0 * kRate));
+    const auto blip = tremoloTone (1, 0.05, -20.0);
+    material.copyFrom (0, 0, blip, 0, 0, blip.getNumSamples());
+    writeWav (file ("sparse.wav"), material, kRate);
+
+    const auto pid = start ({ "process", "{dir}/sparse.wav", "{dir}/out.wav", "--learn", "--save-state", "{dir}/s.vc2" });
+    ASSERT_GT (pid, 0);
+    // Interrupt while Learn listens (a bounded wait for its first hint).
+    bool listening = false;
+    for (int waited = 0; waited < 120000 && ! listening; waited += 10)
+    {
+        const auto err = errFile().loadFileAsString();
+        listening = err.contains ("Listening... ") || err.contains ("Signal too low");
+        if (! listening)
+            juce::Thread::sleep (10);
+    }
+    EXPECT_TRUE (listening) << errFile().loadFileAsString();
+    ::kill (pid, SIGINT);
+    const auto r = finish (pid, 120000);
+
+    EXPECT_EQ (r.exitCode, 130) << r.err;
+    EXPECT_TRUE (r.err.endsWith ("vx9: interrupted; no output written\n")) << r.err;
+    EXPECT_TRUE (r.out.isEmpty()) << r.out;
+    // Neither the output nor the state, nor anything temporary.
+    EXPECT_EQ (dir.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1);
 }
