@@ -52,6 +52,13 @@ juce::MemoryBlock bytesOf (const juce::File& file)
     return b;
 }
 
+/** Byte for byte the same; two empty blocks (a folder reads as one) are the same, without
+    handing the framework's comparison a null pointer. */
+bool sameBytes (const juce::MemoryBlock& a, const juce::MemoryBlock& b)
+{
+    return a.getSize() == b.getSize() && (a.isEmpty() || a == b);
+}
+
 /** Expects exactly one line on stderr, "vx9: ..." containing the fragment. */
 void expectOneErrorLine (const CliResult& r, const juce::String& fragment)
 {
@@ -433,7 +440,7 @@ TEST_F (StateCliTest, StateFailuresWriteNothingAndSayWhyOnOneLine)
         expectOneErrorLine (r, juce::String (c.fragment).replace ("{dir}", dir.getFullPathName()));
         EXPECT_EQ (listing(), before); // no output, no state, no temporary file
         for (const auto& [name, bytes] : contents)
-            EXPECT_TRUE (bytesOf (dir.getChildFile (name)) == bytes) << name;
+            EXPECT_TRUE (sameBytes (bytesOf (dir.getChildFile (name)), bytes)) << name;
     }
 
     // The sound output may not replace the state it was rendered with either.
