@@ -14,7 +14,7 @@ namespace
 {
 /** How often the session looks at the processor, ms: as often as the editor does. */
 constexpr int kPollMs = 33;
-/** Learn's own figures: the counted audio a run needs, seconds, and the level it counts above. */
+/** The audio above -60 dBFS that a Learn run counts before it decides, seconds. */
 constexpr double kLearnSeconds = 8.0;
 
 double nowMs()
