@@ -15,23 +15,8 @@ namespace vx9
 {
 namespace
 {
-    /** Splits at every `separator`, keeping empty parts ("a||b" gives three parts). */
-    std::vector<std::string_view> splitAt (std::string_view text, char separator)
-    {
-        std::vector<std::string_view> parts;
-        std::size_t start = 0;
-        for (;;)
-        {
-            const auto at = text.find (separator, start);
-            if (at == std::string_view::npos)
-            {
-                parts.push_back (text.substr (start));
-                return parts;
-            }
-            parts.push_back (text.substr (start, at - start));
-            start = at + 1;
-        }
-    }
+    using detail::onlyCharsOf;
+    using detail::splitAt;
 
     /** The blank-separated tokens of a text; runs of blanks separate like one. */
     std::vector<std::string_view> tokensOf (std::string_view text)
@@ -40,11 +25,6 @@ namespace
         parts.erase (std::remove_if (parts.begin(), parts.end(), [] (std::string_view p) { return p.empty(); }),
                      parts.end());
         return parts;
-    }
-
-    bool onlyCharsOf (std::string_view token, std::string_view allowed)
-    {
-        return token.find_first_not_of (allowed) == std::string_view::npos;
     }
 
     /** A non-empty run of decimal digits no larger than `maxValue`. */

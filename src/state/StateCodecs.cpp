@@ -39,28 +39,8 @@ std::string utf8Of (const juce::String& text)
     return text.toStdString();
 }
 
-/** Splits `text` at every `separator`, keeping empty parts ("a::b" gives three parts). */
-std::vector<std::string_view> splitAt (std::string_view text, char separator)
-{
-    std::vector<std::string_view> parts;
-    std::size_t start = 0;
-    for (;;)
-    {
-        const auto at = text.find (separator, start);
-        if (at == std::string_view::npos)
-        {
-            parts.push_back (text.substr (start));
-            return parts;
-        }
-        parts.push_back (text.substr (start, at - start));
-        start = at + 1;
-    }
-}
-
-bool onlyCharsOf (std::string_view token, std::string_view allowed)
-{
-    return token.find_first_not_of (allowed) == std::string_view::npos;
-}
+using detail::onlyCharsOf;
+using detail::splitAt;
 
 /** The leading decimal digits of `token` as an integer (0 without any), saturating far above
     every limit the readers check. */
@@ -169,6 +149,28 @@ int readIntProperty (const juce::var& value, int fallback)
 //==============================================================================
 namespace detail
 {
+    std::vector<std::string_view> splitAt (std::string_view text, char separator)
+    {
+        std::vector<std::string_view> parts;
+        std::size_t start = 0;
+        for (;;)
+        {
+            const auto at = text.find (separator, start);
+            if (at == std::string_view::npos)
+            {
+                parts.push_back (text.substr (start));
+                return parts;
+            }
+            parts.push_back (text.substr (start, at - start));
+            start = at + 1;
+        }
+    }
+
+    bool onlyCharsOf (std::string_view token, std::string_view allowed)
+    {
+        return token.find_first_not_of (allowed) == std::string_view::npos;
+    }
+
     std::vector<std::uint8_t> rleEncode (const std::vector<std::uint8_t>& codes)
     {
         std::vector<std::uint8_t> out;

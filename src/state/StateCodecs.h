@@ -82,5 +82,12 @@ namespace detail
     /** Base64-decodes `text` and undoes the zero-run coding into `out`; true only when the text
         is valid and decodes to exactly `count` bytes. */
     bool rleDecode (const juce::String& text, std::size_t count, std::vector<std::uint8_t>& out);
+
+    /** Splits `text` at every `separator`, keeping empty parts ("a::b" gives three parts). The
+        parts view into `text`. */
+    std::vector<std::string_view> splitAt (std::string_view text, char separator);
+
+    /** True when every character of `token` is one of `allowed` (also for an empty token). */
+    bool onlyCharsOf (std::string_view token, std::string_view allowed);
 } // namespace detail
 } // namespace vx9

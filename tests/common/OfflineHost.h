@@ -29,6 +29,20 @@ public:
         p->setValueNotifyingHost (p->convertTo0to1 (value));
     }
 
+    /** A parameter's present value in its own units. */
+    float param (const juce::ParameterID& id)
+    {
+        auto* p = processor.parameters.getParameter (id.getParamID());
+        return p->convertFrom0to1 (p->getValue());
+    }
+
+    /** A root property of the live state tree, read under the state lock. */
+    juce::var stateProperty (const juce::Identifier& key)
+    {
+        const juce::ScopedLock lock (processor.stateLock);
+        return processor.parameters.state.getProperty (key);
+    }
+
     /** Process a whole buffer in place, block by block (sizes cycled). */
     void run (juce::AudioBuffer<float>& buffer, std::vector<int> sizes = {})
     {

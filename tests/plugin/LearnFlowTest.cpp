@@ -28,18 +28,6 @@ struct HostWithSource : vx9test::OfflineHost
         set (IDs::nuance, (float) nuance);
         processor.timerCallback(); // the source reconcile records the choice
     }
-
-    float param (const juce::ParameterID& id)
-    {
-        auto* p = processor.parameters.getParameter (id.getParamID());
-        return p->convertFrom0to1 (p->getValue());
-    }
-
-    juce::var stateProperty (const juce::Identifier& key)
-    {
-        const juce::ScopedLock lock (processor.stateLock);
-        return processor.parameters.state.getProperty (key);
-    }
 };
 
 juce::AudioBuffer<float> material (Material kind, double seconds = 10.0)

@@ -23,18 +23,6 @@ struct Host : vx9test::OfflineHost
 {
     Host() : vx9test::OfflineHost (2, kRate, 256) {}
 
-    float param (const juce::ParameterID& id)
-    {
-        auto* p = processor.parameters.getParameter (id.getParamID());
-        return p->convertFrom0to1 (p->getValue());
-    }
-
-    juce::var stateProperty (const juce::Identifier& key)
-    {
-        const juce::ScopedLock lock (processor.stateLock);
-        return processor.parameters.state.getProperty (key);
-    }
-
     void load (const juce::MemoryBlock& blob)
     {
         processor.setStateInformation (blob.getData(), (int) blob.getSize());
