@@ -28,6 +28,28 @@ inline juce::AudioBuffer<float> sine (int channels, int samples, double rate, do
     return b;
 }
 
+/** The samples of one channel of a buffer. */
+inline std::vector<float> channelSamples (const juce::AudioBuffer<float>& b, int ch = 0)
+{
+    return { b.getReadPointer (ch), b.getReadPointer (ch) + b.getNumSamples() };
+}
+
+/** A mono sine of the given peak level (dBFS), as samples. */
+inline std::vector<float> sineSamples (int samples, double rate, double hz, double peakDb)
+{
+    return channelSamples (sine (1, samples, rate, hz, peakDb));
+}
+
+/** A square wave at half the rate, +amplitude and -amplitude in turn: |x| is constant, so its
+    peak, RMS and envelope all equal the amplitude. */
+inline std::vector<float> alternatingSamples (float amplitude, int samples)
+{
+    std::vector<float> x ((size_t) samples);
+    for (size_t i = 0; i < x.size(); ++i)
+        x[i] = (i % 2 == 0) ? amplitude : -amplitude;
+    return x;
+}
+
 /** Deterministic white noise with a fixed seed, uniform in [-amp, amp]. */
 inline juce::AudioBuffer<float> noise (int channels, int samples, float amp, juce::int64 seed = 1234)
 {

@@ -11,14 +11,21 @@ namespace
 constexpr double kRate = 48000.0;
 const char* const kTypeNames[] = { "TUBE", "TRANSFORMER", "TAPE", "FET" };
 
+/** The signal delayed by a number of samples, zeros first, at its own length. */
+std::vector<float> delayedBy (const std::vector<float>& input, int latency)
+{
+    std::vector<float> delayed (input.size(), 0.0f);
+    for (size_t i = (size_t) latency; i < input.size(); ++i)
+        delayed[i] = input[i - (size_t) latency];
+    return delayed;
+}
+
 /** Runs a mono signal through a prepared stage; returns the stage's output (the input delayed by
     the latency plus the difference signal). */
 std::vector<float> driveThrough (vx9::DriveStage& stage, const std::vector<float>& input, int block = 512)
 {
-    const int latency = stage.latency();
-    std::vector<float> delayed (input.size(), 0.0f), out (input.size());
-    for (size_t i = (size_t) latency; i < input.size(); ++i)
-        delayed[i] = input[i - (size_t) latency];
+    const auto delayed = delayedBy (input, stage.latency());
+    std::vector<float> out (input.size());
     std::vector<float> work (input);
     for (size_t start = 0; start < work.size(); start += (size_t) block)
         stage.processDelta (work.data() + start, (int) std::min ((size_t) block, work.size() - start));
@@ -27,25 +34,25 @@ std::vector<float> driveThrough (vx9::DriveStage& stage, const std::vector<float
     return out;
 }
 
-std::vector<float> sineVector (int samples, double hz, double peakDb, double rate = kRate)
+/** x[from...] as a one-channel buffer. */
+juce::AudioBuffer<float> tailOf (const std::vector<float>& x, size_t from)
 {
-    const auto b = sine (1, samples, rate, hz, peakDb);
-    return { b.getReadPointer (0), b.getReadPointer (0) + samples };
+    juce::AudioBuffer<float> b (1, (int) (x.size() - from));
+    b.copyFrom (0, 0, x.data() + from, b.getNumSamples());
+    return b;
 }
 
+/** RMS level (dB) of x[from...]. */
 double rmsDbOf (const std::vector<float>& x, size_t from)
 {
-    double sum = 0.0;
-    for (size_t i = from; i < x.size(); ++i)
-        sum += (double) x[i] * x[i];
-    return linearToDb (std::sqrt (sum / (double) (x.size() - from)));
+    const auto b = tailOf (x, from);
+    return rmsDb (b, 0, 0, b.getNumSamples());
 }
 
 /** Amplitude (dB) of one frequency in x[from...] (Hann-windowed Goertzel). */
 double toneDbOf (const std::vector<float>& x, size_t from, double hz)
 {
-    juce::AudioBuffer<float> b (1, (int) (x.size() - from));
-    b.copyFrom (0, 0, x.data() + from, b.getNumSamples());
+    const auto b = tailOf (x, from);
     return toneDb (b, 0, 0, b.getNumSamples(), hz, kRate);
 }
 
@@ -84,7 +91,7 @@ TEST (DriveStage, NoDriveGivesNoDifference)
     vx9::DriveStage stage;
     stage.prepare (kRate, 512, nullptr);
     stage.applySettings (2, 0.0f);
-    auto x = sineVector (4800, 1000.0, -6.0);
+    auto x = sineSamples (4800, kRate, 1000.0, -6.0);
     stage.processDelta (x.data(), (int) x.size());
     for (float v : x)
         ASSERT_EQ (v, 0.0f);
@@ -97,7 +104,7 @@ TEST (DriveStage, KeepsTheLevelOfAMinus18dBSine)
     // The calibration works on the static curve; the DC blocker then removes the DC that the
     // strongly asymmetric types make at full drive, which takes up to about 0.8 dB.
     constexpr double kTolDb = 1.0;
-    const auto in = sineVector ((int) (0.6 * kRate), 1000.0, -18.0);
+    const auto in = sineSamples ((int) (0.6 * kRate), kRate, 1000.0, -18.0);
     const double inDb = rmsDbOf (in, (size_t) (0.3 * kRate));
     for (int type = 0; type < 4; ++type)
         for (float amount : { 0.1f, 0.25f, 0.5f, 1.0f })
@@ -120,7 +127,7 @@ TEST (DriveStage, HarmonicsFollowTheSymmetry)
         bool even;
     };
     const Case cases[] = { { 0, true }, { 1, false }, { 3, false } };
-    const auto in = sineVector ((int) (0.5 * kRate), 1000.0, -6.0);
+    const auto in = sineSamples ((int) (0.5 * kRate), kRate, 1000.0, -6.0);
     for (const auto& c : cases)
     {
         SCOPED_TRACE (kTypeNames[c.type]);
@@ -155,7 +162,7 @@ TEST (DriveStage, IdlesAfterThreeSecondsOfSilenceAndResumesInTheSameCall)
     EXPECT_TRUE (stage.isIdle());
 
     // Half silence, then a sine: the same call processes it.
-    auto resume = sineVector (512, 1000.0, -3.0);
+    auto resume = sineSamples (512, kRate, 1000.0, -3.0);
     std::fill (resume.begin(), resume.begin() + 256, 0.0f);
     stage.processDelta (resume.data(), 512);
     EXPECT_FALSE (stage.isIdle());
@@ -255,7 +262,7 @@ TEST (DriveStage, DifferenceSignalIsAlignedWithTheDelayedInput)
     // noticeably. If the difference signal lagged or led the delayed input by a sample, the
     // 5 kHz fundamental of their sum would turn by tens of degrees. (The three-stage types turn
     // it by a few degrees at full drive: the stages' half-sample delays add up.)
-    const auto in = sineVector ((int) (0.3 * kRate), 5000.0, -6.0);
+    const auto in = sineSamples ((int) (0.3 * kRate), kRate, 5000.0, -6.0);
     auto phaseAt = [] (const std::vector<float>& x, size_t from, double hz) {
         double re = 0.0, im = 0.0;
         for (size_t i = from; i < x.size(); ++i)
@@ -273,9 +280,7 @@ TEST (DriveStage, DifferenceSignalIsAlignedWithTheDelayedInput)
         stage.prepare (kRate, 512, nullptr);
         stage.applySettings (type, 1.0f);
         const auto out = driveThrough (stage, in);
-        std::vector<float> delayed (in.size(), 0.0f);
-        for (size_t i = (size_t) stage.latency(); i < in.size(); ++i)
-            delayed[i] = in[i - (size_t) stage.latency()];
+        const auto delayed = delayedBy (in, stage.latency());
         const size_t from = (size_t) (0.1 * kRate);
         double turn = std::abs (phaseAt (out, from, 5000.0) - phaseAt (delayed, from, 5000.0)) * 180.0
                       / juce::MathConstants<double>::pi;

@@ -57,8 +57,7 @@ float scanInBlocks (juce::AudioBuffer<float>& input, std::vector<int> sizes)
 /** A one-block buffer with a single sample of value v at index at, zeros elsewhere. */
 juce::AudioBuffer<float> spike (int channels, int samples, int channel, int at, float v)
 {
-    juce::AudioBuffer<float> b (channels, samples);
-    b.clear();
+    auto b = silence (channels, samples);
     b.setSample (channel, at, v);
     return b;
 }
@@ -378,8 +377,7 @@ TEST (TruePeakClip, DetectorsAreRebuiltAndFlagsClearedByAFullPrepare)
             EXPECT_EQ (p.inputPeakDetectors.size(), (size_t) channels);
             EXPECT_EQ (p.outputPeakDetectors.size(), (size_t) channels);
 
-            juce::AudioBuffer<float> silent (channels, 512);
-            silent.clear();
+            auto silent = silence (channels, 512);
             host.run (silent);
             EXPECT_EQ (p.inputClip.load(), c.historyKept);
         }

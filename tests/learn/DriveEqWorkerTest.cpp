@@ -37,7 +37,7 @@ vx9::DriveEqJob noiseJob (double seconds, int learnId, juce::int64 seed = 2024)
 
     const auto audio = noise (2, (int) (seconds * kRate), 0.5f, seed);
     for (int ch = 0; ch < 2; ++ch)
-        job.channelAudio.emplace_back (audio.getReadPointer (ch), audio.getReadPointer (ch) + audio.getNumSamples());
+        job.channelAudio.push_back (channelSamples (audio, ch));
     return job;
 }
 

@@ -26,11 +26,7 @@ int samplesOf (double seconds, double rate)
     envelope stays flat and the RMS equals the amplitude. */
 std::vector<float> flatSquare (double levelDb, int samples)
 {
-    const float a = dbToLinear (levelDb);
-    std::vector<float> x ((size_t) samples);
-    for (int i = 0; i < samples; ++i)
-        x[(size_t) i] = (i % 2 == 0) ? a : -a;
-    return x;
+    return vx9test::alternatingSamples (dbToLinear (levelDb), samples);
 }
 
 /** Feed a signal in chunks of a timer tick's size; returns the samples analyzed. */
@@ -43,6 +39,15 @@ std::int64_t feed (LearnAnalyzer& analyzer, const std::vector<float>& x, int chu
         analyzed += analyzer.processChunk (x.data() + start, n, nullptr, 0);
     }
     return analyzed;
+}
+
+/** The measurements of a fresh analyzer at the rate, fed the whole signal. */
+vx9::LearnMeasurements measure (const std::vector<float>& x, double rate)
+{
+    LearnAnalyzer analyzer;
+    analyzer.prepare (rate);
+    feed (analyzer, x);
+    return analyzer.reduce();
 }
 
 int onsetCount (const vx9::LearnMeasurements& m)
@@ -149,12 +154,9 @@ TEST (LearnAnalyzer, TooLittleCountedAudioLeavesTheRecordInvalid)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.loudSamples);
-        LearnAnalyzer analyzer;
-        analyzer.prepare (48000.0);
         auto x = flatSquare (-20.0, c.loudSamples);
         x.resize (48000, 0.0f); // then silence, which counts as fed but not as counted
-        feed (analyzer, x);
-        const auto m = analyzer.reduce();
+        const auto m = measure (x, 48000.0);
         EXPECT_EQ (m.valid, c.valid);
         EXPECT_EQ (m.trace.usable(), c.valid);
         if (! c.valid)
@@ -221,10 +223,7 @@ TEST (LearnAnalyzer, RiseTimeOfAnAttackRamp)
         for (int i = 0; i <= ramp; ++i)
             x[(size_t) (start + i)] = std::max (0.01f, (float) i / (float) ramp);
 
-        LearnAnalyzer analyzer;
-        analyzer.prepare (kRate);
-        feed (analyzer, x);
-        const auto m = analyzer.reduce();
+        const auto m = measure (x, kRate);
         ASSERT_TRUE (m.valid);
         EXPECT_EQ (onsetCount (m), 1);
         EXPECT_EQ (m.riseN, 1);
@@ -242,10 +241,7 @@ TEST (LearnAnalyzer, SlowRiseCountsTheOnsetButNotItsRiseTime)
     for (int i = 0; i <= climb; ++i)
         x[(size_t) (start + i)] = 0.05f + 0.95f * (float) i / (float) climb;
 
-    LearnAnalyzer analyzer;
-    analyzer.prepare (kRate);
-    feed (analyzer, x);
-    const auto m = analyzer.reduce();
+    const auto m = measure (x, kRate);
     ASSERT_TRUE (m.valid);
     EXPECT_EQ (onsetCount (m), 1);
     EXPECT_EQ (m.riseN, 0);
@@ -279,10 +275,7 @@ TEST (LearnAnalyzer, RejectsLevelChangesThatAreNoTransients)
         for (int i = 0; i < samplesOf (c.holdMs * 0.001, kRate); ++i)
             x[(size_t) (start + i)] = 0.05f * c.ratio;
 
-        LearnAnalyzer analyzer;
-        analyzer.prepare (kRate);
-        feed (analyzer, x);
-        const auto m = analyzer.reduce();
+        const auto m = measure (x, kRate);
         ASSERT_TRUE (m.valid);
         EXPECT_EQ (onsetCount (m), c.onsets) << "the step up from silence at the start is held, so never an onset";
         EXPECT_EQ (m.decayN, c.onsets);
@@ -321,10 +314,7 @@ TEST (LearnAnalyzer, DecayRunsToOneOverEOfThePeak)
                     x[(size_t) (start + burst + i)] = 0.4f * (float) std::exp (-i / (c.tailSeconds * kRate));
         }
 
-        LearnAnalyzer analyzer;
-        analyzer.prepare (kRate);
-        feed (analyzer, x);
-        const auto m = analyzer.reduce();
+        const auto m = measure (x, kRate);
         ASSERT_TRUE (m.valid);
         EXPECT_EQ (m.decayN, c.bursts);
         EXPECT_NEAR (m.decay, c.decayMs, kTolMs);
@@ -387,13 +377,7 @@ TEST (LearnAnalyzer, SteadySineLevelsBrightnessAndSustain)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.hz);
-        const auto buffer = vx9test::sine (1, samplesOf (8.0, kRate), kRate, c.hz, -6.0);
-        std::vector<float> x (buffer.getReadPointer (0), buffer.getReadPointer (0) + buffer.getNumSamples());
-
-        LearnAnalyzer analyzer;
-        analyzer.prepare (kRate);
-        feed (analyzer, x);
-        const auto m = analyzer.reduce();
+        const auto m = measure (vx9test::sineSamples (samplesOf (8.0, kRate), kRate, c.hz, -6.0), kRate);
         ASSERT_TRUE (m.valid);
         EXPECT_NEAR (m.peak, -6.0f, 0.05f);
         EXPECT_NEAR (m.rms, -6.0f - 3.0103f, kTolDb);

@@ -57,9 +57,7 @@ TEST (LevelTrace, CodesOfKnownLevels)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
-        std::vector<float> x (48);
-        for (size_t i = 0; i < x.size(); ++i)
-            x[i] = (i % 2 == 0) ? c.amplitude : -c.amplitude;
+        const auto x = vx9test::alternatingSamples (c.amplitude, 48);
         const auto trace = makeLevelTrace (x.data(), x.size(), 48000.0);
         ASSERT_EQ (trace.peakCodes.size(), 1u);
         EXPECT_EQ (trace.peakCodes[0], c.peakCode);

@@ -5,6 +5,7 @@
 #include "dsp/Loudness.h"
 
 #include "../common/Program.h"
+#include "../common/Signals.h"
 
 #include <gtest/gtest.h>
 
@@ -13,15 +14,6 @@
 namespace
 {
 constexpr double kRate = 48000.0;
-
-std::vector<float> toneSamples (size_t count, double peakDb, double hz = 1000.0)
-{
-    std::vector<float> out (count);
-    const double amp = std::pow (10.0, peakDb / 20.0);
-    for (size_t i = 0; i < count; ++i)
-        out[i] = (float) (amp * std::sin (juce::MathConstants<double>::twoPi * hz * (double) i / kRate));
-    return out;
-}
 
 vx9::LearnResult learned (int character, float thresholdDb)
 {
@@ -81,7 +73,7 @@ TEST (LevelHistogram, BinsWeightsAndCrest)
     // 20 ms of silence, then 20 ms of a -20 dBFS 1 kHz sine (a whole number of cycles), then a
     // tail shorter than a block that is ignored.
     std::vector<float> audio (960, 0.0f);
-    const auto tone = toneSamples (960, -20.0);
+    const auto tone = vx9test::sineSamples (960, kRate, 1000.0, -20.0);
     audio.insert (audio.end(), tone.begin(), tone.end());
     audio.insert (audio.end(), 500, 0.9f);
 
@@ -100,7 +92,7 @@ TEST (LevelHistogram, BinsWeightsAndCrest)
 
 TEST (MakeupDynamicModel, SteadyToneNeedsTheStaticReduction)
 {
-    const auto audio = toneSamples ((size_t) (3 * kRate), -10.0);
+    const auto audio = vx9test::sineSamples ((int) (3 * kRate), kRate, 1000.0, -10.0);
     const auto trace = vx9::makeLevelTrace (audio.data(), audio.size(), kRate);
     const auto model = vx9::MakeupDynamicModel::build (trace, audio, kRate, 3);
     ASSERT_TRUE (model.valid());
