@@ -8,6 +8,7 @@
 #include "state/Baselines.h"
 #include "state/LoudnessProfileReader.h"
 #include "state/StateBlob.h"
+#include "state/StateCodecs.h"
 #include "state/StateKeys.h"
 
 #include <cmath>
@@ -15,9 +16,6 @@
 namespace
 {
 const juce::Identifier kStateType { "PARAMETERS" };
-const juce::Identifier kParamType { "PARAM" };
-const juce::Identifier kIdProperty { "id" };
-const juce::Identifier kValueProperty { "value" };
 /** The parameter of older versions that started Learn; dropped from loaded states. */
 const juce::String kLegacyLearnParam { "learn" };
 
@@ -79,10 +77,7 @@ void VX9AudioProcessor::replaceStateAsNonUser (const juce::ValueTree& newState, 
     copy.copyPropertiesAndChildrenFrom (newState, nullptr);
 
     if (fromHost)
-    {
-        const auto* version = copy.getPropertyPointer (vx9::kStateVersionKey);
-        stateVersion = version != nullptr ? vx9::readIntProperty (*version, 1) : 1;
-    }
+        stateVersion = vx9::readIntProperty (copy.getProperty (vx9::kStateVersionKey), 1);
     copy.removeProperty (vx9::kStateVersionKey, nullptr);
 
     // Parameters of older versions go; every parameter gets exactly one "PARAM" child holding a
@@ -91,11 +86,8 @@ void VX9AudioProcessor::replaceStateAsNonUser (const juce::ValueTree& newState, 
     // framework would hand on as NaN) too, and of several children for one parameter the
     // first counts, as everywhere else.
     for (int i = copy.getNumChildren(); --i >= 0;)
-    {
-        const auto child = copy.getChild (i);
-        if (child.hasType (kParamType) && child.getProperty (kIdProperty).toString() == kLegacyLearnParam)
+        if (vx9::isParamChild (copy.getChild (i), kLegacyLearnParam))
             copy.removeChild (i, nullptr);
-    }
     for (const auto* id : IDs::all)
     {
         auto* parameter = parameters.getParameter (id->getParamID());
@@ -106,7 +98,7 @@ void VX9AudioProcessor::replaceStateAsNonUser (const juce::ValueTree& newState, 
         for (int i = 0; i < copy.getNumChildren(); ++i)
         {
             auto child = copy.getChild (i);
-            if (! child.hasType (kParamType) || child.getProperty (kIdProperty).toString() != id->getParamID())
+            if (! vx9::isParamChild (child, id->getParamID()))
                 continue;
             if (first.isValid())
             {
@@ -114,15 +106,15 @@ void VX9AudioProcessor::replaceStateAsNonUser (const juce::ValueTree& newState, 
                 continue;
             }
             first = child;
-            const auto* value = child.getPropertyPointer (kValueProperty);
+            const auto* value = child.getPropertyPointer (vx9::keys::paramValue);
             if (value == nullptr || ! std::isfinite ((double) *value))
-                child.setProperty (kValueProperty, defaultValue, nullptr);
+                child.setProperty (vx9::keys::paramValue, defaultValue, nullptr);
         }
         if (! first.isValid())
         {
-            juce::ValueTree child (kParamType);
-            child.setProperty (kIdProperty, id->getParamID(), nullptr);
-            child.setProperty (kValueProperty, defaultValue, nullptr);
+            juce::ValueTree child (vx9::keys::paramType);
+            child.setProperty (vx9::keys::paramId, id->getParamID(), nullptr);
+            child.setProperty (vx9::keys::paramValue, defaultValue, nullptr);
             copy.appendChild (child, nullptr);
         }
     }
@@ -163,8 +155,7 @@ void VX9AudioProcessor::replaceStateAsNonUser (const juce::ValueTree& newState, 
     }
     {
         const int appliedSource = vx9::readIntProperty (copy.getProperty (vx9::keys::appliedSource), 0);
-        const auto& appliedNuanceValue = copy.getProperty (vx9::keys::appliedNuance);
-        const int appliedNuance = vx9::readIntProperty (appliedNuanceValue, 0);
+        const int appliedNuance = vx9::readIntProperty (copy.getProperty (vx9::keys::appliedNuance), 0);
         const int clamped = clampedNuance (appliedSource, appliedNuance);
         if (clamped != appliedNuance)
             copy.setProperty (vx9::keys::appliedNuance, clamped, nullptr);

@@ -16,6 +16,7 @@ namespace vx9
 namespace
 {
     using detail::onlyCharsOf;
+    using detail::readFiniteNumber;
     using detail::splitAt;
 
     /** The blank-separated tokens of a text; runs of blanks separate like one. */
@@ -41,12 +42,6 @@ namespace
         }
         out = (int) value;
         return true;
-    }
-
-    /** A whole token made only of `allowed` characters that reads as a finite number. */
-    bool readFiniteNumber (std::string_view token, std::string_view allowed, double& out)
-    {
-        return ! token.empty() && onlyCharsOf (token, allowed) && readNumber (token, out) && std::isfinite (out);
     }
 
     /** Histogram text: "bin:weight:crest" tokens. Tokens that break a rule are skipped; a later

@@ -5,17 +5,12 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <cstring>
 #include <limits>
 
 namespace vx9
 {
 namespace
 {
-const juce::Identifier kParamType { "PARAM" };
-const juce::Identifier kIdProperty { "id" };
-const juce::Identifier kValueProperty { "value" };
-
 /** Numbers in the C locale whatever the process locale is: std::to_chars is locale-free and
     gives the same text as printf in the "C" locale for the same precision. */
 void appendNumber (juce::String& text, double value, std::chars_format format, int precision)
@@ -33,13 +28,6 @@ void appendFixed (juce::String& text, double value, int decimals)
     appendNumber (text, value, std::chars_format::fixed, decimals);
 }
 
-/** The characters of a juce::String as a std::string (UTF-8). */
-std::string utf8Of (const juce::String& text)
-{
-    return text.toStdString();
-}
-
-using detail::onlyCharsOf;
 using detail::splitAt;
 
 /** The leading decimal digits of `token` as an integer (0 without any), saturating far above
@@ -67,26 +55,11 @@ float toFloat (double value) noexcept
     return (float) value;
 }
 
+/** A property as a float (an absent one reads as void, so as `fallback`). */
 float readFloatOr (const juce::ValueTree& state, const juce::Identifier& key, float fallback)
 {
-    const auto* v = state.getPropertyPointer (key);
-    if (v == nullptr)
-        return fallback;
-    const float f = toFloat (readDoubleProperty (*v, (double) fallback));
+    const float f = toFloat (readDoubleProperty (state.getProperty (key), (double) fallback));
     return std::isfinite (f) ? f : fallback;
-}
-
-int readIntOr (const juce::ValueTree& state, const juce::Identifier& key, int fallback)
-{
-    const auto* v = state.getPropertyPointer (key);
-    return v == nullptr ? fallback : readIntProperty (*v, fallback);
-}
-
-/** Both code vectors decoded and equal in length, rate and hop above 0. */
-bool cachedTraceUsable (const TraceTextCache& cache)
-{
-    return cache.sampleRate > 0.0 && cache.hopSamples > 0 && ! cache.peakCodes.empty()
-           && cache.peakCodes.size() == cache.meanSquareCodes.size();
 }
 } // namespace
 
@@ -171,6 +144,11 @@ namespace detail
         return token.find_first_not_of (allowed) == std::string_view::npos;
     }
 
+    bool readFiniteNumber (std::string_view token, std::string_view allowed, double& out)
+    {
+        return ! token.empty() && onlyCharsOf (token, allowed) && readNumber (token, out) && std::isfinite (out);
+    }
+
     std::vector<std::uint8_t> rleEncode (const std::vector<std::uint8_t>& codes)
     {
         std::vector<std::uint8_t> out;
@@ -253,7 +231,7 @@ bool traceFromText (const juce::String& text, LevelTrace& out)
     if (text.isEmpty() || text.containsChar ('"'))
         return false;
 
-    const auto utf8 = utf8Of (text);
+    const auto utf8 = text.toStdString();
     const auto parts = splitAt (utf8, ':');
     if (parts.size() != 5)
         return false;
@@ -320,7 +298,7 @@ MakeupCurve makeupCurveFromText (const juce::String& text)
 {
     static constexpr std::string_view kNumberChars { "0123456789+-.eE" };
 
-    const auto utf8 = utf8Of (text.trim());
+    const auto utf8 = text.trim().toStdString();
     const auto tokens = splitAt (utf8, ' ');
     if (tokens.size() != (size_t) kMakeupCurvePoints)
         return {};
@@ -329,13 +307,9 @@ MakeupCurve makeupCurveFromText (const juce::String& text)
     for (size_t i = 0; i < tokens.size(); ++i)
     {
         const auto pair = splitAt (tokens[i], ':');
-        if (pair.size() != 2)
-            return {};
-        for (const auto& part : pair)
-            if (part.empty() || ! onlyCharsOf (part, kNumberChars))
-                return {};
         double x = 0.0, y = 0.0;
-        if (! readNumber (pair[0], x) || ! readNumber (pair[1], y) || ! std::isfinite (x) || ! std::isfinite (y))
+        if (pair.size() != 2 || ! detail::readFiniteNumber (pair[0], kNumberChars, x)
+            || ! detail::readFiniteNumber (pair[1], kNumberChars, y))
             return {};
         if (x < 0.0 || x > 200.0 || (i > 0 && x < in[i - 1]))
             return {};
@@ -384,15 +358,20 @@ juce::String levelHistogramToText (const LevelHistogram& histogram)
 }
 
 //==============================================================================
+bool isParamChild (const juce::ValueTree& child, const juce::String& id)
+{
+    return child.hasType (keys::paramType) && child.getProperty (keys::paramId).toString() == id;
+}
+
 bool paramValueInTree (const juce::ValueTree& state, const juce::String& id, float& out)
 {
     for (const auto& child : state)
     {
-        if (child.hasType (kParamType) && child.getProperty (kIdProperty).toString() == id)
+        if (isParamChild (child, id))
         {
             // The framework's own reading (for a text its C-locale reader, which also takes
             // "nan" and "inf"), so the value is the one replaceState gives the parameter.
-            out = toFloat ((double) child.getProperty (kValueProperty));
+            out = toFloat ((double) child.getProperty (keys::paramValue));
             return true;
         }
     }
@@ -402,8 +381,8 @@ bool paramValueInTree (const juce::ValueTree& state, const juce::String& id, flo
 void setParamValueInTree (juce::ValueTree& state, const juce::String& id, float value)
 {
     for (auto child : state)
-        if (child.hasType (kParamType) && child.getProperty (kIdProperty).toString() == id)
-            child.setProperty (kValueProperty, (double) value, nullptr);
+        if (isParamChild (child, id))
+            child.setProperty (keys::paramValue, (double) value, nullptr);
 }
 
 //==============================================================================
@@ -430,17 +409,14 @@ bool loadMeasurements (const juce::ValueTree& state, LearnMeasurements& out, Tra
     m.hf = readFloatOr (state, keys::hf, defaults.hf);
     m.sustain = readFloatOr (state, keys::sustain, defaults.sustain);
     m.seconds = readFloatOr (state, keys::seconds, defaults.seconds);
-    m.riseN = readIntOr (state, keys::riseN, defaults.riseN);
-    m.decayN = readIntOr (state, keys::decayN, defaults.decayN);
+    m.riseN = readIntProperty (state.getProperty (keys::riseN), defaults.riseN);
+    m.decayN = readIntProperty (state.getProperty (keys::decayN), defaults.decayN);
 
     const auto text = state.getProperty (keys::trace).toString();
 
-    if (cache != nullptr && cachedTraceUsable (*cache) && cache->text == text)
+    if (cache != nullptr && cache->trace.usable() && cache->text == text)
     {
-        m.trace.sampleRate = cache->sampleRate;
-        m.trace.hopSamples = cache->hopSamples;
-        m.trace.peakCodes = cache->peakCodes;
-        m.trace.meanSquareCodes = cache->meanSquareCodes;
+        m.trace = cache->trace;
     }
     else
     {
@@ -448,10 +424,7 @@ bool loadMeasurements (const juce::ValueTree& state, LearnMeasurements& out, Tra
         if (cache != nullptr)
         {
             cache->text = text;
-            cache->sampleRate = m.trace.sampleRate;
-            cache->hopSamples = m.trace.hopSamples;
-            cache->peakCodes = m.trace.peakCodes;
-            cache->meanSquareCodes = m.trace.meanSquareCodes;
+            cache->trace = m.trace;
         }
     }
 

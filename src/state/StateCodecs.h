@@ -18,10 +18,8 @@ namespace vx9
 struct TraceTextCache
 {
     juce::String text;
-    double sampleRate = 0.0;
-    int hopSamples = 0;
-    std::vector<std::uint8_t> peakCodes;
-    std::vector<std::uint8_t> meanSquareCodes;
+    /** What `text` decoded to; empty when it did not decode. */
+    LevelTrace trace;
 };
 
 /** Reads the learned measurements and the level trace from a state tree. False (and `out`
@@ -53,6 +51,9 @@ juce::String makeupCurveSetToText (const std::array<MakeupCurve, 3>& curves);
 
 /** The level histogram as stored: "bin:weight:crest" for every bin with weight above 0. */
 juce::String levelHistogramToText (const LevelHistogram& histogram);
+
+/** True when `child` is a "PARAM" child whose "id" is `id`. */
+bool isParamChild (const juce::ValueTree& child, const juce::String& id);
 
 /** Value of the first "PARAM" child whose "id" is `id`; false when there is none. */
 bool paramValueInTree (const juce::ValueTree& state, const juce::String& id, float& out);
@@ -89,5 +90,9 @@ namespace detail
 
     /** True when every character of `token` is one of `allowed` (also for an empty token). */
     bool onlyCharsOf (std::string_view token, std::string_view allowed);
+
+    /** A non-empty token made only of `allowed` characters that reads (readNumber) as a finite
+        number. */
+    bool readFiniteNumber (std::string_view token, std::string_view allowed, double& out);
 } // namespace detail
 } // namespace vx9

@@ -2,8 +2,8 @@
 
 #include <juce_core/juce_core.h>
 
-/** Names of the root properties of the plug-in's state tree. Saved projects store these texts:
-    never rename or reuse one. */
+/** Names of the root properties of the plug-in's state tree and of its parameter children.
+    Saved projects store these texts: never rename or reuse one. */
 namespace vx9::keys
 {
 // What Learn measured.
@@ -50,6 +50,11 @@ inline const juce::Identifier baseAutoMakeup { "vx9BaseAutoMakeup" };
 inline const juce::Identifier baseAutoRelease { "vx9BaseAutoRelease" };
 inline const juce::Identifier baseDriveType { "vx9BaseDriveType" };
 inline const juce::Identifier baseCharacter { "vx9BaseCharacter" };
+
+// The framework's child per parameter: <PARAM id="..." value="..."/>.
+inline const juce::Identifier paramType { "PARAM" };
+inline const juce::Identifier paramId { "id" };
+inline const juce::Identifier paramValue { "value" };
 
 // Written by older versions only: consumed or dropped when a state is loaded.
 inline const juce::Identifier legacyCharAuto { "vx9LearnCharAuto" };

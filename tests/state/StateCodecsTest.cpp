@@ -317,26 +317,26 @@ TEST (StateCodecs, TraceCacheSparesDecodingTheSameText)
     vx9::LearnMeasurements m;
     ASSERT_TRUE (vx9::loadMeasurements (state, m, &cache));
     EXPECT_EQ (cache.text, text);
-    EXPECT_EQ (cache.peakCodes, trace.peakCodes);
-    EXPECT_EQ (cache.meanSquareCodes, trace.meanSquareCodes);
+    EXPECT_EQ (cache.trace.peakCodes, trace.peakCodes);
+    EXPECT_EQ (cache.trace.meanSquareCodes, trace.meanSquareCodes);
 
     // A cache entry for this text is taken as it is: mark it to see it come back.
-    cache.peakCodes[0] = (std::uint8_t) (cache.peakCodes[0] ^ 0x55);
+    cache.trace.peakCodes[0] = (std::uint8_t) (cache.trace.peakCodes[0] ^ 0x55);
     ASSERT_TRUE (vx9::loadMeasurements (state, m, &cache));
-    EXPECT_EQ (m.trace.peakCodes[0], cache.peakCodes[0]);
+    EXPECT_EQ (m.trace.peakCodes[0], cache.trace.peakCodes[0]);
     EXPECT_NE (m.trace.peakCodes[0], trace.peakCodes[0]);
 
     // Another text is decoded anew and replaces the entry.
     const auto other = sampleTrace (300, 6);
     ASSERT_TRUE (vx9::loadMeasurements (learnedState (vx9::traceToText (other)), m, &cache));
     EXPECT_EQ (m.trace.peakCodes, other.peakCodes);
-    EXPECT_EQ (cache.peakCodes, other.peakCodes);
+    EXPECT_EQ (cache.trace.peakCodes, other.peakCodes);
 
     // A text that fails is remembered with an empty result, and a failed entry is never reused.
     ASSERT_FALSE (vx9::loadMeasurements (learnedState ("7999.0:1:1:AA==:AA=="), m, &cache));
     EXPECT_EQ (cache.text, "7999.0:1:1:AA==:AA==");
-    EXPECT_TRUE (cache.peakCodes.empty());
-    EXPECT_EQ (cache.sampleRate, 0.0);
+    EXPECT_TRUE (cache.trace.peakCodes.empty());
+    EXPECT_EQ (cache.trace.sampleRate, 0.0);
     ASSERT_TRUE (vx9::loadMeasurements (state, m, &cache));
     EXPECT_EQ (m.trace.peakCodes, trace.peakCodes);
 }
