@@ -1,5 +1,6 @@
 // The vx9 command-line tool, run as a child process on files the tests write.
 
+#include "cli/CliHarness.h"
 #include "common/Signals.h"
 #include "dsp/Loudness.h"
 #include "plugin/ParameterIds.h"
@@ -9,16 +10,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <fcntl.h>
 #include <functional>
 #include <map>
 #include <optional>
-#include <spawn.h>
-#include <string>
-#include <sys/wait.h>
 #include <vector>
-
-extern char** environ;
 
 using namespace vx9test;
 
@@ -37,63 +32,12 @@ constexpr bool kCanReadFlac = false;
 constexpr bool kCanReadFlac = true;
 #endif
 
-struct CliResult
-{
-    int exitCode = -1;
-    juce::String out, err;
-};
-
 /** Text with {dir}, {in} and {out} replaced by the paths of the test's folder. */
 juce::String expand (const juce::String& text, const juce::File& dir)
 {
     return text.replace ("{in}", dir.getChildFile ("in.wav").getFullPathName())
         .replace ("{out}", dir.getChildFile ("out.wav").getFullPathName())
         .replace ("{dir}", dir.getFullPathName());
-}
-
-struct AudioFile
-{
-    juce::AudioBuffer<float> samples;
-    double rate = 0.0;
-    int bits = 0;
-    bool isFloat = false;
-};
-
-AudioFile readAudio (const juce::File& file)
-{
-    juce::AudioFormatManager formats;
-    formats.registerBasicFormats();
-    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
-    AudioFile result;
-    if (reader == nullptr)
-        return result;
-    result.rate = reader->sampleRate;
-    result.bits = (int) reader->bitsPerSample;
-    result.isFloat = reader->usesFloatingPointData;
-    result.samples.setSize ((int) reader->numChannels, (int) reader->lengthInSamples);
-    reader->read (&result.samples, 0, (int) reader->lengthInSamples, 0, true, true);
-    return result;
-}
-
-/** Writes a buffer as WAV, AIFF or FLAC (by extension) with integer samples of the given size. */
-void writeAudio (const juce::File& file, const juce::AudioBuffer<float>& buffer, double rate, int bits = 24)
-{
-    std::unique_ptr<juce::AudioFormat> format;
-    const auto extension = file.getFileExtension();
-    if (extension == ".aiff")
-        format = std::make_unique<juce::AiffAudioFormat>();
-    else if (extension == ".flac")
-        format = std::make_unique<juce::FlacAudioFormat>();
-    else
-        format = std::make_unique<juce::WavAudioFormat>();
-
-    file.deleteFile();
-    auto stream = std::make_unique<juce::FileOutputStream> (file);
-    std::unique_ptr<juce::AudioFormatWriter> writer (
-        format->createWriterFor (stream.get(), rate, (unsigned int) buffer.getNumChannels(), bits, {}, 0));
-    ASSERT_NE (writer, nullptr) << file.getFullPathName();
-    stream.release();
-    ASSERT_TRUE (writer->writeFromAudioSampleBuffer (buffer, 0, buffer.getNumSamples()));
 }
 
 /** The number after a label in the summary ("latency" -> 44), NaN if the line is missing. */
@@ -128,17 +72,6 @@ struct FfmpegReading
 {
     double lufs = 0.0, truePeakDbfs = 0.0;
 };
-
-std::optional<juce::String> runForOutput (const juce::StringArray& command)
-{
-    juce::ChildProcess child;
-    if (! child.start (command, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
-        return std::nullopt;
-    auto output = child.readAllProcessOutput();
-    if (! child.waitForProcessToFinish (60000) || child.getExitCode() != 0)
-        return std::nullopt;
-    return output;
-}
 
 bool haveFfmpeg()
 {
@@ -214,58 +147,10 @@ double samplePeakDb (const juce::AudioBuffer<float>& b)
 }
 
 /** A folder of its own per test, with the vx9 binary run against it. */
-class CliTest : public ::testing::Test
+class CliTest : public CliHarness
 {
 protected:
-    void SetUp() override
-    {
-        root = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                   .getNonexistentChildFile ("vx9-cli-test", {}, false);
-        ASSERT_TRUE (root.createDirectory());
-        dir = root.getChildFile ("files");
-        ASSERT_TRUE (dir.createDirectory());
-    }
-
-    void TearDown() override { root.deleteRecursively(); }
-
-    /** Runs vx9 with stdout and stderr captured separately, stdin from /dev/null. */
-    CliResult run (const juce::StringArray& args) const
-    {
-        const auto outCapture = root.getChildFile ("stdout.txt").getFullPathName().toStdString();
-        const auto errCapture = root.getChildFile ("stderr.txt").getFullPathName().toStdString();
-
-        std::vector<std::string> words { VX9_CLI_PATH };
-        for (const auto& a : args)
-            words.push_back (a.toStdString());
-        std::vector<char*> argv;
-        for (auto& w : words)
-            argv.push_back (w.data());
-        argv.push_back (nullptr);
-
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init (&actions);
-        posix_spawn_file_actions_addopen (&actions, 0, "/dev/null", O_RDONLY, 0);
-        posix_spawn_file_actions_addopen (&actions, 1, outCapture.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        posix_spawn_file_actions_addopen (&actions, 2, errCapture.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-
-        CliResult result;
-        pid_t pid = 0;
-        if (posix_spawn (&pid, VX9_CLI_PATH, &actions, nullptr, argv.data(), environ) == 0)
-        {
-            int status = 0;
-            if (waitpid (pid, &status, 0) == pid && WIFEXITED (status))
-                result.exitCode = WEXITSTATUS (status);
-        }
-        posix_spawn_file_actions_destroy (&actions);
-
-        result.out = juce::File (outCapture).loadFileAsString();
-        result.err = juce::File (errCapture).loadFileAsString();
-        // Debug builds of the framework print its version from a static initialiser, before
-        // main() runs, unless JUCE_DISABLE_JUCE_VERSION_PRINTING is defined for the library.
-        if (result.err.startsWith ("JUCE v"))
-            result.err = result.err.fromFirstOccurrenceOf ("\n", false, false);
-        return result;
-    }
+    CliTest() : CliHarness ("vx9-cli-test") {}
 
     /** Runs "vx9 process" with the paths in args expanded. */
     CliResult process (const juce::StringArray& args) const
@@ -284,29 +169,7 @@ protected:
             words.add ("--json");
         return run (words);
     }
-
-    /** Names of everything in the test's folder, hidden files included, sorted. */
-    juce::StringArray listing() const
-    {
-        juce::StringArray names;
-        for (const auto& f : dir.findChildFiles (juce::File::findFilesAndDirectories, false, "*",
-                                                 juce::File::FollowSymlinks::no))
-            names.add (f.getFileName());
-        names.sort (false);
-        return names;
-    }
-
-    juce::File root, dir;
 };
-
-/** Expects exactly one line on stderr, "vx9: ..." containing the fragment. */
-void expectOneErrorLine (const CliResult& r, const juce::String& fragment)
-{
-    EXPECT_TRUE (r.err.startsWith ("vx9: ")) << r.err;
-    EXPECT_TRUE (r.err.endsWithChar ('\n')) << r.err;
-    EXPECT_FALSE (r.err.trimEnd().containsChar ('\n')) << r.err;
-    EXPECT_TRUE (r.err.contains (fragment)) << "stderr: " << r.err << "expected: " << fragment;
-}
 } // namespace
 
 //==============================================================================
@@ -348,16 +211,7 @@ TEST_F (CliTest, HelpVersionAndCommandLineMistakes)
         SCOPED_TRACE (c.name);
         const auto r = run (c.args);
         EXPECT_EQ (r.exitCode, c.exitCode);
-        if (c.exitCode == 0)
-        {
-            EXPECT_TRUE (r.out.contains (c.fragment)) << r.out;
-            EXPECT_TRUE (r.err.isEmpty()) << r.err;
-        }
-        else
-        {
-            EXPECT_TRUE (r.out.isEmpty()) << r.out;
-            expectOneErrorLine (r, c.fragment);
-        }
+        expectHelpOrError (r, c.exitCode, c.fragment);
     }
     EXPECT_EQ (run ({ "--version" }).out, "VX-9 1.0.0\n");
 }

@@ -2,6 +2,7 @@
 // files the tests synthesise. Learn's work does not depend on the rate, and a low one keeps the
 // drive EQ measurement after each run short.
 
+#include "cli/CliHarness.h"
 #include "common/Signals.h"
 #include "common/StateBlobs.h"
 #include "learn/LevelTrace.h"
@@ -16,51 +17,14 @@
 
 #include <cmath>
 #include <csignal>
-#include <fcntl.h>
 #include <optional>
-#include <spawn.h>
-#include <string>
-#include <sys/wait.h>
 #include <vector>
-
-extern char** environ;
 
 using namespace vx9test;
 
 namespace
 {
 constexpr double kRate = 8000.0;
-
-struct CliResult
-{
-    int exitCode = -1;
-    juce::String out, err;
-};
-
-void writeWav (const juce::File& file, const juce::AudioBuffer<float>& buffer, double rate)
-{
-    file.deleteFile();
-    auto stream = std::make_unique<juce::FileOutputStream> (file);
-    juce::WavAudioFormat wav;
-    std::unique_ptr<juce::AudioFormatWriter> writer (
-        wav.createWriterFor (stream.get(), rate, (unsigned int) buffer.getNumChannels(), 24, {}, 0));
-    ASSERT_NE (writer, nullptr);
-    stream.release();
-    ASSERT_TRUE (writer->writeFromAudioSampleBuffer (buffer, 0, buffer.getNumSamples()));
-}
-
-/** The file as the tool reads it (24-bit steps included). */
-juce::AudioBuffer<float> readWav (const juce::File& file)
-{
-    juce::WavAudioFormat wav;
-    std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (new juce::FileInputStream (file), true));
-    juce::AudioBuffer<float> b;
-    if (reader == nullptr)
-        return b;
-    b.setSize ((int) reader->numChannels, (int) reader->lengthInSamples);
-    reader->read (&b, 0, b.getNumSamples(), 0, true, true);
-    return b;
-}
 
 /** Bursts of a 500 Hz tone, perSecond of them evenly spaced: a linear rise over riseMs to
     peakDb, then an exponential fall (60 ms time constant) towards a floor 24 dB below the
@@ -108,15 +72,6 @@ double peakDbOf (const juce::AudioBuffer<float>& b, int ch)
     return linearToDb (b.getMagnitude (ch, 0, b.getNumSamples()));
 }
 
-/** Expects exactly one line on stderr, "vx9: ..." containing the fragment. */
-void expectOneErrorLine (const CliResult& r, const juce::String& fragment)
-{
-    EXPECT_TRUE (r.err.startsWith ("vx9: ")) << r.err;
-    EXPECT_TRUE (r.err.endsWithChar ('\n')) << r.err;
-    EXPECT_FALSE (r.err.trimEnd().containsChar ('\n')) << r.err;
-    EXPECT_TRUE (r.err.contains (fragment)) << "stderr: " << r.err << "expected: " << fragment;
-}
-
 /** The text after a label on a row of a text report ("TARGET" -> "6.0 dB of ..."). */
 juce::String reportRow (const juce::String& report, const juce::String& label)
 {
@@ -135,17 +90,6 @@ double maxGainReduction (const juce::String& summary)
     return row.fromFirstOccurrenceOf ("max ", false, false).getDoubleValue();
 }
 
-std::optional<juce::String> runForOutput (const juce::StringArray& command)
-{
-    juce::ChildProcess child;
-    if (! child.start (command, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
-        return std::nullopt;
-    auto output = child.readAllProcessOutput();
-    if (! child.waitForProcessToFinish (60000) || child.getExitCode() != 0)
-        return std::nullopt;
-    return output;
-}
-
 /** The integrated loudness (LUFS) of a file by ffmpeg's ebur128 meter; nothing if ffmpeg did
     not finish or printed no summary. */
 std::optional<double> ffmpegLoudness (const juce::File& file)
@@ -160,103 +104,24 @@ std::optional<double> ffmpegLoudness (const juce::File& file)
     return integrated.trim().getDoubleValue();
 }
 
-juce::File fixture (const char* name)
-{
-    return juce::File (VX9_TEST_FIXTURES_DIR).getChildFile ("state").getChildFile (name);
-}
-
 /** A folder of its own per test, with the vx9 binary run against it. */
-class LearnCliTest : public ::testing::Test
+class LearnCliTest : public CliHarness
 {
 protected:
-    void SetUp() override
-    {
-        root = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("vx9-learn-cli-test", {}, false);
-        ASSERT_TRUE (root.createDirectory());
-        dir = root.getChildFile ("files");
-        ASSERT_TRUE (dir.createDirectory());
-    }
-
-    void TearDown() override { root.deleteRecursively(); }
-
-    /** Starts vx9 with stdout and stderr captured separately, stdin from /dev/null; "{dir}" in
-        an argument stands for the test's folder. Returns the process id, or -1. */
-    pid_t start (const juce::StringArray& args) const
-    {
-        std::vector<std::string> words { VX9_CLI_PATH };
-        for (const auto& a : args)
-            words.push_back (a.replace ("{dir}", dir.getFullPathName()).toStdString());
-        std::vector<char*> argv;
-        for (auto& w : words)
-            argv.push_back (w.data());
-        argv.push_back (nullptr);
-
-        const auto outCapture = outFile().getFullPathName().toStdString();
-        const auto errCapture = errFile().getFullPathName().toStdString();
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init (&actions);
-        posix_spawn_file_actions_addopen (&actions, 0, "/dev/null", O_RDONLY, 0);
-        posix_spawn_file_actions_addopen (&actions, 1, outCapture.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        posix_spawn_file_actions_addopen (&actions, 2, errCapture.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        pid_t pid = -1;
-        if (posix_spawn (&pid, VX9_CLI_PATH, &actions, nullptr, argv.data(), environ) != 0)
-            pid = -1;
-        posix_spawn_file_actions_destroy (&actions);
-        return pid;
-    }
-
-    /** Waits for a started vx9 and collects what it printed. With a time limit (ms), a run that
-        is still going then is killed and reported with exit code -1. */
-    CliResult finish (pid_t pid, int limitMs = -1) const
-    {
-        CliResult result;
-        int status = 0;
-        bool exited = false;
-        for (int waited = 0; pid > 0 && ! exited; waited += 10)
-        {
-            if (limitMs >= 0 && waited >= limitMs)
-            {
-                ::kill (pid, SIGKILL);
-                waitpid (pid, &status, 0);
-                break;
-            }
-            const pid_t done = waitpid (pid, &status, limitMs >= 0 ? WNOHANG : 0);
-            if (done == pid)
-                exited = true;
-            else if (done < 0)
-                break;
-            else
-                juce::Thread::sleep (10);
-        }
-        if (exited && WIFEXITED (status))
-            result.exitCode = WEXITSTATUS (status);
-
-        result.out = outFile().loadFileAsString();
-        result.err = errFile().loadFileAsString();
-        if (result.err.startsWith ("JUCE v"))
-            result.err = result.err.fromFirstOccurrenceOf ("\n", false, false);
-        return result;
-    }
-
-    CliResult run (const juce::StringArray& args) const { return finish (start (args)); }
-
-    juce::File outFile() const { return root.getChildFile ("stdout.txt"); }
-    juce::File errFile() const { return root.getChildFile ("stderr.txt"); }
+    LearnCliTest() : CliHarness ("vx9-learn-cli-test") {}
 
     juce::File file (const char* name) const { return dir.getChildFile (name); }
-
-    juce::File root, dir;
 };
 } // namespace
 
 //==============================================================================
 TEST_F (LearnCliTest, HelpAndMistakesGiveOneLine)
 {
-    writeWav (file ("in.wav"), tremoloTone (2, 1.0, -8.0), kRate);
-    writeWav (file ("silent.wav"), silence (1, 8000), kRate);
-    writeWav (file ("empty.wav"), silence (2, 0), kRate);
-    writeWav (file ("three.wav"), tremoloTone (3, 0.5, -8.0), kRate);
-    ASSERT_TRUE (fixture ("fresh-v1.vc2").copyFileTo (file ("fresh.vc2")));
+    writeAudio (file ("in.wav"), tremoloTone (2, 1.0, -8.0), kRate);
+    writeAudio (file ("silent.wav"), silence (1, 8000), kRate);
+    writeAudio (file ("empty.wav"), silence (2, 0), kRate);
+    writeAudio (file ("three.wav"), tremoloTone (3, 0.5, -8.0), kRate);
+    ASSERT_TRUE (stateFixture ("fresh-v1.vc2").copyFileTo (file ("fresh.vc2")));
 
     struct Case
     {
@@ -320,16 +185,7 @@ TEST_F (LearnCliTest, HelpAndMistakesGiveOneLine)
         const auto r = run (c.args);
         EXPECT_EQ (r.exitCode, c.exitCode);
         const auto fragment = juce::String (c.fragment).replace ("{dir}", dir.getFullPathName());
-        if (c.exitCode == 0)
-        {
-            EXPECT_TRUE (r.out.contains (fragment)) << r.out;
-            EXPECT_TRUE (r.err.isEmpty()) << r.err;
-        }
-        else
-        {
-            EXPECT_TRUE (r.out.isEmpty()) << r.out;
-            expectOneErrorLine (r, fragment);
-        }
+        expectHelpOrError (r, c.exitCode, fragment);
         EXPECT_FALSE (file ("out.wav").exists());
     }
     // Only the inputs remain: no temporary files.
@@ -341,8 +197,8 @@ TEST_F (LearnCliTest, LearnLoopsAShortFileAndReportsWhatItMeasuredAndDecided)
 {
     // Two seconds of four bursts a second: the 8 s Learn counts take four passes.
     const auto input = file ("bursts.wav");
-    writeWav (input, bursts (2, 2.0, 4.0, -6.0, 5.0), kRate);
-    const auto played = readWav (input);
+    writeAudio (input, bursts (2, 2.0, 4.0, -6.0, 5.0), kRate);
+    const auto played = readAudio (input).samples;
     ASSERT_EQ (played.getNumSamples(), 16000);
 
     const auto r = run ({ "learn", input.getFullPathName(), "--source", "drum", "--detail", "KICK", "--json",
@@ -436,7 +292,7 @@ TEST_F (LearnCliTest, ProcessLearnsThenRendersWithTheTargetAsked)
 {
     // Mono: a swinging tone, three seconds, so that Learn loops here too.
     const auto input = file ("tone.wav");
-    writeWav (input, tremoloTone (1, 3.0, -8.0), kRate);
+    writeAudio (input, tremoloTone (1, 3.0, -8.0), kRate);
 
     const auto learned = run ({ "process", input.getFullPathName(), "{dir}/deep.wav", "--learn", "--source", "Vocal",
                                 "--detail", "lead", "--target", "6", "--save-state", "{dir}/after.vc2" });
@@ -491,7 +347,7 @@ TEST_F (LearnCliTest, InterruptStopsLearnCleanlyAndWritesNothing)
     auto material = silence (1, (int) (10.0 * kRate));
     const auto blip = tremoloTone (1, 0.05, -20.0);
     material.copyFrom (0, 0, blip, 0, 0, blip.getNumSamples());
-    writeWav (file ("sparse.wav"), material, kRate);
+    writeAudio (file ("sparse.wav"), material, kRate);
 
     const auto pid = start ({ "process", "{dir}/sparse.wav", "{dir}/out.wav", "--learn", "--save-state", "{dir}/s.vc2" });
     ASSERT_GT (pid, 0);

@@ -1,6 +1,7 @@
 // The vx9 tool's plug-in state support: "state show", and "process --state / --save-state",
 // run as a child process on files the tests write.
 
+#include "cli/CliHarness.h"
 #include "common/Signals.h"
 #include "common/StateBlobs.h"
 #include "plugin/ParameterIds.h"
@@ -9,42 +10,12 @@
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
 #include <map>
-#include <spawn.h>
-#include <string>
-#include <sys/wait.h>
-#include <vector>
-
-extern char** environ;
 
 using namespace vx9test;
 
 namespace
 {
-struct CliResult
-{
-    int exitCode = -1;
-    juce::String out, err;
-};
-
-juce::File fixture (const char* name)
-{
-    return juce::File (VX9_TEST_FIXTURES_DIR).getChildFile ("state").getChildFile (name);
-}
-
-void writeWav (const juce::File& file, const juce::AudioBuffer<float>& buffer, double rate)
-{
-    file.deleteFile();
-    auto stream = std::make_unique<juce::FileOutputStream> (file);
-    juce::WavAudioFormat wav;
-    std::unique_ptr<juce::AudioFormatWriter> writer (
-        wav.createWriterFor (stream.get(), rate, (unsigned int) buffer.getNumChannels(), 24, {}, 0));
-    ASSERT_NE (writer, nullptr);
-    stream.release();
-    ASSERT_TRUE (writer->writeFromAudioSampleBuffer (buffer, 0, buffer.getNumSamples()));
-}
-
 juce::MemoryBlock bytesOf (const juce::File& file)
 {
     juce::MemoryBlock b;
@@ -59,86 +30,19 @@ bool sameBytes (const juce::MemoryBlock& a, const juce::MemoryBlock& b)
     return a.getSize() == b.getSize() && (a.isEmpty() || a == b);
 }
 
-/** Expects exactly one line on stderr, "vx9: ..." containing the fragment. */
-void expectOneErrorLine (const CliResult& r, const juce::String& fragment)
-{
-    EXPECT_TRUE (r.err.startsWith ("vx9: ")) << r.err;
-    EXPECT_TRUE (r.err.endsWithChar ('\n')) << r.err;
-    EXPECT_FALSE (r.err.trimEnd().containsChar ('\n')) << r.err;
-    EXPECT_TRUE (r.err.contains (fragment)) << "stderr: " << r.err << "expected: " << fragment;
-}
-
 /** A folder of its own per test, with the vx9 binary run against it. */
-class StateCliTest : public ::testing::Test
+class StateCliTest : public CliHarness
 {
 protected:
-    void SetUp() override
-    {
-        root = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("vx9-state-cli-test", {}, false);
-        ASSERT_TRUE (root.createDirectory());
-        dir = root.getChildFile ("files");
-        ASSERT_TRUE (dir.createDirectory());
-    }
-
-    void TearDown() override { root.deleteRecursively(); }
-
-    /** Runs vx9 with stdout and stderr captured separately, stdin from /dev/null; "{dir}" in an
-        argument stands for the test's folder. */
-    CliResult run (const juce::StringArray& args) const
-    {
-        const auto outCapture = root.getChildFile ("stdout.txt").getFullPathName().toStdString();
-        const auto errCapture = root.getChildFile ("stderr.txt").getFullPathName().toStdString();
-
-        std::vector<std::string> words { VX9_CLI_PATH };
-        for (const auto& a : args)
-            words.push_back (a.replace ("{dir}", dir.getFullPathName()).toStdString());
-        std::vector<char*> argv;
-        for (auto& w : words)
-            argv.push_back (w.data());
-        argv.push_back (nullptr);
-
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init (&actions);
-        posix_spawn_file_actions_addopen (&actions, 0, "/dev/null", O_RDONLY, 0);
-        posix_spawn_file_actions_addopen (&actions, 1, outCapture.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        posix_spawn_file_actions_addopen (&actions, 2, errCapture.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-
-        CliResult result;
-        pid_t pid = 0;
-        if (posix_spawn (&pid, VX9_CLI_PATH, &actions, nullptr, argv.data(), environ) == 0)
-        {
-            int status = 0;
-            if (waitpid (pid, &status, 0) == pid && WIFEXITED (status))
-                result.exitCode = WEXITSTATUS (status);
-        }
-        posix_spawn_file_actions_destroy (&actions);
-
-        result.out = juce::File (outCapture).loadFileAsString();
-        result.err = juce::File (errCapture).loadFileAsString();
-        if (result.err.startsWith ("JUCE v"))
-            result.err = result.err.fromFirstOccurrenceOf ("\n", false, false);
-        return result;
-    }
+    StateCliTest() : CliHarness ("vx9-state-cli-test") {}
 
     /** A copy of a fixture in the test's folder. */
     juce::File copyFixture (const char* name) const
     {
         const auto file = dir.getChildFile (name);
-        EXPECT_TRUE (fixture (name).copyFileTo (file));
+        EXPECT_TRUE (stateFixture (name).copyFileTo (file));
         return file;
     }
-
-    /** Names of everything in the test's folder, hidden files included, sorted. */
-    juce::StringArray listing() const
-    {
-        juce::StringArray names;
-        for (const auto& f : dir.findChildFiles (juce::File::findFilesAndDirectories, false, "*", juce::File::FollowSymlinks::no))
-            names.add (f.getFileName());
-        names.sort (false);
-        return names;
-    }
-
-    juce::File root, dir;
 };
 
 /** The text after a label on a row of the text report ("learn id" -> "123456789"). */
@@ -185,16 +89,7 @@ TEST_F (StateCliTest, HelpAndCommandLineMistakes)
         SCOPED_TRACE (c.name);
         const auto r = run (c.args);
         EXPECT_EQ (r.exitCode, c.exitCode);
-        if (c.exitCode == 0)
-        {
-            EXPECT_TRUE (r.out.contains (c.fragment)) << r.out;
-            EXPECT_TRUE (r.err.isEmpty()) << r.err;
-        }
-        else
-        {
-            EXPECT_TRUE (r.out.isEmpty()) << r.out;
-            expectOneErrorLine (r, c.fragment);
-        }
+        expectHelpOrError (r, c.exitCode, c.fragment);
     }
 }
 
@@ -202,7 +97,7 @@ TEST_F (StateCliTest, ShowPrintsWhatAStateHolds)
 {
     {
         SCOPED_TRACE ("learned state as text");
-        const auto r = run ({ "state", "show", fixture ("learned-v1.vc2").getFullPathName() });
+        const auto r = run ({ "state", "show", stateFixture ("learned-v1.vc2").getFullPathName() });
         ASSERT_EQ (r.exitCode, 0) << r.err;
         EXPECT_TRUE (r.err.isEmpty());
         EXPECT_TRUE (r.out.contains ("VX-9 plug-in state, format version 1")) << r.out;
@@ -221,7 +116,7 @@ TEST_F (StateCliTest, ShowPrintsWhatAStateHolds)
     }
     {
         SCOPED_TRACE ("learned state as JSON");
-        const auto r = run ({ "state", "show", fixture ("learned-v1.vc2").getFullPathName(), "--json" });
+        const auto r = run ({ "state", "show", stateFixture ("learned-v1.vc2").getFullPathName(), "--json" });
         ASSERT_EQ (r.exitCode, 0) << r.err;
         const auto json = juce::JSON::parse (r.out);
         ASSERT_TRUE (json.isObject()) << r.out;
@@ -246,7 +141,7 @@ TEST_F (StateCliTest, ShowPrintsWhatAStateHolds)
     }
     {
         SCOPED_TRACE ("older state as JSON: what it lacks is null");
-        const auto r = run ({ "state", "show", fixture ("legacy.vc2").getFullPathName(), "--json" });
+        const auto r = run ({ "state", "show", stateFixture ("legacy.vc2").getFullPathName(), "--json" });
         ASSERT_EQ (r.exitCode, 0) << r.err;
         const auto json = juce::JSON::parse (r.out);
         EXPECT_TRUE (json["formatVersion"].isVoid());
@@ -260,7 +155,7 @@ TEST_F (StateCliTest, ShowPrintsWhatAStateHolds)
     {
         SCOPED_TRACE ("learned data that does not read");
         VX9AudioProcessor p;
-        loadState (p, bytesOf (fixture ("learned-v1.vc2")));
+        loadState (p, bytesOf (stateFixture ("learned-v1.vc2")));
         {
             const juce::ScopedLock lock (p.stateLock);
             p.parameters.state.setProperty ("vx9LearnTrace", "7999.0:48:1:AA==:AA==", nullptr);
@@ -281,13 +176,13 @@ TEST_F (StateCliTest, ShowPrintsWhatAStateHolds)
 
 TEST_F (StateCliTest, ShowSaysWhenAFileIsNotAState)
 {
-    writeWav (dir.getChildFile ("song.wav"), noise (2, 4800, 0.5f, 3), 48000.0);
+    writeAudio (dir.getChildFile ("song.wav"), noise (2, 4800, 0.5f, 3), 48000.0);
     ASSERT_TRUE (dir.getChildFile ("notes.txt").replaceWithText ("just text\n"));
     ASSERT_TRUE (dir.getChildFile ("empty.vc2").create());
     ASSERT_TRUE (dir.getChildFile ("folder.vc2").createDirectory());
     const auto other = blobOfText ("<?xml version=\"1.0\"?><PLUGINSTATE gain=\"1\"/>");
     ASSERT_TRUE (dir.getChildFile ("other.vc2").replaceWithData (other.getData(), other.getSize()));
-    auto cut = bytesOf (fixture ("edited-v1.vc2"));
+    auto cut = bytesOf (stateFixture ("edited-v1.vc2"));
     cut.setSize (cut.getSize() / 2);
     ASSERT_TRUE (dir.getChildFile ("cut.vc2").replaceWithData (cut.getData(), cut.getSize()));
 
@@ -317,7 +212,7 @@ TEST_F (StateCliTest, ShowSaysWhenAFileIsNotAState)
 
 TEST_F (StateCliTest, ProcessWithAStateSoundsAsTheSameSettings)
 {
-    writeWav (dir.getChildFile ("in.wav"), noise (2, 24000, 0.7f, 8), 48000.0);
+    writeAudio (dir.getChildFile ("in.wav"), noise (2, 24000, 0.7f, 8), 48000.0);
     const auto state = copyFixture ("edited-v1.vc2");
 
     // The edited fixture's values, given one by one instead.
@@ -355,7 +250,7 @@ TEST_F (StateCliTest, ProcessWithAStateSoundsAsTheSameSettings)
 
 TEST_F (StateCliTest, SaveStateWritesWhatAHostWouldStore)
 {
-    writeWav (dir.getChildFile ("in.wav"), noise (2, 4800, 0.5f, 9), 48000.0);
+    writeAudio (dir.getChildFile ("in.wav"), noise (2, 4800, 0.5f, 9), 48000.0);
     const auto learned = copyFixture ("learned-v1.vc2");
     const auto r = run ({ "process", "{dir}/in.wav", "{dir}/out.wav", "--state", learned.getFullPathName(), "--set",
                           "ratio=9", "--save-state", "{dir}/after.vc2" });
@@ -394,7 +289,7 @@ TEST_F (StateCliTest, SaveStateWritesWhatAHostWouldStore)
 
 TEST_F (StateCliTest, StateFailuresWriteNothingAndSayWhyOnOneLine)
 {
-    writeWav (dir.getChildFile ("in.wav"), noise (2, 4800, 0.5f, 10), 48000.0);
+    writeAudio (dir.getChildFile ("in.wav"), noise (2, 4800, 0.5f, 10), 48000.0);
     copyFixture ("edited-v1.vc2");
     ASSERT_TRUE (dir.getChildFile ("notes.txt").replaceWithText ("just text\n"));
     ASSERT_TRUE (dir.getChildFile ("folder").createDirectory());
@@ -445,9 +340,9 @@ TEST_F (StateCliTest, StateFailuresWriteNothingAndSayWhyOnOneLine)
 
     // The sound output may not replace the state it was rendered with either.
     const auto state = dir.getChildFile ("state.wav");
-    ASSERT_TRUE (fixture ("edited-v1.vc2").copyFileTo (state));
+    ASSERT_TRUE (stateFixture ("edited-v1.vc2").copyFileTo (state));
     const auto r = run ({ "process", "{dir}/in.wav", "{dir}/state.wav", "--state", "{dir}/state.wav" });
     EXPECT_EQ (r.exitCode, 1);
     expectOneErrorLine (r, "cannot write '" + state.getFullPathName() + "': it is the --state file");
-    EXPECT_TRUE (bytesOf (state) == bytesOf (fixture ("edited-v1.vc2")));
+    EXPECT_TRUE (bytesOf (state) == bytesOf (stateFixture ("edited-v1.vc2")));
 }
