@@ -86,6 +86,27 @@ void ArgumentCursor::expectNoValue() const
         usageError (command, "option " + current + " takes no value");
 }
 
+bool ArgumentCursor::takeFlag (const char* flag, bool& isSet) const
+{
+    if (current != flag)
+        return false;
+    expectNoValue();
+    isSet = true;
+    return true;
+}
+
+bool ArgumentCursor::takeFileName (const char* flag, juce::String& path)
+{
+    if (current != flag)
+        return false;
+    if (path.isNotEmpty())
+        usageError (command, current + " given twice");
+    path = value();
+    if (path.isEmpty())
+        usageError (command, "option " + current + " needs a file name");
+    return true;
+}
+
 void ArgumentCursor::unknownOption() const
 {
     usageError (command, "unknown option '" + current + "'");

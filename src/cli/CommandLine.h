@@ -51,6 +51,12 @@ public:
     juce::String value();
     /** Fails if the current flag carries an attached value ("--raw=1"). */
     void expectNoValue() const;
+    /** When the current option is flag: fails if it carries a value, sets isSet and returns
+        true; false for any other option. */
+    bool takeFlag (const char* flag, bool& isSet) const;
+    /** When the current option is flag: takes its value as a file name into path and returns
+        true; false for any other option. A repeat or an empty name is a usage error. */
+    bool takeFileName (const char* flag, juce::String& path);
     [[noreturn]] void unknownOption() const;
 
     const juce::String command;

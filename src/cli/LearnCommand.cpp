@@ -88,29 +88,13 @@ LearnCommandOptions parseOptions (const juce::StringArray& args)
     ArgumentCursor cursor (args, "learn");
     while (cursor.next())
     {
-        const auto& name = cursor.name();
         if (! cursor.isOption())
         {
-            positionals.add (name);
+            positionals.add (cursor.name());
         }
-        else if (takeLearnChoice (cursor, options.choices))
-        {
-        }
-        else if (name == "--state" || name == "--save-state")
-        {
-            auto& path = name == "--state" ? options.statePath : options.saveStatePath;
-            if (path.isNotEmpty())
-                usageError ("learn", name + " given twice");
-            path = cursor.value();
-            if (path.isEmpty())
-                usageError ("learn", "option " + name + " needs a file name");
-        }
-        else if (name == "--json" || name == "--quiet")
-        {
-            cursor.expectNoValue();
-            (name == "--json" ? options.json : options.quiet) = true;
-        }
-        else
+        else if (! (takeLearnChoice (cursor, options.choices) || cursor.takeFileName ("--state", options.statePath)
+                    || cursor.takeFileName ("--save-state", options.saveStatePath)
+                    || cursor.takeFlag ("--json", options.json) || cursor.takeFlag ("--quiet", options.quiet)))
         {
             cursor.unknownOption();
         }

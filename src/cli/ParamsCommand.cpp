@@ -136,15 +136,8 @@ int runParamsCommand (const juce::StringArray& args)
     {
         if (! cursor.isOption())
             usageError ("params", "unexpected argument '" + cursor.name() + "'");
-        if (cursor.name() == "--json")
-        {
-            cursor.expectNoValue();
-            json = true;
-        }
-        else
-        {
+        if (! cursor.takeFlag ("--json", json))
             cursor.unknownOption();
-        }
     }
 
     VX9AudioProcessor processor;

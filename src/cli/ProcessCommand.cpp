@@ -140,15 +140,6 @@ ProcessOptions parseOptions (const juce::StringArray& args)
         {
             options.settings.add (cursor.value());
         }
-        else if (name == "--state" || name == "--save-state")
-        {
-            auto& path = name == "--state" ? options.statePath : options.saveStatePath;
-            if (path.isNotEmpty())
-                usageError ("process", name + " given twice");
-            path = cursor.value();
-            if (path.isEmpty())
-                usageError ("process", "option " + name + " needs a file name");
-        }
         else if (name == "--block")
         {
             options.blockSize = parseWholeOption (name, cursor.value(), 1, kLargestBlock);
@@ -161,33 +152,16 @@ ProcessOptions parseOptions (const juce::StringArray& args)
             options.bits = text.getIntValue();
             options.bitsGiven = true;
         }
-        else if (name == "--raw")
-        {
-            cursor.expectNoValue();
-            options.raw = true;
-        }
-        else if (name == "--float")
-        {
-            cursor.expectNoValue();
-            options.floatOutput = true;
-        }
-        else if (name == "--quiet")
-        {
-            cursor.expectNoValue();
-            options.quiet = true;
-        }
-        else if (name == "--learn")
-        {
-            cursor.expectNoValue();
-            options.learn = true;
-        }
         else if (name == "--target")
         {
             if (options.targetDb.has_value())
                 usageError ("process", "--target given twice");
             options.targetDb = parseTargetOption (cursor.value(), "process");
         }
-        else if (! takeLearnChoice (cursor, options.choices))
+        else if (! (cursor.takeFileName ("--state", options.statePath)
+                    || cursor.takeFileName ("--save-state", options.saveStatePath) || cursor.takeFlag ("--raw", options.raw)
+                    || cursor.takeFlag ("--float", options.floatOutput) || cursor.takeFlag ("--quiet", options.quiet)
+                    || cursor.takeFlag ("--learn", options.learn) || takeLearnChoice (cursor, options.choices)))
         {
             cursor.unknownOption();
         }

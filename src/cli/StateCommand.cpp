@@ -425,18 +425,9 @@ int runStateCommand (const juce::StringArray& args)
     while (cursor.next())
     {
         if (! cursor.isOption())
-        {
             positionals.add (cursor.name());
-        }
-        else if (cursor.name() == "--json")
-        {
-            cursor.expectNoValue();
-            json = true;
-        }
-        else
-        {
+        else if (! cursor.takeFlag ("--json", json))
             cursor.unknownOption();
-        }
     }
     if (positionals.isEmpty())
         usageError ("state", "missing what to do (show)");
