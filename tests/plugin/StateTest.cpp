@@ -72,6 +72,15 @@ void removeParam (juce::ValueTree& tree, const juce::String& id)
     tree.removeChild (paramChild (tree, id), nullptr);
 }
 
+/** Appends another "PARAM" child, as an older version or a hand-edited state may hold. */
+void appendParam (juce::ValueTree& tree, const juce::String& id, double value)
+{
+    juce::ValueTree child ("PARAM");
+    child.setProperty ("id", id, nullptr);
+    child.setProperty ("value", value, nullptr);
+    tree.appendChild (child, nullptr);
+}
+
 /** Renders the same noise through two processors and returns the largest difference. */
 float renderDifference (OfflineHost& a, OfflineHost& b)
 {
@@ -233,10 +242,7 @@ TEST (State, RepairsOfALoadedState)
           [] (VX9AudioProcessor& p) { EXPECT_EQ (valueOf (p, IDs::nuance), 6.0f); } },
         { "old learn parameter and threshold correction are dropped",
           [] (Tree& t) {
-              Tree learn ("PARAM");
-              learn.setProperty ("id", "learn", nullptr);
-              learn.setProperty ("value", 1.0, nullptr);
-              t.appendChild (learn, nullptr);
+              appendParam (t, "learn", 1.0);
               t.setProperty (vx9::keys::legacyThrCorr, -2.5, nullptr);
           },
           [] (VX9AudioProcessor& p) {
@@ -344,10 +350,7 @@ TEST (State, RepairsOfALoadedState)
         { "of two children for one parameter the first counts",
           [] (Tree& t) {
               paramChild (t, "ratio").setProperty ("value", 2.0, nullptr);
-              Tree second ("PARAM");
-              second.setProperty ("id", "ratio", nullptr);
-              second.setProperty ("value", 12.0, nullptr);
-              t.appendChild (second, nullptr);
+              appendParam (t, "ratio", 12.0);
               t.removeProperty (vx9::keys::baseRatio, nullptr);
           },
           [] (VX9AudioProcessor& p) {
