@@ -59,15 +59,9 @@ LoudnessBlocks::LoudnessBlocks (int channelCount, double sampleRate)
       // 400 ms blocks overlapping by 75 %: a new block every 100 ms.
       length (sampleRate > 0.0 ? (int) (0.4 * sampleRate) : 0),
       hop (std::max (1, length / 4)),
-      filters ((size_t) numChannels),
+      filters ((size_t) numChannels, KWeightingFilter (sampleRate > 0.0 ? sampleRate : 48000.0)),
       ring ((size_t) std::max (0, length), 0.0)
 {
-    const auto design = kWeightingCoefficients (sampleRate > 0.0 ? sampleRate : 48000.0);
-    for (auto& f : filters)
-    {
-        f[0].c = design[0];
-        f[1].c = design[1];
-    }
 }
 
 void LoudnessBlocks::push (const float* const* channels, int numSamples)
@@ -79,8 +73,7 @@ void LoudnessBlocks::push (const float* const* channels, int numSamples)
         double power = 0.0;
         for (int ch = 0; ch < numChannels; ++ch)
         {
-            auto& f = filters[(size_t) ch];
-            const double y = f[1].process (f[0].process ((double) channels[ch][i]));
+            const double y = filters[(size_t) ch].process ((double) channels[ch][i]);
             power += y * y;
         }
         ring[(size_t) ringPos] = power;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <vector>
 
 namespace vx9
@@ -16,6 +17,32 @@ struct BiquadCoefficients
     actual rate by the bilinear transform, so they match the published 48 kHz coefficients at
     48 kHz and keep the same analogue response at other rates. Pure; any thread. */
 std::array<BiquadCoefficients, 2> kWeightingCoefficients (double sampleRate) noexcept;
+
+/** The K-weighting of one channel as two direct-form-I biquads in double precision; the state
+    runs on across calls and starts from zero. Offline use; one thread. */
+class KWeightingFilter
+{
+public:
+    explicit KWeightingFilter (double sampleRate) : stages (kWeightingCoefficients (sampleRate)) {}
+
+    /** The next K-weighted sample. */
+    double process (double x) noexcept
+    {
+        for (std::size_t k = 0; k < stages.size(); ++k)
+        {
+            const auto& c = stages[k];
+            auto& z = memory[k]; // x1, x2, y1, y2
+            const double y = c.b0 * x + c.b1 * z[0] + c.b2 * z[1] - c.a1 * z[2] - c.a2 * z[3];
+            z = { x, z[0], y, z[2] };
+            x = y;
+        }
+        return x;
+    }
+
+private:
+    std::array<BiquadCoefficients, 2> stages;
+    std::array<std::array<double, 4>, 2> memory {};
+};
 
 /** The K-weighted block powers of a multichannel signal fed in chunks of any size: once 400 ms
     have been seen, and every 100 ms after that, the mean power (summed over the channels, every
@@ -35,26 +62,10 @@ public:
     int blockLength() const noexcept { return length; }
 
 private:
-    struct Biquad
-    {
-        BiquadCoefficients c;
-        double x1 = 0.0, x2 = 0.0, y1 = 0.0, y2 = 0.0;
-
-        double process (double x) noexcept
-        {
-            const double y = c.b0 * x + c.b1 * x1 + c.b2 * x2 - c.a1 * y1 - c.a2 * y2;
-            x2 = x1;
-            x1 = x;
-            y2 = y1;
-            y1 = y;
-            return y;
-        }
-    };
-
     int numChannels;
     int length;
     int hop;
-    std::vector<std::array<Biquad, 2>> filters;
+    std::vector<KWeightingFilter> filters;
     std::vector<double> ring;
     int ringPos = 0;
     long long seen = 0;

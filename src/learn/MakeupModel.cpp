@@ -15,31 +15,6 @@ namespace vx9
 {
 namespace
 {
-    /** The K-weighting of BS.1770 as two direct-form-I biquads in double precision, running on
-        across calls. */
-    class KWeighting
-    {
-    public:
-        explicit KWeighting (double sampleRate) : stages (kWeightingCoefficients (sampleRate)) {}
-
-        double process (double x) noexcept
-        {
-            for (size_t k = 0; k < stages.size(); ++k)
-            {
-                const auto& c = stages[k];
-                auto& z = memory[k];
-                const double y = c.b0 * x + c.b1 * z[0] + c.b2 * z[1] - c.a1 * z[2] - c.a2 * z[3];
-                z = { x, z[0], y, z[2] };
-                x = y;
-            }
-            return x;
-        }
-
-    private:
-        std::array<BiquadCoefficients, 2> stages;
-        std::array<std::array<double, 4>, 2> memory {};
-    };
-
     CompressorSettings jobSettings (const LearnResult& result, int character, const LevelHistogram& histogram)
     {
         CompressorSettings s;
@@ -105,7 +80,7 @@ LevelHistogram computeLevelHistogram (const std::vector<float>& mono, double sam
     const auto blockLength = (size_t) std::max (1L, std::lround (0.02 * sampleRate));
     std::array<double, kLevelHistBins> energy {}, crestSum {};
     double total = 0.0;
-    KWeighting weighting (sampleRate);
+    KWeightingFilter weighting (sampleRate);
 
     for (size_t start = 0; start + blockLength <= mono.size(); start += blockLength)
     {
@@ -153,7 +128,7 @@ MakeupDynamicModel MakeupDynamicModel::build (const LevelTrace& trace, const std
     // Per hop the mean square of the K-weighted audio; the last, partial hop by its own length.
     const auto hop = (size_t) trace.hopSamples;
     model.kWeightedPower.reserve ((mono.size() + hop - 1) / hop);
-    KWeighting weighting (sampleRate);
+    KWeightingFilter weighting (sampleRate);
     for (size_t start = 0; start < mono.size(); start += hop)
     {
         const size_t end = std::min (mono.size(), start + hop);

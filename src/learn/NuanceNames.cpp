@@ -21,4 +21,9 @@ juce::StringArray nuanceNames (int source)
         default: return { "Gentle", "Natural", "Strong" };
     }
 }
+int clampNuance (int source, int nuance)
+{
+    const int names = nuanceNames (source).size();
+    return names < 2 ? 0 : juce::jlimit (0, names - 1, nuance);
+}
 } // namespace vx9

@@ -7,4 +7,8 @@ namespace vx9
 /** The Detail (nuance) names of a source, by the Source parameter's index; any other index
     gives the Universal list. At most eight names. Pure; any thread. */
 juce::StringArray nuanceNames (int source);
+
+/** A nuance index held inside the list of a source: 0..names - 1, or 0 when the source has
+    fewer than two names. Pure; any thread. */
+int clampNuance (int source, int nuance);
 } // namespace vx9

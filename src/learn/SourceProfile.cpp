@@ -124,8 +124,7 @@ SourceProfile profileFor (int source, int nuance)
     if (source < 0 || source >= kSources)
         source = 0;
 
-    const int names = nuanceNames (source).size();
-    nuance = names < 2 ? 0 : std::clamp (nuance, 0, names - 1);
+    nuance = clampNuance (source, nuance);
     return kProfiles[kFirstRow[source] + nuance];
 }
 } // namespace vx9

@@ -271,6 +271,8 @@ private:
     void reconcileSource();
     /** Takes a finished drive EQ table into the state and the matching undo steps (timer). */
     void collectDriveEqTable();
+    /** One undo (from the undo stack to the redo stack) or redo (the other way). */
+    bool stepHistory (std::deque<vx9::UndoSnapshot>& from, std::deque<vx9::UndoSnapshot>& to);
 
     void clearHistory() noexcept;
     void writeHistory (float inputPeak, float outputPeak, float gainReductionDb, int numSamples) noexcept;

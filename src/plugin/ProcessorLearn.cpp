@@ -48,7 +48,7 @@ void VX9AudioProcessor::finishLearn()
         learnElapsedSeconds.exchange (0.0f);
     };
 
-    // 1-2. Stop the capture and reduce the run.
+    // Stop the capture and reduce the run.
     learnCaptureState.exchange (0);
     learnActive.store (false);
     {
@@ -56,11 +56,11 @@ void VX9AudioProcessor::finishLearn()
         learnedMeasurements = learnAnalyzer.reduce();
     }
 
-    // 3. The state before the run, for the single undo step.
+    // The state before the run, for the single undo step.
     undoHistory.synchronise();
     auto preLearn = makeSnapshot();
 
-    // 4-5. What the run was decided with, and the captured audio.
+    // What the run was decided with, and the captured audio.
     const int source = (int) std::lround (sourceValue->load());
     const int nuance = (int) std::lround (nuanceValue->load());
     const int character = (int) std::lround (characterValue->load());
@@ -69,7 +69,7 @@ void VX9AudioProcessor::finishLearn()
         learnAnalyzer.takeCapture (mono, channels);
     }
 
-    // 6-7. The decision, with ratio, knee and threshold from the profile's own target.
+    // The decision, with ratio, knee and threshold from the profile's own target.
     auto result = vx9::decide (learnedMeasurements, source, nuance, character);
     const auto profile = vx9::profileFor (source, nuance);
     if (result.valid)
@@ -80,16 +80,15 @@ void VX9AudioProcessor::finishLearn()
         result.thresholdDb = juce::jlimit (-60.0f, -1.0f, std::round (derived.thresholdDb / 0.1f) * 0.1f);
     }
 
-    // 8.
     lastLearnResult = result;
     if (! result.valid)
         return endRun();
 
-    // 9. The character AUTO would have chosen.
+    // The character AUTO would have chosen.
     const int autoChoice = character == 0 ? result.character
                                           : vx9::decide (learnedMeasurements, source, nuance, 0).character;
 
-    // 10. Makeup data, before any lock is taken.
+    // Makeup data, before any lock is taken.
     learnedHistogram = vx9::computeLevelHistogram (mono, currentSampleRate);
     juce::String histogramText, curveText;
     if (learnedHistogram.valid)
@@ -102,7 +101,7 @@ void VX9AudioProcessor::finishLearn()
 
     int learnId = 0;
     {
-        // 11. A host load during the run discards it.
+        // A host load during the run discards it.
         const juce::ScopedLock lock (stateLock);
         if (loadEpoch.load() != learnRunEpoch)
         {
@@ -110,7 +109,7 @@ void VX9AudioProcessor::finishLearn()
             return endRun();
         }
 
-        // 12. Measurements, trace, and what they were applied for.
+        // Measurements, trace, and what they were applied for.
         auto root = parameters.state;
         const auto& m = learnedMeasurements;
         root.setProperty (vx9::keys::valid, m.valid, nullptr);
@@ -137,16 +136,16 @@ void VX9AudioProcessor::finishLearn()
         root.setProperty (vx9::keys::appliedSource, source, nullptr);
         root.setProperty (vx9::keys::appliedNuance, nuance, nullptr);
 
-        // 13. A new identifier for this Learn.
-        const int previousId = root.hasProperty (vx9::keys::learnId) ? (int) root.getProperty (vx9::keys::learnId) : 0;
+        // A new identifier for this Learn.
+        const int previousId = vx9::readIntProperty (root.getProperty (vx9::keys::learnId), 0);
         learnId = drawLearnId (previousId);
         root.setProperty (vx9::keys::learnId, learnId, nullptr);
 
-        // 14-15.
+        // The learned target is the profile's own.
         writeTargetState (profile.targetDb);
         ++learnGeneration;
 
-        // 16. Makeup data; the drive EQ table of an earlier Learn no longer applies.
+        // Makeup data; the drive EQ table of an earlier Learn no longer applies.
         if (learnedHistogram.valid)
         {
             root.setProperty (vx9::keys::makeupHist, histogramText, nullptr);
@@ -159,24 +158,24 @@ void VX9AudioProcessor::finishLearn()
         }
         root.removeProperty (vx9::keys::driveEq, nullptr);
 
-        // 17. Hand the new profile to the audio thread.
+        // Hand the new profile to the audio thread.
         const auto newProfile = vx9::readLoudnessProfile (root);
         const juce::SpinLock::ScopedLockType profileGuard (profileLock);
         pendingProfile = newProfile;
     }
 
-    // 18. The whole Learn is one undo step.
+    // The whole Learn is one undo step.
     undoHistory.stacks.pushNew (std::move (preLearn));
     undoHistory.candidate.reset();
 
-    // 19. The parameters, unless a host load came in meanwhile.
+    // The parameters, unless a host load came in meanwhile.
     {
         const juce::ScopedLock lock (stateLock);
         if (loadEpoch.load() == learnRunEpoch)
             applyLearnResult (lastLearnResult, false, autoChoice);
     }
 
-    // 20. The drive EQ table is measured in the background on the captured audio.
+    // The drive EQ table is measured in the background on the captured audio.
     vx9::LoudnessProfile profileNow;
     vx9::CompressorSettings jobSettings;
     {
@@ -203,7 +202,6 @@ void VX9AudioProcessor::finishLearn()
         driveEqWorker.stop();
     }
 
-    // 21.
     endRun();
 }
 

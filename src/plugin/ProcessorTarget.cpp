@@ -92,13 +92,11 @@ VX9AudioProcessor::StateSnapshot VX9AudioProcessor::snapshotState() const
     StateSnapshot snapshot;
     snapshot.generation = learnGeneration.load();
     const auto& root = parameters.state;
-    snapshot.learnId = root.hasProperty (vx9::keys::learnId) ? (int) root.getProperty (vx9::keys::learnId) : 0;
+    snapshot.learnId = vx9::readIntProperty (root.getProperty (vx9::keys::learnId), 0);
     snapshot.valid = vx9::loadMeasurements (root, snapshot.measurements, &traceCache);
     if (snapshot.valid)
     {
-        snapshot.appliedCharacter = root.hasProperty (vx9::keys::appliedCharacter)
-                                        ? (int) root.getProperty (vx9::keys::appliedCharacter)
-                                        : 0;
+        snapshot.appliedCharacter = vx9::readIntProperty (root.getProperty (vx9::keys::appliedCharacter), 0);
         snapshot.character = effectiveCharacter();
         snapshot.hasTarget = root.hasProperty (vx9::keys::targetDb);
         if (snapshot.hasTarget)
@@ -145,9 +143,7 @@ namespace
 std::pair<int, int> sourceAndNuance (float sourceValue, float nuanceValue)
 {
     const int source = (int) std::lround (sourceValue);
-    const int names = vx9::nuanceNames (source).size();
-    const int nuance = juce::jlimit (0, std::max (0, names - 1), (int) std::lround (nuanceValue));
-    return { source, names < 2 ? 0 : nuance };
+    return { source, vx9::clampNuance (source, (int) std::lround (nuanceValue)) };
 }
 } // namespace
 
@@ -170,13 +166,13 @@ bool VX9AudioProcessor::setTarget (float requestedDb)
     {
         const juce::ScopedLock lock (stateLock);
         const auto& root = parameters.state;
-        const int learnId = root.hasProperty (vx9::keys::learnId) ? (int) root.getProperty (vx9::keys::learnId) : 0;
+        const int learnId = vx9::readIntProperty (root.getProperty (vx9::keys::learnId), 0);
         if (learnId != snapshot.learnId)
             return false; // the learned state was replaced meanwhile
 
         writeWithBaseline (IDs::threshold, derived.thresholdDb, false);
         writeWithBaseline (IDs::ratio, derived.ratio, false);
-        writeWithBaseline (IDs::knee, juce::jlimit (0.0f, 100.0f, derived.kneeDb / 24.0f * 100.0f), false);
+        writeWithBaseline (IDs::knee, derived.kneePercent, false);
         parameters.state.setProperty (vx9::keys::appliedCharacter, snapshot.character, nullptr);
         writeTargetState (newTarget);
     }

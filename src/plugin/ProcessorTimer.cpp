@@ -16,7 +16,7 @@ namespace
 {
 int learnIdOf (const juce::ValueTree& tree)
 {
-    return tree.hasProperty (vx9::keys::learnId) ? (int) tree.getProperty (vx9::keys::learnId) : 0;
+    return vx9::readIntProperty (tree.getProperty (vx9::keys::learnId), 0);
 }
 } // namespace
 
@@ -164,17 +164,16 @@ void VX9AudioProcessor::reconcileSource()
 {
     const juce::ScopedLock lock (stateLock);
 
-    // 1-2. Detail held inside the source's list; the host sees the correction.
+    // Detail held inside the source's list; the host sees the correction.
     int source = (int) std::lround (sourceValue->load());
     int nuance = (int) std::lround (nuanceValue->load());
-    const int names = vx9::nuanceNames (source).size();
-    const int clamped = names < 2 ? 0 : juce::jlimit (0, names - 1, nuance);
+    const int clamped = vx9::clampNuance (source, nuance);
     if (clamped != nuance)
         setParam (IDs::nuance, (float) clamped);
     source = (int) std::lround (sourceValue->load());
     nuance = (int) std::lround (nuanceValue->load());
 
-    // 3-4.
+    // A state without the applied keys takes the present choice; the same choice ends here.
     auto root = parameters.state;
     if (! root.hasProperty (vx9::keys::appliedSource))
         root.setProperty (vx9::keys::appliedSource, source, nullptr);
@@ -184,14 +183,14 @@ void VX9AudioProcessor::reconcileSource()
         && (int) root.getProperty (vx9::keys::appliedNuance) == nuance)
         return;
 
-    // 5. Without learned data a new source is only recorded.
+    // Without learned data a new source is only recorded.
     root.setProperty (vx9::keys::appliedSource, source, nullptr);
     root.setProperty (vx9::keys::appliedNuance, nuance, nullptr);
     vx9::LearnMeasurements measurements;
     if (! vx9::loadMeasurements (root, measurements, nullptr))
         return;
 
-    // 6-8. Re-decide for the new source from the stored measurements.
+    // Re-decide for the new source from the stored measurements.
     learnedMeasurements = measurements;
     const int character = (int) std::lround (characterValue->load());
     auto result = vx9::decide (measurements, source, nuance, character);
@@ -205,7 +204,7 @@ void VX9AudioProcessor::reconcileSource()
     lastLearnResult.ratio = derived.ratio;
     lastLearnResult.kneeDb = derived.kneeDb;
 
-    // 9-10. Controls the user moved keep their offset or choice; TARGET returns to the base.
+    // Controls the user moved keep their offset or choice; TARGET returns to the base.
     applyLearnResult (lastLearnResult, true, autoChoice);
     writeTargetState (profile.targetDb);
     refreshTargetView();

@@ -103,46 +103,44 @@ bool VX9AudioProcessor::canRedo()
 
 namespace
 {
-/** Pops `from` until an entry differs from `current`, records `current` on `to` and restores. */
-template <typename Restore>
-bool step (vx9::UndoHistory& history, std::deque<vx9::UndoSnapshot>& from, std::deque<vx9::UndoSnapshot>& to,
-           vx9::UndoSnapshot current, Restore&& restore)
+/** Pops `from` until an entry differs from `current` (a step that would restore exactly the
+    present state is dropped) and records `current` on `to`. False when `from` runs out. */
+bool popDifferent (std::deque<vx9::UndoSnapshot>& from, std::deque<vx9::UndoSnapshot>& to,
+                   vx9::UndoSnapshot current, vx9::UndoSnapshot& previous)
 {
-    vx9::UndoSnapshot previous;
     for (;;)
     {
         if (! vx9::UndoStacks::pop (from, previous))
             return false;
-        // A step that would restore exactly the current state is dropped.
         if (previous.tree != current.tree && ! previous.tree.isEquivalentTo (current.tree))
             break;
     }
     vx9::UndoStacks::push (to, std::move (current));
-    juce::ignoreUnused (history);
-    return restore (previous);
+    return true;
 }
 } // namespace
 
 bool VX9AudioProcessor::undo()
 {
-    if (historyLocked (*this))
-        return false;
-    const int epoch = loadEpoch.load();
-    undoHistory.synchronise();
-    undoHistory.candidate.reset();
-    return step (undoHistory, undoHistory.stacks.undo, undoHistory.stacks.redo, makeSnapshot(),
-                 [&] (const vx9::UndoSnapshot& s) { return restoreSnapshot (s, epoch); });
+    return stepHistory (undoHistory.stacks.undo, undoHistory.stacks.redo);
 }
 
 bool VX9AudioProcessor::redo()
+{
+    return stepHistory (undoHistory.stacks.redo, undoHistory.stacks.undo);
+}
+
+bool VX9AudioProcessor::stepHistory (std::deque<vx9::UndoSnapshot>& from, std::deque<vx9::UndoSnapshot>& to)
 {
     if (historyLocked (*this))
         return false;
     const int epoch = loadEpoch.load();
     undoHistory.synchronise();
     undoHistory.candidate.reset();
-    return step (undoHistory, undoHistory.stacks.redo, undoHistory.stacks.undo, makeSnapshot(),
-                 [&] (const vx9::UndoSnapshot& s) { return restoreSnapshot (s, epoch); });
+    vx9::UndoSnapshot previous;
+    if (! popDifferent (from, to, makeSnapshot(), previous))
+        return false;
+    return restoreSnapshot (previous, epoch);
 }
 
 bool VX9AudioProcessor::restoreSnapshot (const vx9::UndoSnapshot& snapshot, int epoch)
