@@ -7,7 +7,6 @@
 #include "cli/LearnOptions.h"
 #include "cli/LearnReport.h"
 #include "cli/LearnSession.h"
-#include "cli/OutputFile.h"
 #include "cli/StateFile.h"
 #include "plugin/PluginProcessor.h"
 
@@ -125,14 +124,7 @@ int runLearnCommand (const juce::StringArray& args)
     // The state goes to its own file: never over the input or the loaded state.
     juce::File stateTarget;
     if (options.saveStatePath.isNotEmpty())
-    {
-        const auto stateFile = resolvePath (options.saveStatePath);
-        if (isSameFile (stateFile, inFile))
-            runError ("cannot write " + quoted (options.saveStatePath) + ": it is the input file");
-        if (options.statePath.isNotEmpty() && isSameFile (stateFile, resolvePath (options.statePath)))
-            runError ("cannot write " + quoted (options.saveStatePath) + ": it is the --state file");
-        stateTarget = checkOutputTarget (stateFile, options.saveStatePath);
-    }
+        stateTarget = checkSaveStateTarget (options.saveStatePath, options.statePath, inFile);
 
     const int channels = (int) reader->numChannels;
     const double sampleRate = reader->sampleRate;

@@ -375,16 +375,7 @@ int runProcessCommand (const juce::StringArray& args)
     // The state goes to its own file: never over an input or the sound output.
     juce::File stateTarget;
     if (options.saveStatePath.isNotEmpty())
-    {
-        const auto stateFile = resolvePath (options.saveStatePath);
-        if (isSameFile (stateFile, inFile))
-            runError ("cannot write " + quoted (options.saveStatePath) + ": it is the input file");
-        if (isSameFile (stateFile, outFile))
-            runError ("cannot write " + quoted (options.saveStatePath) + ": it is the output file");
-        if (options.statePath.isNotEmpty() && isSameFile (stateFile, resolvePath (options.statePath)))
-            runError ("cannot write " + quoted (options.saveStatePath) + ": it is the --state file");
-        stateTarget = checkOutputTarget (stateFile, options.saveStatePath);
-    }
+        stateTarget = checkSaveStateTarget (options.saveStatePath, options.statePath, inFile, outFile);
 
     const int channels = (int) reader->numChannels;
     if (channels != 1 && channels != 2)

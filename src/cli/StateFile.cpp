@@ -1,6 +1,7 @@
 #include "cli/StateFile.h"
 
 #include "cli/CommandLine.h"
+#include "cli/OutputFile.h"
 #include "plugin/PluginProcessor.h"
 #include "state/StateBlob.h"
 
@@ -53,6 +54,19 @@ void loadStateInto (VX9AudioProcessor& processor, const juce::MemoryBlock& blob,
     processor.setStateInformation (blob.getData(), (int) blob.getSize());
     if (processor.loadEpoch.load() == epoch)
         runError ("cannot load " + quoted (path) + ": the plug-in did not accept the state");
+}
+
+juce::File checkSaveStateTarget (const juce::String& path, const juce::String& statePath, const juce::File& inFile,
+                                 const juce::File& outFile)
+{
+    const auto file = resolvePath (path);
+    if (isSameFile (file, inFile))
+        runError ("cannot write " + quoted (path) + ": it is the input file");
+    if (outFile != juce::File() && isSameFile (file, outFile))
+        runError ("cannot write " + quoted (path) + ": it is the output file");
+    if (statePath.isNotEmpty() && isSameFile (file, resolvePath (statePath)))
+        runError ("cannot write " + quoted (path) + ": it is the --state file");
+    return checkOutputTarget (file, path);
 }
 
 //==============================================================================

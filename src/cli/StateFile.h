@@ -19,6 +19,13 @@ juce::String stateProblem (const juce::MemoryBlock& blob);
     VX-9 plug-in state (REASON)" (exit 1) when the plug-in would ignore the bytes. */
 void loadStateInto (VX9AudioProcessor& processor, const juce::MemoryBlock& blob, const juce::String& path);
 
+/** The file --save-state is to write (path as typed), checked before any work is done: it may
+    be neither inFile, nor outFile (when there is one), nor the --state file (statePath, when
+    given), each a failure "cannot write PATH: it is the ... file" (exit 1), and it must be a
+    place a file can be written (checkOutputTarget). */
+juce::File checkSaveStateTarget (const juce::String& path, const juce::String& statePath, const juce::File& inFile,
+                                 const juce::File& outFile = {});
+
 /** A file being written under a hidden temporary name beside its target; the target is only
     replaced by commit(), and the temporary file is deleted when the object goes without it. */
 class PendingFile
