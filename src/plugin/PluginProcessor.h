@@ -263,6 +263,11 @@ public:
     vx9::LevelHistogram learnedHistogram;
     int learnRunEpoch = 0;
 
+    /** Starts a Learn run: stops a pending drive EQ job, notes the load epoch, resets the
+        analyzer and the progress, then asks the audio thread to capture. The timer calls it
+        when LEARN is pressed. Message thread. */
+    void startLearnRun();
+
     /** One housekeeping tick (every 40 ms on the message thread). Public for offline hosts. */
     void timerCallback() override;
 

@@ -42,22 +42,6 @@ void VX9AudioProcessor::timerCallback()
     if (gestureDepth <= 0 && driveEqPending.load())
         collectDriveEqTable();
 
-    auto startRun = [this]
-    {
-        driveEqWorker.stop();
-        driveEqPending.store (false);
-        learnRunEpoch = loadEpoch.load();
-        learnCaptureState.store (0);
-        {
-            const juce::ScopedLock lock (learnLock);
-            learnAnalyzer.reset();
-        }
-        learnProgress.store (0.0f);
-        learnLowSignal.store (false);
-        learnElapsedSeconds.store (0.0f);
-        learnActive.store (true);
-        learnCaptureState.store (1);
-    };
     auto cancelRun = [this]
     {
         learnCaptureState.store (0);
@@ -87,7 +71,7 @@ void VX9AudioProcessor::timerCallback()
         }
         else if (! learnActive.load())
         {
-            startRun();
+            startLearnRun();
         }
         else
         {
@@ -100,7 +84,7 @@ void VX9AudioProcessor::timerCallback()
     {
         refreshTargetView();
         if (! learnActive.load())
-            startRun();
+            startLearnRun();
         else
             feedRun (false);
         return;
@@ -118,6 +102,24 @@ void VX9AudioProcessor::timerCallback()
         reconcileSource();
     }
     refreshTargetView();
+}
+
+void VX9AudioProcessor::startLearnRun()
+{
+    // A new run makes the previous Learn's drive EQ measurement pointless.
+    driveEqWorker.stop();
+    driveEqPending.store (false);
+    learnRunEpoch = loadEpoch.load();
+    learnCaptureState.store (0);
+    {
+        const juce::ScopedLock lock (learnLock);
+        learnAnalyzer.reset();
+    }
+    learnProgress.store (0.0f);
+    learnLowSignal.store (false);
+    learnElapsedSeconds.store (0.0f);
+    learnActive.store (true);
+    learnCaptureState.store (1);
 }
 
 void VX9AudioProcessor::collectDriveEqTable()

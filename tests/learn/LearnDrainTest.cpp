@@ -11,15 +11,6 @@ using namespace vx9test;
 
 namespace
 {
-/** The processor's Learn capture starts the way the timer starts a run. */
-void startRun (VX9AudioProcessor& p)
-{
-    p.learnCaptureState = 0;
-    p.learnAnalyzer.reset();
-    p.learnActive = true;
-    p.learnCaptureState = 1;
-}
-
 /** One block of a longer buffer through the processor (a copy, so the input stays intact). */
 void processBlockOf (OfflineHost& host, const juce::AudioBuffer<float>& input, int start, int n)
 {
@@ -75,7 +66,7 @@ TEST (LearnDrain, CaptureStartsWithTheNextBlockAndReachesTheAnalyzer)
         processBlockOf (host, input, 0, kBlock);
         EXPECT_EQ (p.learnCapture.readable(), 0) << "no run, no capture";
 
-        startRun (p);
+        p.startLearnRun();
         EXPECT_FALSE (p.drainLearnCapture()) << "requested, not yet capturing";
         EXPECT_EQ (p.learnAnalyzer.getTotalSamples(), 0);
 
@@ -114,7 +105,7 @@ TEST (LearnDrain, RunCompletesAtEightCountedSecondsAndTheRestIsMarkedRead)
     OfflineHost host (2, 44100.0, 441);
     auto& p = host.processor;
     const auto input = noise (2, 441 * 1000, 0.3f, 77);
-    startRun (p);
+    p.startLearnRun();
 
     float lastProgress = 0.0f;
     int blocksToComplete = -1;
@@ -152,7 +143,7 @@ TEST (LearnDrain, OverflowKeepsWhatFitAndDropsTheRest)
     OfflineHost host (2, 48000.0, 512);
     auto& p = host.processor;
     const auto input = noise (2, 512 * 250, 0.5f, 5);
-    startRun (p);
+    p.startLearnRun();
     for (int b = 0; b < 200; ++b)
         processBlockOf (host, input, b * 512, 512);
     EXPECT_EQ (p.learnCapture.capacity(), 48000);
@@ -179,7 +170,7 @@ TEST (LearnDrain, LowSignalHintAfterThreeQuietSeconds)
     auto& p = host.processor;
     const auto quiet = noise (2, 480, dbToLinear (-70.0), 3);
     const auto loud = noise (2, 480, 0.5f, 4);
-    startRun (p);
+    p.startLearnRun();
 
     struct Step
     {
@@ -226,7 +217,7 @@ TEST (LearnDrain, NewPreparationAbandonsTheRun)
         OfflineHost host (c.channels, 48000.0, 512);
         auto& p = host.processor;
         const auto input = noise (c.channels, 512, 0.5f);
-        startRun (p);
+        p.startLearnRun();
         for (int b = 0; b < 10; ++b)
             processBlockOf (host, input, 0, 512);
         p.drainLearnCapture();
