@@ -26,13 +26,6 @@ int roundedInt (float value) noexcept
         return 0;
     return juce::roundToInt (juce::jlimit (-1.0e6f, 1.0e6f, value));
 }
-
-/** The nuance clamped to the list of a source: 0..names - 1, or 0 with fewer than two names. */
-int clampedNuance (int source, int nuance)
-{
-    const int names = vx9::nuanceNames (source).size();
-    return names < 2 ? 0 : juce::jlimit (0, names - 1, nuance);
-}
 } // namespace
 
 //==============================================================================
@@ -149,14 +142,14 @@ void VX9AudioProcessor::replaceStateAsNonUser (const juce::ValueTree& newState, 
         float source = 0.0f;
         const int s = vx9::paramValueInTree (copy, IDs::source.getParamID(), source) ? roundedInt (legal (IDs::source, source)) : 0;
         const int n = roundedInt (legal (IDs::nuance, nuance));
-        const int clamped = clampedNuance (s, n);
+        const int clamped = vx9::clampNuance (s, n);
         if (clamped != n)
             vx9::setParamValueInTree (copy, IDs::nuance.getParamID(), (float) clamped);
     }
     {
         const int appliedSource = vx9::readIntProperty (copy.getProperty (vx9::keys::appliedSource), 0);
         const int appliedNuance = vx9::readIntProperty (copy.getProperty (vx9::keys::appliedNuance), 0);
-        const int clamped = clampedNuance (appliedSource, appliedNuance);
+        const int clamped = vx9::clampNuance (appliedSource, appliedNuance);
         if (clamped != appliedNuance)
             copy.setProperty (vx9::keys::appliedNuance, clamped, nullptr);
     }
