@@ -10,7 +10,6 @@
 
 namespace
 {
-const juce::Identifier kStateType { "PARAMETERS" };
 /** Linear true peak at which the clip indicators light. */
 constexpr float kClipLevel = 0.999f;
 
@@ -45,7 +44,7 @@ VX9AudioProcessor::VX9AudioProcessor()
                                 .withInput ("Input", juce::AudioChannelSet::stereo(), true)
                                 .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
       currentSourceIndex (std::make_shared<std::atomic<int>> (0)),
-      parameters (*this, nullptr, kStateType, createParameterLayout (currentSourceIndex))
+      parameters (*this, nullptr, vx9::keys::stateType, createParameterLayout (currentSourceIndex))
 {
     thresholdValue = parameters.getRawParameterValue (IDs::threshold.getParamID());
     ratioValue = parameters.getRawParameterValue (IDs::ratio.getParamID());
@@ -81,8 +80,7 @@ VX9AudioProcessor::VX9AudioProcessor()
             const juce::ScopedLock lock (stateLock);
             profile = vx9::readLoudnessProfile (parameters.state);
         }
-        const juce::SpinLock::ScopedLockType lock (profileLock);
-        pendingProfile = profile;
+        publishProfile (profile);
     }
 
     startTimer (40);
@@ -212,9 +210,12 @@ void VX9AudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mi
                 data[i] = 0.0f;
     }
 
-    if (profileLock.tryEnter())
+    // Take a newly published profile; a busy lock leaves it for the next block.
+    const int generation = profileGeneration.load();
+    if (generation != audioProfileGeneration && profileLock.tryEnter())
     {
         audioProfile = pendingProfile;
+        audioProfileGeneration = generation;
         profileLock.exit();
     }
 
@@ -336,6 +337,15 @@ vx9::CompressorSettings VX9AudioProcessor::currentSettings (const vx9::LoudnessP
 }
 
 //==============================================================================
+void VX9AudioProcessor::publishProfile (const vx9::LoudnessProfile& profile)
+{
+    const juce::SpinLock::ScopedLockType lock (profileLock);
+    pendingProfile = profile;
+    // Moved while the lock is held: a block that sees the new generation either copies the new
+    // profile or finds the lock busy and tries again.
+    ++profileGeneration;
+}
+
 bool VX9AudioProcessor::drainLearnCapture()
 {
     const juce::ScopedLock lock (learnLock);

@@ -87,6 +87,13 @@ public:
         thread at the start of a block when the lock is free. */
     vx9::LoudnessProfile pendingProfile;
     juce::SpinLock profileLock;
+    /** Counts profiles handed over; the audio thread copies pendingProfile only when it moved. */
+    std::atomic<int> profileGeneration { 0 };
+
+    /** Hands a profile to the audio thread (pendingProfile under profileLock, then a new
+        generation). Never blocks the audio thread, which only tries the lock. Any thread but
+        the audio thread. */
+    void publishProfile (const vx9::LoudnessProfile& profile);
     /** The character Learn chose (1 OPTO, 2 FET, 3 VCA); what Character "AUTO" stands for. */
     std::atomic<int> autoCharacter { 3 };
 
@@ -306,6 +313,8 @@ private:
 
     /** The profile the audio thread uses. */
     vx9::LoudnessProfile audioProfile;
+    /** The profileGeneration that audioProfile was copied at (-1: none yet). */
+    int audioProfileGeneration = -1;
 
     // Slot accumulators of the level history (audio thread).
     int slotCount = 0;

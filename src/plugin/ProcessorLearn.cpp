@@ -159,9 +159,7 @@ void VX9AudioProcessor::finishLearn()
         root.removeProperty (vx9::keys::driveEq, nullptr);
 
         // Hand the new profile to the audio thread.
-        const auto newProfile = vx9::readLoudnessProfile (root);
-        const juce::SpinLock::ScopedLockType profileGuard (profileLock);
-        pendingProfile = newProfile;
+        publishProfile (vx9::readLoudnessProfile (root));
     }
 
     // The whole Learn is one undo step.

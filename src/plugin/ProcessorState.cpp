@@ -15,7 +15,6 @@
 
 namespace
 {
-const juce::Identifier kStateType { "PARAMETERS" };
 /** The parameter of older versions that started Learn; dropped from loaded states. */
 const juce::String kLegacyLearnParam { "learn" };
 
@@ -48,7 +47,7 @@ void VX9AudioProcessor::setStateInformation (const void* data, int sizeInBytes)
     if (sizeInBytes <= 0)
         return;
     auto xml = vx9::xmlFromStateBlob (data, (std::size_t) sizeInBytes);
-    if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (kStateType.toString()))
+    if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (vx9::keys::stateType.toString()))
         return;
 
     const juce::ScopedLock lock (stateLock);
@@ -66,7 +65,7 @@ void VX9AudioProcessor::replaceStateAsNonUser (const juce::ValueTree& newState, 
     ++learnGeneration;
 
     // A deep copy, always of the live state's type (a loaded root tag may differ in case).
-    juce::ValueTree copy (kStateType);
+    juce::ValueTree copy (vx9::keys::stateType);
     copy.copyPropertiesAndChildrenFrom (newState, nullptr);
 
     if (fromHost)
@@ -162,9 +161,7 @@ void VX9AudioProcessor::replaceStateAsNonUser (const juce::ValueTree& newState, 
     syncAutoCharacter();
     currentSourceIndex->exchange (juce::roundToInt (sourceValue->load()));
 
-    const auto profile = vx9::readLoudnessProfile (parameters.state);
-    const juce::SpinLock::ScopedLockType profileGuard (profileLock);
-    pendingProfile = profile;
+    publishProfile (vx9::readLoudnessProfile (parameters.state));
 }
 
 //==============================================================================

@@ -136,9 +136,7 @@ void VX9AudioProcessor::collectDriveEqTable()
         if (learnIdOf (parameters.state) == jobId && table.valid)
         {
             parameters.state.setProperty (vx9::keys::driveEq, text, nullptr);
-            const auto profile = vx9::readLoudnessProfile (parameters.state);
-            const juce::SpinLock::ScopedLockType profileGuard (profileLock);
-            pendingProfile = profile;
+            publishProfile (vx9::readLoudnessProfile (parameters.state));
         }
     }
 

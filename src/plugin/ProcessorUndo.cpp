@@ -38,7 +38,7 @@ void VX9AudioProcessor::commitUndoCandidate()
     for (int i = 0; i < before.getNumChildren() && ! changed; ++i)
     {
         const auto child = before.getChild (i);
-        if (! child.hasType ("PARAM"))
+        if (! child.hasType (vx9::keys::paramType))
             continue;
         const auto id = child.getProperty ("id").toString();
         auto* parameter = parameters.getParameter (id);

@@ -51,6 +51,9 @@ inline const juce::Identifier baseAutoRelease { "vx9BaseAutoRelease" };
 inline const juce::Identifier baseDriveType { "vx9BaseDriveType" };
 inline const juce::Identifier baseCharacter { "vx9BaseCharacter" };
 
+/** Type of the state tree's root (the parameter state's own type). */
+inline const juce::Identifier stateType { "PARAMETERS" };
+
 // The framework's child per parameter: <PARAM id="..." value="..."/>.
 inline const juce::Identifier paramType { "PARAM" };
 inline const juce::Identifier paramId { "id" };

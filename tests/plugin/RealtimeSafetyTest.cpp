@@ -67,10 +67,11 @@ TEST (RealtimeSafety, ProcessBlockNeitherAllocatesNorBlocks)
         host.processor.learnRequested = c.learn;
         {
             // A learned profile waiting for the audio thread.
-            const juce::SpinLock::ScopedLockType lock (host.processor.profileLock);
-            host.processor.pendingProfile.valid = true;
-            host.processor.pendingProfile.makeupHist.valid = true;
-            host.processor.pendingProfile.makeupHist.weight[60] = 1.0f;
+            vx9::LoudnessProfile profile;
+            profile.valid = true;
+            profile.makeupHist.valid = true;
+            profile.makeupHist.weight[60] = 1.0f;
+            host.processor.publishProfile (profile);
         }
         auto buffer = noise (2, c.blockSize, 0.9f);
         buffer.setSample (0, 0, std::numeric_limits<float>::quiet_NaN());
