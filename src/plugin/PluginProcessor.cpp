@@ -346,6 +346,11 @@ void VX9AudioProcessor::publishProfile (const vx9::LoudnessProfile& profile)
     ++profileGeneration;
 }
 
+void VX9AudioProcessor::notifyHostOfStateChange()
+{
+    updateHostDisplay (ChangeDetails().withNonParameterStateChanged (true));
+}
+
 bool VX9AudioProcessor::drainLearnCapture()
 {
     const juce::ScopedLock lock (learnLock);

@@ -270,6 +270,10 @@ public:
     vx9::LevelHistogram learnedHistogram;
     int learnRunEpoch = 0;
 
+    /** Tells the host that the saved state changed outside the parameters (learned data, the
+        drive EQ table), so that it marks the project modified. Never with stateLock held. */
+    void notifyHostOfStateChange();
+
     /** Starts a Learn run: stops a pending drive EQ job, notes the load epoch, resets the
         analyzer and the progress, then asks the audio thread to capture. The timer calls it
         when LEARN is pressed. Message thread. */

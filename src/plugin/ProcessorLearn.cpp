@@ -162,6 +162,9 @@ void VX9AudioProcessor::finishLearn()
         publishProfile (vx9::readLoudnessProfile (root));
     }
 
+    // The learned data is saved state beyond the parameters.
+    notifyHostOfStateChange();
+
     // The whole Learn is one undo step.
     undoHistory.stacks.pushNew (std::move (preLearn));
     undoHistory.candidate.reset();

@@ -131,14 +131,20 @@ void VX9AudioProcessor::collectDriveEqTable()
     driveEqPending.store (false);
 
     const auto text = vx9::driveEqToText (table);
+    bool stored = false;
     {
         const juce::ScopedLock lock (stateLock);
         if (learnIdOf (parameters.state) == jobId && table.valid)
         {
             parameters.state.setProperty (vx9::keys::driveEq, text, nullptr);
             publishProfile (vx9::readLoudnessProfile (parameters.state));
+            stored = true;
         }
     }
+    // The table is part of the saved state but no parameter: the host must be told that the
+    // project changed, or a project saved before the table arrived would stay without it.
+    if (stored)
+        notifyHostOfStateChange();
 
     if (! table.valid)
         return;
