@@ -1,6 +1,7 @@
 #include "dsp/CompressorCore.h"
 
 #include "dsp/GainLaw.h"
+#include "dsp/InputGuard.h"
 
 #include <algorithm>
 #include <cmath>
@@ -32,14 +33,17 @@ float powerDb (float power) noexcept
     return power > 0.0f ? std::max (0.5f * kDbPerNeper * std::log (power), -100.0f) : -100.0f;
 }
 
-/** Value of a makeup curve at a gain reduction: clamped at both ends, linear in between. */
+/** Value of a makeup curve at a gain reduction: the end values strictly outside the
+    breakpoints, otherwise linear in the first segment that reaches the gain reduction. A
+    repeated breakpoint (the fitted curves start with several at 0 dB) is a step: exactly at it
+    the value is the one at the segment's upper end. */
 float curveValueAt (const MakeupCurve& curve, float grDb) noexcept
 {
     const auto& x = curve.grDb;
     const auto& y = curve.correctionDb;
-    if (grDb <= x.front())
+    if (grDb < x.front())
         return y.front();
-    if (grDb >= x.back())
+    if (grDb > x.back())
         return y.back();
     for (int i = 1; i < kMakeupCurvePoints; ++i)
     {
@@ -254,14 +258,9 @@ void CompressorCore::processPiece (juce::AudioBuffer<float>& buffer, int numChan
     if (treated < 1)
         return;
 
-    // 2. Non-finite input becomes silence.
+    // 2. Input that is not audio (NaN, infinities, absurd magnitudes) becomes silence.
     for (int ch = 0; ch < treated; ++ch)
-    {
-        auto* data = buffer.getWritePointer (ch);
-        for (int i = 0; i < n; ++i)
-            if (! std::isfinite (data[i]))
-                data[i] = 0.0f;
-    }
+        silenceFaultySamples (buffer.getWritePointer (ch), n);
 
     // 3. Dry copy.
     for (int ch = 0; ch < treated; ++ch)

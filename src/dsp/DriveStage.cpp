@@ -229,12 +229,18 @@ void DriveStage::applySettings (int type, float amount) noexcept
 void DriveStage::recomputeCompensation() noexcept
 {
     // Hysteresis output scale: four passes of a fresh state over the probe; the last pass is
-    // the settled loop, scaled back to the probe's level.
+    // the settled loop, scaled back to the probe's level. The measured loop and its scale stay
+    // cached while a type without hysteresis plays, so that the scale always belongs to the
+    // cached parameters whichever way the settings came back to them.
     if (current.hysteresisMix <= 0.0f)
     {
         hysteresisScale = 1.0f;
     }
-    else if (current.hysteresis != cachedHysteresis)
+    else if (current.hysteresis == cachedHysteresis)
+    {
+        hysteresisScale = cachedHysteresisScale;
+    }
+    else
     {
         HysteresisState state;
         for (int pass = 0; pass < 4; ++pass)
@@ -248,6 +254,7 @@ void DriveStage::recomputeCompensation() noexcept
         }
         hysteresisScale = out < 1e-12 ? 1.0f : (float) std::sqrt (in / out);
         cachedHysteresis = current.hysteresis;
+        cachedHysteresisScale = hysteresisScale;
     }
 
     if (! active)

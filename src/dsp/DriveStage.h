@@ -103,8 +103,9 @@ private:
     HysteresisState hysteresis {};
     bool hysteresisInitialised = false;
     float hysteresisScale = 1.0f;
+    /** The parameters the probe loop (probeHysteresis) was measured with, and its scale. */
     HysteresisParams cachedHysteresis { -1.0f, -1.0f, -1.0f, -1.0f };
-    float cachedHysteresisMix = -1.0f;
+    float cachedHysteresisScale = 1.0f;
 
     static constexpr int kProbeLength = 384;
     std::array<float, kProbeLength> probe {};

@@ -1,5 +1,6 @@
 #include "plugin/PluginProcessor.h"
 
+#include "dsp/InputGuard.h"
 #include "plugin/ParameterIds.h"
 #include "plugin/Parameters.h"
 #include "state/LoudnessProfileReader.h"
@@ -202,13 +203,9 @@ void VX9AudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mi
     for (int ch = inputs; ch < buffer.getNumChannels(); ++ch)
         buffer.clear (ch, 0, n);
 
+    // NaN, infinities and absurd magnitudes are faults, not audio: silence before metering.
     for (int ch = 0; ch < inputs; ++ch)
-    {
-        auto* data = buffer.getWritePointer (ch);
-        for (int i = 0; i < n; ++i)
-            if (! std::isfinite (data[i]))
-                data[i] = 0.0f;
-    }
+        vx9::silenceFaultySamples (buffer.getWritePointer (ch), n);
 
     // Take a newly published profile; a busy lock leaves it for the next block.
     const int generation = profileGeneration.load();

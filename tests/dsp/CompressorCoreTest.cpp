@@ -321,3 +321,92 @@ TEST (CompressorCore, RepeatedPrepareKeepsStateAndResetJumpsToTargets)
     a.process (again, 2, s);
     EXPECT_EQ (maxDifference (fresh, again), 0.0f);
 }
+
+TEST (CompressorCore, RecoversFromAnyBurstOfBrokenInputWithinTheReleaseTime)
+{
+    // One upstream glitch must never leave the compressor silent, stuck or non-finite: after a
+    // burst of NaN, infinities, absurd magnitudes or denormals the output is back to what the
+    // clean signal gives within the release time.
+    constexpr double rate = 16000.0;
+    constexpr float kTolDb = 0.2f;
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    const float fltMax = std::numeric_limits<float>::max();
+    struct Burst
+    {
+        const char* name;
+        float value;
+        int length;
+    };
+    const Burst bursts[] = {
+        { "one NaN", nan, 1 },
+        { "50 ms of NaN", nan, 800 },
+        { "one +inf", inf, 1 },
+        { "50 ms of -inf", -inf, 800 },
+        { "one sample at 1e4 (+80 dBFS)", 1.0e4f, 1 },
+        { "one sample at 1e20", 1.0e20f, 1 },
+        { "one sample at 1e25", 1.0e25f, 1 },
+        { "50 ms at -1e30", -1.0e30f, 800 },
+        { "50 ms at the largest float", fltMax, 800 },
+        { "50 ms of denormals", 1.0e-40f, 800 },
+    };
+
+    const int burstStart = (int) (0.4 * rate);
+    const auto clean = sine (2, (int) (0.8 * rate), rate, 440.0, -12.0);
+    for (int character : { vx9::kCharacterOpto, vx9::kCharacterFet, vx9::kCharacterVca })
+    {
+        for (bool driveOn : { false, true })
+        {
+            auto s = plainVca (-30.0f, 4.0f, 6.0f);
+            s.character = character;
+            s.releaseMs = 100.0f;
+            s.autoMakeup = true;
+            s.driveOn = driveOn;
+            s.drive = 60.0f;
+            s.driveType = 2; // TAPE: hysteresis, the stage with the longest memory
+            const auto reference = render (clean, s, { 256 }, rate);
+
+            for (const auto& burst : bursts)
+            {
+                SCOPED_TRACE (juce::String (burst.name) + ", character " + juce::String (character)
+                              + (driveOn ? ", drive on" : ", drive off"));
+                auto in = clean;
+                for (int ch = 0; ch < 2; ++ch)
+                    for (int i = burstStart; i < burstStart + burst.length; ++i)
+                        in.setSample (ch, i, burst.value);
+                const auto out = render (in, s, { 256 }, rate);
+                ASSERT_TRUE (allFinite (out));
+
+                // From one release time after the burst (and the latency) on, the level is the
+                // clean signal's.
+                const int from = burstStart + burst.length + (int) (0.001 * s.releaseMs * rate) + latencyAt (rate);
+                const int count = (int) (0.1 * rate);
+                for (int ch = 0; ch < 2; ++ch)
+                    EXPECT_NEAR (rmsDb (out, ch, from, count), rmsDb (reference, ch, from, count), kTolDb);
+            }
+        }
+    }
+}
+
+TEST (CompressorCore, MakeupCurveAtARepeatedBreakpointTakesTheSegmentsUpperValue)
+{
+    // Strictly below the first breakpoint the first value holds; exactly at a repeated
+    // breakpoint the first segment reaching it (zero width) gives its upper value.
+    auto s = plainVca (-30.0f, 4.0f, 0.0f);
+    s.autoMakeup = true;
+    s.hasProfile = true;
+    s.levelHistValid = true;
+    s.levelHistWeight[10] = 1.0f; // -69.5 dBFS: far below the threshold, no reduction at all
+    ASSERT_EQ (vx9::CompressorCore::loudnessWeightedGrDb (s), 0.0f);
+
+    s.makeupCurve.valid = true;
+    const std::array<float, vx9::kMakeupCurvePoints> grDb { 0, 0, 0, 2, 4, 6, 8, 10, 12, 14, 16, 16, 16 };
+    const std::array<float, vx9::kMakeupCurvePoints> corr { 0, 0.5f, 1, 1.5f, 2, 2.5f, 3, 3.5f, 4, 4.5f, 5, 5.5f, 6 };
+    s.makeupCurve.grDb = grDb;
+    s.makeupCurve.correctionDb = corr;
+    EXPECT_EQ (vx9::CompressorCore::makeupTargetDb (s), 0.5f);
+
+    // At a repeated last breakpoint likewise: the first segment ending there.
+    s.makeupCurve.grDb = { -16, -14, -12, -10, -8, -6, -4, -2, 0, 0, 0, 0, 0 };
+    EXPECT_EQ (vx9::CompressorCore::makeupTargetDb (s), 4.0f);
+}

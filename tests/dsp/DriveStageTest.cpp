@@ -290,3 +290,50 @@ TEST (DriveStage, DifferenceSignalIsAlignedWithTheDelayedInput)
         EXPECT_LT (toneDbOf (out, from, 5000.0), toneDbOf (delayed, from, 5000.0) - 0.5);
     }
 }
+
+TEST (DriveStage, SoundDoesNotDependOnThePathToItsSettings)
+{
+    // Each path ends at the settings a fresh stage starts with. Along the way the stage plays a
+    // little, passing through drive off or a type without hysteresis; after a reset it must
+    // sound exactly like the fresh stage (a loaded Learn measured its drive EQ table on fresh
+    // stages).
+    struct Step
+    {
+        int type;
+        float amount;
+    };
+    std::vector<std::pair<std::string, std::vector<Step>>> paths;
+    for (int type = 0; type < 4; ++type)
+        for (float amount : { 0.25f, 1.0f })
+            paths.push_back ({ std::string (kTypeNames[type]) + " " + std::to_string (amount) + " -> 0 -> again",
+                               { { type, amount }, { type, 0.0f }, { type, amount } } });
+    for (float tubeAmount : { 0.0f, 0.5f })
+        paths.push_back ({ "TAPE -> TUBE " + std::to_string (tubeAmount) + " -> TAPE",
+                           { { 2, 1.0f }, { 0, tubeAmount }, { 2, 1.0f } } });
+    paths.push_back ({ "TRANSFORMER -> TAPE -> TRANSFORMER", { { 1, 0.7f }, { 2, 0.7f }, { 1, 0.7f } } });
+
+    const auto warmUp = sineSamples (4800, kRate, 220.0, -12.0);
+    const auto probe = sineSamples (9600, kRate, 1000.0, -30.0);
+    for (const auto& [name, path] : paths)
+    {
+        SCOPED_TRACE (name);
+        vx9::DriveStage travelled;
+        travelled.prepare (kRate, 512, nullptr);
+        for (const auto& step : path)
+        {
+            travelled.applySettings (step.type, step.amount);
+            driveThrough (travelled, warmUp);
+        }
+        travelled.reset();
+        travelled.applySettings (path.back().type, path.back().amount);
+
+        vx9::DriveStage fresh;
+        fresh.prepare (kRate, 512, nullptr);
+        fresh.applySettings (path.back().type, path.back().amount);
+
+        EXPECT_EQ (travelled.compensationGain(), fresh.compensationGain());
+        const auto a = driveThrough (travelled, probe);
+        const auto b = driveThrough (fresh, probe);
+        EXPECT_EQ (maxDifference (tailOf (a, 0), tailOf (b, 0)), 0.0f);
+    }
+}
