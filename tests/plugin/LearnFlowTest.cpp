@@ -42,6 +42,35 @@ float integratedLoudness (const juce::AudioBuffer<float>& b)
 
 using vx9test::learnedDrumHost;
 using vx9test::learnedDrumState;
+
+/** A host's view of the plug-in: marks its project modified when told that the plug-in's state
+    changed beyond its parameters, and saves the plug-in's state right then. */
+struct ProjectWatcher : juce::AudioProcessorListener
+{
+    explicit ProjectWatcher (VX9AudioProcessor& p) : processor (p) { processor.addListener (this); }
+    ~ProjectWatcher() override { processor.removeListener (this); }
+
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
+    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails& details) override
+    {
+        if (! details.nonParameterStateChanged)
+            return;
+        ++modified;
+        saved.reset();
+        processor.getStateInformation (saved);
+    }
+
+    /** A property of the state saved at the last notification. */
+    juce::var savedProperty (const juce::Identifier& key) const
+    {
+        auto xml = juce::AudioProcessor::getXmlFromBinary (saved.getData(), (int) saved.getSize());
+        return xml != nullptr ? juce::ValueTree::fromXml (*xml).getProperty (key) : juce::var();
+    }
+
+    VX9AudioProcessor& processor;
+    int modified = 0;
+    juce::MemoryBlock saved;
+};
 } // namespace
 
 TEST (LearnFlow, EndToEndOnThreeMaterials)
@@ -148,14 +177,22 @@ TEST (LearnFlow, UndoWaitsForTheTableThenRestoresThePreLearnState)
     host.set (IDs::ratio, 6.0f);
     p.timerCallback();
     const auto before = p.makeSnapshot().tree;
+    ProjectWatcher project (p);
 
     ASSERT_TRUE (vx9test::learn (host, material (Material::drums), false));
     ASSERT_TRUE (p.driveEqPending.load());
     EXPECT_FALSE (p.canUndo());
     EXPECT_FALSE (p.undo());
+    // The host hears of the learned data and saves it, the table still to come.
+    EXPECT_EQ (project.modified, 1);
+    EXPECT_TRUE (project.savedProperty (vx9::keys::valid));
+    EXPECT_TRUE (project.savedProperty (vx9::keys::driveEq).isVoid());
 
     vx9test::waitForDriveEqTable (p);
     ASSERT_FALSE (p.driveEqPending.load());
+    // The table's arrival marks the project modified again; a save then keeps the table.
+    EXPECT_EQ (project.modified, 2);
+    EXPECT_FALSE (project.savedProperty (vx9::keys::driveEq).toString().isEmpty());
     const auto learned = p.makeSnapshot().tree;
     ASSERT_TRUE (p.canUndo());
     ASSERT_TRUE (p.undo());
