@@ -2,6 +2,7 @@
 
 #include <array>
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 
 namespace vx9
@@ -22,6 +23,10 @@ class LevelHistory
 {
 public:
     static constexpr int kSize = 512;
+    /** The count runs from 0 to kCountWrap - 1 and then starts again at 0: a whole number of
+        rings, so the slot of each entry (count mod 512) runs on without a jump. At 100 entries
+        a second it wraps after about 124 days of running; readers compare counts modulo it. */
+    static constexpr int kCountWrap = kSize * (1 << 21);
 
     /** Audio thread: write an entry at the count's slot and advance the count. */
     void push (const HistoryEntry& entry) noexcept
@@ -35,11 +40,12 @@ public:
         slot.outputDb.store (entry.outputDb, std::memory_order_relaxed);
         slot.gainReductionDb.store (entry.gainReductionDb, std::memory_order_relaxed);
         slot.sequence.store (seq + 2, std::memory_order_release);
-        count.store (index + 1, std::memory_order_release);
+        count.store (index + 1 < kCountWrap ? index + 1 : 0, std::memory_order_release);
     }
 
-    /** Set every entry to silence and the count to 0. Not concurrent with push(). */
-    void clear() noexcept
+    /** Set every entry to silence and the count to startCount (0 to kCountWrap - 1; other
+        values are taken modulo kCountWrap). Not concurrent with push(). */
+    void clear (int startCount = 0) noexcept
     {
         for (auto& slot : slots)
         {
@@ -47,10 +53,11 @@ public:
             slot.outputDb.store (-100.0f, std::memory_order_relaxed);
             slot.gainReductionDb.store (0.0f, std::memory_order_relaxed);
         }
-        count.store (0, std::memory_order_release);
+        count.store (((startCount % kCountWrap) + kCountWrap) % kCountWrap, std::memory_order_release);
     }
 
-    /** Entries written so far; the entry last written sits at slot (count - 1) mod 512. */
+    /** Entries written so far, modulo kCountWrap; the entry last written sits at slot
+        (count - 1) mod 512. */
     int written() const noexcept { return count.load (std::memory_order_acquire); }
 
     /** Any thread: a consistent copy of the entry at a slot (0 to 511). */

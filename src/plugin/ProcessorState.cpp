@@ -153,6 +153,16 @@ void VX9AudioProcessor::replaceStateAsNonUser (const juce::ValueTree& newState, 
             copy.setProperty (vx9::keys::appliedNuance, clamped, nullptr);
     }
 
+    // The character baseline is what AUTO plays and what TARGET decides for; one that names no
+    // character (a damaged state) would have TARGET derive settings for a character other than
+    // the one heard. It is dropped and filled anew like a missing one.
+    if (const auto* base = copy.getPropertyPointer (vx9::keys::baseCharacter))
+    {
+        const int character = roundedInt ((float) vx9::readDoubleProperty (*base, 0.0));
+        if (character < vx9::kCharacterAuto || character > vx9::kCharacterVca)
+            copy.removeProperty (vx9::keys::baseCharacter, nullptr);
+    }
+
     copy.removeProperty (vx9::keys::legacyThrCorr, nullptr);
     fillMissingBaselines (copy);
 

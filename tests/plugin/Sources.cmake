@@ -5,4 +5,5 @@ list(APPEND VX9_TEST_SOURCES
     plugin/RealtimeSafetyTest.cpp
     plugin/StateTest.cpp
     plugin/TargetAndUndoTest.cpp
-    plugin/LearnFlowTest.cpp)
+    plugin/LearnFlowTest.cpp
+    plugin/LevelHistoryTest.cpp)

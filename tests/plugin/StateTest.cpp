@@ -325,6 +325,41 @@ TEST (State, RepairsOfALoadedState)
               EXPECT_EQ (p.autoCharacter.load(), 2);
               EXPECT_FALSE (liveHasProperty (p, vx9::keys::legacyCharAuto));
           } },
+        { "a character baseline naming no character is filled anew from the character",
+          [] (Tree& t) {
+              t.setProperty (vx9::keys::baseCharacter, 7.0, nullptr);
+              paramChild (t, "character").setProperty ("value", 0.0, nullptr);
+          },
+          [] (VX9AudioProcessor& p) {
+              // AUTO then plays VCA, and TARGET decides for VCA too.
+              EXPECT_EQ ((double) liveProperty (p, vx9::keys::baseCharacter), 0.0);
+              EXPECT_EQ (p.autoCharacter.load(), 0);
+              EXPECT_EQ (p.effectiveCharacter(), vx9::kCharacterVca);
+          } },
+        { "a negative character baseline likewise",
+          [] (Tree& t) {
+              t.setProperty (vx9::keys::baseCharacter, -2.0, nullptr);
+              paramChild (t, "character").setProperty ("value", 2.0, nullptr);
+          },
+          [] (VX9AudioProcessor& p) {
+              EXPECT_EQ ((double) liveProperty (p, vx9::keys::baseCharacter), 2.0);
+              EXPECT_EQ (p.autoCharacter.load(), 2);
+          } },
+        { "a character baseline rounding to 4 likewise",
+          [] (Tree& t) {
+              t.setProperty (vx9::keys::baseCharacter, 3.6, nullptr);
+              paramChild (t, "character").setProperty ("value", 0.0, nullptr);
+          },
+          [] (VX9AudioProcessor& p) {
+              EXPECT_EQ ((double) liveProperty (p, vx9::keys::baseCharacter), 0.0);
+              EXPECT_EQ (p.effectiveCharacter(), vx9::kCharacterVca);
+          } },
+        { "a character baseline of 3.4 plays VCA and stays",
+          [] (Tree& t) { t.setProperty (vx9::keys::baseCharacter, 3.4, nullptr); },
+          [] (VX9AudioProcessor& p) {
+              EXPECT_EQ ((double) liveProperty (p, vx9::keys::baseCharacter), 3.4);
+              EXPECT_EQ (p.autoCharacter.load(), 3);
+          } },
         { "a missing parameter takes its default, not the previous value",
           [] (Tree& t) {
               removeParam (t, "ratio");
