@@ -100,7 +100,8 @@ DriveEqWorker::DriveEqWorker() : juce::Thread ("VX9 drive eq table")
 
 DriveEqWorker::~DriveEqWorker()
 {
-    stop();
+    signalThreadShouldExit();
+    waitForThreadToExit (-1);
 }
 
 void DriveEqWorker::run()
@@ -122,7 +123,7 @@ void DriveEqWorker::stop()
 {
     signalThreadShouldExit();
     // The job belongs to the thread until it has ended; a thread that overran the wait keeps it.
-    if (waitForThreadToExit (kStopTimeoutMs))
+    if (waitForThreadToExit (stopTimeoutMs))
         job = DriveEqJob {};
 
     const std::lock_guard<std::mutex> lock (resultLock);
@@ -131,18 +132,18 @@ void DriveEqWorker::stop()
     resultReady = false;
 }
 
-void DriveEqWorker::startJob (DriveEqJob newJob)
+bool DriveEqWorker::startJob (DriveEqJob newJob)
 {
     stop();
     if (isThreadRunning())
-        return;
+        return false;
     {
         const std::lock_guard<std::mutex> lock (resultLock);
         result = DriveEqTable {};
         resultReady = false;
     }
     job = std::move (newJob);
-    startThread (juce::Thread::Priority::background);
+    return startThread (juce::Thread::Priority::background);
 }
 
 bool DriveEqWorker::takeResult (DriveEqTable& table)

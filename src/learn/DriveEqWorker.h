@@ -54,7 +54,9 @@ public:
     static constexpr int kStopTimeoutMs = 30000;
 
     DriveEqWorker();
-    /** Stops a running job. */
+    /** Asks a running job to stop and waits for the thread to end however long it takes (the
+        renders look for the request between blocks): the thread uses the job and the result,
+        which go with this object. */
     ~DriveEqWorker() override;
 
     /** The thread body: computes the table of the current job and, unless the thread was asked
@@ -67,15 +69,20 @@ public:
     void stop();
 
     /** Stops any running job, clears the result, takes over the job and starts the thread at
-        background priority. The caller keeps its own bookkeeping (the processor's
+        background priority; true when it started. False, with the job dropped, when the
+        previous thread overran the stop wait and still runs (a starved background thread): no
+        result will come for it. The caller keeps its own bookkeeping (the processor's
         driveEqPending and pendingLearnId). Message thread. */
-    void startJob (DriveEqJob newJob);
+    bool startJob (DriveEqJob newJob);
 
     /** When a result is ready: copies it to table, clears result and resultReady and returns
         true; otherwise returns false and leaves table alone. Takes resultLock. Any thread. */
     bool takeResult (DriveEqTable& table);
     /** The same, also giving the learn identifier of the job that measured the table. */
     bool takeResult (DriveEqTable& table, int& learnId);
+
+    /** The wait of stop() in ms; kStopTimeoutMs unless a test shortens it. Message thread. */
+    int stopTimeoutMs = kStopTimeoutMs;
 
     /** The current job; read only while the thread is not running. Message thread. */
     const DriveEqJob& currentJob() const noexcept { return job; }

@@ -66,7 +66,7 @@ VX9AudioProcessor::VX9AudioProcessor()
     bypassParameter = parameters.getParameter (IDs::bypass.getParamID());
 
     {
-        const juce::ScopedLock lock (stateLock);
+        const StateScope scope (*this);
         auto state = parameters.state;
         state.setProperty (vx9::keys::appliedSource, juce::roundToInt (sourceValue->load()), nullptr);
         state.setProperty (vx9::keys::appliedNuance, juce::roundToInt (nuanceValue->load()), nullptr);
@@ -78,7 +78,7 @@ VX9AudioProcessor::VX9AudioProcessor()
     {
         vx9::LoudnessProfile profile;
         {
-            const juce::ScopedLock lock (stateLock);
+            const StateScope scope (*this);
             profile = vx9::readLoudnessProfile (parameters.state);
         }
         publishProfile (profile);
@@ -96,7 +96,7 @@ VX9AudioProcessor::~VX9AudioProcessor()
 //==============================================================================
 double VX9AudioProcessor::getTailLengthSeconds() const
 {
-    return 2.0 * core.latency / currentSampleRate;
+    return 2.0 * core.latency / currentSampleRate.load();
 }
 
 juce::AudioProcessorEditor* VX9AudioProcessor::createEditor()
@@ -143,6 +143,7 @@ void VX9AudioProcessor::prepareToPlay (double sampleRate, int)
         learnCaptureState.store (0);
         learnCapture.prepare (std::max (8192, (int) sampleRate), numChannels >= 2);
         learnAnalyzer.prepare (sampleRate);
+        learnCaptureRate = sampleRate;
     }
     learnActive = false;
     learnProgress.store (0.0f);

@@ -80,8 +80,36 @@ public:
     std::shared_ptr<std::atomic<int>> currentSourceIndex;
     /** Parameters and the state tree. */
     juce::AudioProcessorValueTreeState parameters;
-    /** Guards the state tree; every reader or writer outside the audio thread takes it. */
+    /** Guards the state tree; every reader or writer outside the audio thread takes it. The
+        processor's own code takes it through a StateScope. */
     juce::CriticalSection stateLock;
+
+    /** Holds stateLock for a group of state reads and writes. Parameter values written inside
+        (setParam, writeWithBaseline, a state replace) change at once, for readers of the
+        parameters and of the state alike, but the parameter listeners (the host, the audio
+        thread's raw values, editor attachments) hear of them only after the outermost scope has
+        released the lock. A host that takes a lock of its own in its parameter callback while
+        another of its threads saves the state can thus never deadlock with the plug-in. */
+    class StateScope
+    {
+    public:
+        explicit StateScope (const VX9AudioProcessor& processor);
+        ~StateScope();
+
+    private:
+        const VX9AudioProcessor& owner;
+        JUCE_DECLARE_NON_COPYABLE (StateScope)
+    };
+
+    /** A copy of the state tree as it is saved: every parameter at its present value, including
+        values whose listeners have not been told yet. Takes stateLock. Any thread but the audio
+        thread. */
+    juce::ValueTree copyStateForSave();
+
+    /** A parameter's present value in its own units, read from the parameter itself (the raw
+        values the audio thread reads follow once the listeners have been told). Message
+        thread and host threads. */
+    float plainValue (const juce::ParameterID& id) const;
 
     /** Learned profile: written by the message thread under profileLock, taken by the audio
         thread at the start of a block when the lock is free. */
@@ -152,7 +180,10 @@ public:
     std::atomic<int> pendingLearnId { 0 };
 
     /** Sample rate of the last preparation (44100 before the first). */
-    double currentSampleRate = 44100.0;
+    std::atomic<double> currentSampleRate { 44100.0 };
+    /** The rate of the audio a Learn run captures: the host rate of the last preparation.
+        Guarded by learnLock, together with the capture and the analyzer. */
+    double learnCaptureRate = 44100.0;
 
     /** The compressor; owned by the audio thread once prepared. */
     vx9::CompressorCore core;
@@ -262,7 +293,7 @@ public:
     void applyLearnResult (const vx9::LearnResult& result, bool keepUserEdits, int autoChoice);
     /** The makeup curves of OPTO, FET and VCA for a result on the learned measurements, the
         level histogram and the mono capture. */
-    void computeMakeupProfile (const vx9::LearnResult& result, const std::vector<float>& mono,
+    void computeMakeupProfile (const vx9::LearnResult& result, const std::vector<float>& mono, double sampleRate,
                                std::array<vx9::MakeupCurve, 3>& out) const;
 
     vx9::LearnMeasurements learnedMeasurements;
@@ -283,6 +314,24 @@ public:
     void timerCallback() override;
 
 private:
+    /** A parameter written inside a StateScope whose listeners are still to be told; gesture:
+        the change is an automatic edit that the host sees as one gesture. */
+    struct UnsentChange
+    {
+        juce::AudioProcessorParameter* parameter = nullptr;
+        bool gesture = false;
+    };
+    /** Sets a parameter (normalised value) inside the current StateScope and notes it for the
+        listeners; with onlyIfChanged only when its value moved. */
+    void writeParameterInScope (juce::AudioProcessorParameter& parameter, float normalisedValue, bool gesture,
+                                bool onlyIfChanged = false);
+    /** Leaves a StateScope: the outermost one releases stateLock, then tells the listeners of
+        every change written inside. */
+    void leaveStateScope() const;
+    /** Both guarded by stateLock. */
+    mutable std::vector<UnsentChange> unsentChanges;
+    mutable int stateScopeDepth = 0;
+
     /** Re-decides learned settings after a Source or Detail change (timer, state lock held). */
     void reconcileSource();
     /** Takes a finished drive EQ table into the state and the matching undo steps (timer). */

@@ -30,9 +30,9 @@ int drawLearnId (int previous)
 } // namespace
 
 void VX9AudioProcessor::computeMakeupProfile (const vx9::LearnResult& result, const std::vector<float>& mono,
-                                              std::array<vx9::MakeupCurve, 3>& out) const
+                                              double sampleRate, std::array<vx9::MakeupCurve, 3>& out) const
 {
-    out = vx9::computeMakeupCurves (result, mono, learnedMeasurements.trace, learnedHistogram, currentSampleRate);
+    out = vx9::computeMakeupCurves (result, mono, learnedMeasurements.trace, learnedHistogram, sampleRate);
 }
 
 void VX9AudioProcessor::finishLearn()
@@ -61,12 +61,15 @@ void VX9AudioProcessor::finishLearn()
     auto preLearn = makeSnapshot();
 
     // What the run was decided with, and the captured audio.
-    const int source = (int) std::lround (sourceValue->load());
-    const int nuance = (int) std::lround (nuanceValue->load());
-    const int character = (int) std::lround (characterValue->load());
+    const int source = (int) std::lround (plainValue (IDs::source));
+    const int nuance = (int) std::lround (plainValue (IDs::nuance));
+    const int character = (int) std::lround (plainValue (IDs::character));
+    // The audio comes with its rate: a host may prepare for another rate on its own thread.
+    double captureRate = 44100.0;
     {
         const juce::ScopedLock lock (learnLock);
         learnAnalyzer.takeCapture (mono, channels);
+        captureRate = learnCaptureRate;
     }
 
     // The decision, with ratio, knee and threshold from the profile's own target.
@@ -89,12 +92,12 @@ void VX9AudioProcessor::finishLearn()
                                           : vx9::decide (learnedMeasurements, source, nuance, 0).character;
 
     // Makeup data, before any lock is taken.
-    learnedHistogram = vx9::computeLevelHistogram (mono, currentSampleRate);
+    learnedHistogram = vx9::computeLevelHistogram (mono, captureRate);
     juce::String histogramText, curveText;
     if (learnedHistogram.valid)
     {
         std::array<vx9::MakeupCurve, 3> curves;
-        computeMakeupProfile (result, mono, curves);
+        computeMakeupProfile (result, mono, captureRate, curves);
         histogramText = vx9::levelHistogramToText (learnedHistogram);
         curveText = vx9::makeupCurveSetToText (curves);
     }
@@ -102,7 +105,7 @@ void VX9AudioProcessor::finishLearn()
     int learnId = 0;
     {
         // A host load during the run discards it.
-        const juce::ScopedLock lock (stateLock);
+        const StateScope scope (*this);
         if (loadEpoch.load() != learnRunEpoch)
         {
             lastLearnResult = {};
@@ -171,7 +174,7 @@ void VX9AudioProcessor::finishLearn()
 
     // The parameters, unless a host load came in meanwhile.
     {
-        const juce::ScopedLock lock (stateLock);
+        const StateScope scope (*this);
         if (loadEpoch.load() == learnRunEpoch)
             applyLearnResult (lastLearnResult, false, autoChoice);
     }
@@ -180,7 +183,7 @@ void VX9AudioProcessor::finishLearn()
     vx9::LoudnessProfile profileNow;
     vx9::CompressorSettings jobSettings;
     {
-        const juce::ScopedLock lock (stateLock);
+        const StateScope scope (*this);
         profileNow = vx9::readLoudnessProfile (parameters.state);
         if (profileNow.valid)
             jobSettings = currentSettings (profileNow);
@@ -188,14 +191,17 @@ void VX9AudioProcessor::finishLearn()
     if (profileNow.valid)
     {
         vx9::DriveEqJob job;
-        job.sampleRate = currentSampleRate;
+        job.sampleRate = captureRate;
         job.learnId = learnId;
         job.settings = jobSettings;
         job.monoAudio = std::move (mono);
         job.channelAudio = std::move (channels);
-        driveEqPending.exchange (true);
+        // A refused start (the previous job's thread overran its stop wait) brings no table:
+        // nothing may then wait for one, or undo would stay disabled.
         pendingLearnId.exchange (learnId);
-        driveEqWorker.startJob (std::move (job));
+        driveEqPending.exchange (true);
+        if (! driveEqWorker.startJob (std::move (job)))
+            driveEqPending.exchange (false);
     }
     else
     {
@@ -221,7 +227,7 @@ void VX9AudioProcessor::applyLearnResult (const vx9::LearnResult& r, bool keepUs
 
     {
         // Learn never writes the Character control: its choice lives in the character baseline.
-        const juce::ScopedLock lock (stateLock);
+        const StateScope scope (*this);
         if (const auto* entry = vx9::baseline::find (IDs::character.getParamID()))
             parameters.state.setProperty (*entry->key, (double) autoChoice, nullptr);
         parameters.state.setProperty (vx9::keys::appliedCharacter, r.character, nullptr);

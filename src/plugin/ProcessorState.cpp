@@ -28,13 +28,80 @@ int roundedInt (float value) noexcept
 } // namespace
 
 //==============================================================================
+VX9AudioProcessor::StateScope::StateScope (const VX9AudioProcessor& processor) : owner (processor)
+{
+    owner.stateLock.enter();
+    ++owner.stateScopeDepth;
+}
+
+VX9AudioProcessor::StateScope::~StateScope()
+{
+    owner.leaveStateScope();
+}
+
+void VX9AudioProcessor::leaveStateScope() const
+{
+    std::vector<UnsentChange> changes;
+    if (--stateScopeDepth == 0)
+        changes.swap (unsentChanges);
+    stateLock.exit();
+
+    // The lock is free: now the host, the raw values and the attachments may hear of it. Each
+    // parameter reports the value it holds now, which a later write may have moved on.
+    for (const auto& change : changes)
+    {
+        if (change.gesture)
+            change.parameter->beginChangeGesture();
+        change.parameter->sendValueChangedMessageToListeners (change.parameter->getValue());
+        if (change.gesture)
+            change.parameter->endChangeGesture();
+    }
+}
+
+void VX9AudioProcessor::writeParameterInScope (juce::AudioProcessorParameter& parameter, float normalisedValue,
+                                               bool gesture, bool onlyIfChanged)
+{
+    jassert (stateScopeDepth > 0);
+    const float before = parameter.getValue();
+    parameter.setValue (normalisedValue);
+    if (onlyIfChanged && parameter.getValue() == before)
+        return;
+    for (auto& change : unsentChanges)
+    {
+        if (change.parameter == &parameter)
+        {
+            change.gesture = change.gesture || gesture;
+            return;
+        }
+    }
+    unsentChanges.push_back ({ &parameter, gesture });
+}
+
+float VX9AudioProcessor::plainValue (const juce::ParameterID& id) const
+{
+    const auto* parameter = parameters.getParameter (id.getParamID());
+    return parameter != nullptr ? parameter->convertFrom0to1 (parameter->getValue()) : 0.0f;
+}
+
+juce::ValueTree VX9AudioProcessor::copyStateForSave()
+{
+    const StateScope scope (*this);
+    // The framework's copy holds the values its listeners last heard; a value written in a
+    // scope whose listeners are still being told is taken from the parameter itself.
+    auto copy = parameters.copyState();
+    for (const auto* id : IDs::all)
+        vx9::setParamValueInTree (copy, id->getParamID(), plainValue (*id));
+    return copy;
+}
+
+//==============================================================================
 void VX9AudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
     juce::ValueTree copy;
     int version = 1;
     {
-        const juce::ScopedLock lock (stateLock);
-        copy = parameters.copyState();
+        const StateScope scope (*this);
+        copy = copyStateForSave();
         version = stateVersion;
     }
     copy.setProperty (vx9::kStateVersionKey, version, nullptr);
@@ -50,7 +117,7 @@ void VX9AudioProcessor::setStateInformation (const void* data, int sizeInBytes)
     if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (vx9::keys::stateType.toString()))
         return;
 
-    const juce::ScopedLock lock (stateLock);
+    const StateScope scope (*this);
     ++loadEpoch;
     replaceStateAsNonUser (vx9::treeFromXml (*xml), true);
 }
@@ -58,7 +125,7 @@ void VX9AudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 //==============================================================================
 void VX9AudioProcessor::replaceStateAsNonUser (const juce::ValueTree& newState, bool fromHost)
 {
-    const juce::ScopedLock lock (stateLock);
+    const StateScope scope (*this);
 
     if (fromHost)
         stateReplaced = true;
@@ -166,10 +233,25 @@ void VX9AudioProcessor::replaceStateAsNonUser (const juce::ValueTree& newState, 
     copy.removeProperty (vx9::keys::legacyThrCorr, nullptr);
     fillMissingBaselines (copy);
 
+    // The framework applies PARAM values itself and would tell every listener at once, inside
+    // the lock. It is handed the values its listeners already know instead; the loaded values
+    // are written in this scope, and the listeners hear of those that moved once it ends.
+    std::vector<std::pair<juce::RangedAudioParameter*, float>> loaded;
+    for (const auto* id : IDs::all)
+    {
+        auto* parameter = parameters.getParameter (id->getParamID());
+        float value = 0.0f;
+        if (parameter == nullptr || ! vx9::paramValueInTree (copy, id->getParamID(), value))
+            continue;
+        loaded.emplace_back (parameter, value);
+        vx9::setParamValueInTree (copy, id->getParamID(), parameters.getRawParameterValue (id->getParamID())->load());
+    }
     parameters.replaceState (copy);
+    for (const auto& [parameter, value] : loaded)
+        writeParameterInScope (*parameter, parameter->convertTo0to1 (value), false, true);
 
     syncAutoCharacter();
-    currentSourceIndex->exchange (juce::roundToInt (sourceValue->load()));
+    currentSourceIndex->exchange (juce::roundToInt (plainValue (IDs::source)));
 
     publishProfile (vx9::readLoudnessProfile (parameters.state));
 }
@@ -177,7 +259,7 @@ void VX9AudioProcessor::replaceStateAsNonUser (const juce::ValueTree& newState, 
 //==============================================================================
 void VX9AudioProcessor::fillMissingBaselines (juce::ValueTree& state) const
 {
-    const juce::ScopedLock lock (stateLock);
+    const StateScope scope (*this);
 
     const bool legacyAuto = (bool) state.getProperty (vx9::keys::legacyCharAuto, false);
     for (const auto& entry : vx9::baseline::entries())
@@ -205,7 +287,7 @@ void VX9AudioProcessor::syncAutoCharacter()
 {
     int character = 0;
     {
-        const juce::ScopedLock lock (stateLock);
+        const StateScope scope (*this);
         if (const auto* base = parameters.state.getPropertyPointer (vx9::keys::baseCharacter))
             character = roundedInt ((float) vx9::readDoubleProperty (*base, 0.0));
     }

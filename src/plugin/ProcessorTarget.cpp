@@ -23,7 +23,7 @@ float normalised (const juce::NormalisableRange<float>& range, float value)
 
 int VX9AudioProcessor::effectiveCharacter() const
 {
-    const int chosen = (int) std::lround (characterValue->load());
+    const int chosen = (int) std::lround (plainValue (IDs::character));
     if (chosen != 0)
         return juce::jlimit (1, 3, chosen);
     const int automatic = autoCharacter.load();
@@ -35,10 +35,9 @@ void VX9AudioProcessor::setParam (const juce::ParameterID& id, float value)
     auto* parameter = parameters.getParameter (id.getParamID());
     if (parameter == nullptr)
         return;
-    const float normalisedValue = parameter->convertTo0to1 (value);
-    parameter->beginChangeGesture();
-    parameter->setValueNotifyingHost (normalisedValue);
-    parameter->endChangeGesture();
+    // The host hears of it as one gesture once no StateScope holds the lock any more.
+    const StateScope scope (*this);
+    writeParameterInScope (*parameter, parameter->convertTo0to1 (value), true);
 }
 
 void VX9AudioProcessor::writeWithBaseline (const juce::ParameterID& id, float value, bool keepUserEdits)
@@ -48,7 +47,7 @@ void VX9AudioProcessor::writeWithBaseline (const juce::ParameterID& id, float va
     if (parameter == nullptr || entry == nullptr)
         return;
 
-    const juce::ScopedLock lock (stateLock);
+    const StateScope scope (*this);
     const auto& range = parameter->getNormalisableRange();
     const float current = parameter->convertFrom0to1 (parameter->getValue());
     auto root = parameters.state;
@@ -88,7 +87,7 @@ void VX9AudioProcessor::writeWithBaseline (const juce::ParameterID& id, float va
 
 VX9AudioProcessor::StateSnapshot VX9AudioProcessor::snapshotState() const
 {
-    const juce::ScopedLock lock (stateLock);
+    const StateScope scope (*this);
     StateSnapshot snapshot;
     snapshot.generation = learnGeneration.load();
     const auto& root = parameters.state;
@@ -152,7 +151,7 @@ bool VX9AudioProcessor::setTarget (float requestedDb)
     if (learnRequested.load() || learnActive.load())
         return false;
 
-    const auto [source, nuance] = sourceAndNuance (sourceValue->load(), nuanceValue->load());
+    const auto [source, nuance] = sourceAndNuance (plainValue (IDs::source), plainValue (IDs::nuance));
     const auto snapshot = snapshotState();
     if (! snapshot.valid || ! snapshot.hasTarget)
         return false;
@@ -164,7 +163,7 @@ bool VX9AudioProcessor::setTarget (float requestedDb)
     const auto derived = vx9::applyTargetRule (newTarget, base->measurements, base->result, base->profile);
 
     {
-        const juce::ScopedLock lock (stateLock);
+        const StateScope scope (*this);
         const auto& root = parameters.state;
         const int learnId = vx9::readIntProperty (root.getProperty (vx9::keys::learnId), 0);
         if (learnId != snapshot.learnId)
@@ -184,7 +183,7 @@ bool VX9AudioProcessor::setTarget (float requestedDb)
 
 void VX9AudioProcessor::writeTargetState (float targetDb)
 {
-    const juce::ScopedLock lock (stateLock);
+    const StateScope scope (*this);
     parameters.state.setProperty (vx9::keys::targetDb, vx9::storedTargetDb (targetDb), nullptr);
 }
 
@@ -204,7 +203,7 @@ void VX9AudioProcessor::refreshTargetView()
         return unavailable();
 
     const auto snapshot = snapshotState();
-    const auto [source, nuance] = sourceAndNuance (sourceValue->load(), nuanceValue->load());
+    const auto [source, nuance] = sourceAndNuance (plainValue (IDs::source), plainValue (IDs::nuance));
     if (! snapshot.valid || ! snapshot.hasTarget)
         return unavailable();
     const auto* base = ensureTargetBase (source, nuance, snapshot, snapshot.appliedCharacter);
@@ -216,7 +215,7 @@ void VX9AudioProcessor::refreshTargetView()
 
     bool detached = false;
     {
-        const juce::ScopedLock lock (stateLock);
+        const StateScope scope (*this);
         const auto& root = parameters.state;
         for (const auto* id : { &IDs::threshold, &IDs::ratio, &IDs::knee })
         {

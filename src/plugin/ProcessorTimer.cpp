@@ -29,7 +29,7 @@ void VX9AudioProcessor::timerCallback()
     {
         int liveId = 0;
         {
-            const juce::ScopedLock lock (stateLock);
+            const StateScope scope (*this);
             liveId = learnIdOf (parameters.state);
         }
         if (liveId != pendingLearnId.load())
@@ -55,8 +55,12 @@ void VX9AudioProcessor::timerCallback()
         if (learnCaptureState.load() != 2)
             return;
         // During a gesture a run that already has its 8 s waits; a shorter one keeps counting.
-        if (gestureOpen && learnAnalyzer.isComplete())
-            return;
+        if (gestureOpen)
+        {
+            const juce::ScopedLock lock (learnLock); // a host may prepare the analyzer meanwhile
+            if (learnAnalyzer.isComplete())
+                return;
+        }
         if (drainLearnCapture() && ! gestureOpen)
             finishLearn();
     };
@@ -98,7 +102,7 @@ void VX9AudioProcessor::timerCallback()
     }
 
     {
-        const juce::ScopedLock lock (stateLock);
+        const StateScope scope (*this);
         reconcileSource();
     }
     refreshTargetView();
@@ -133,7 +137,7 @@ void VX9AudioProcessor::collectDriveEqTable()
     const auto text = vx9::driveEqToText (table);
     bool stored = false;
     {
-        const juce::ScopedLock lock (stateLock);
+        const StateScope scope (*this);
         if (learnIdOf (parameters.state) == jobId && table.valid)
         {
             parameters.state.setProperty (vx9::keys::driveEq, text, nullptr);
@@ -168,16 +172,16 @@ void VX9AudioProcessor::collectDriveEqTable()
 
 void VX9AudioProcessor::reconcileSource()
 {
-    const juce::ScopedLock lock (stateLock);
+    const StateScope scope (*this);
 
     // Detail held inside the source's list; the host sees the correction.
-    int source = (int) std::lround (sourceValue->load());
-    int nuance = (int) std::lround (nuanceValue->load());
+    int source = (int) std::lround (plainValue (IDs::source));
+    int nuance = (int) std::lround (plainValue (IDs::nuance));
     const int clamped = vx9::clampNuance (source, nuance);
     if (clamped != nuance)
         setParam (IDs::nuance, (float) clamped);
-    source = (int) std::lround (sourceValue->load());
-    nuance = (int) std::lround (nuanceValue->load());
+    source = (int) std::lround (plainValue (IDs::source));
+    nuance = (int) std::lround (plainValue (IDs::nuance));
 
     // A state without the applied keys takes the present choice; the same choice ends here.
     auto root = parameters.state;
@@ -198,7 +202,7 @@ void VX9AudioProcessor::reconcileSource()
 
     // Re-decide for the new source from the stored measurements.
     learnedMeasurements = measurements;
-    const int character = (int) std::lround (characterValue->load());
+    const int character = (int) std::lround (plainValue (IDs::character));
     auto result = vx9::decide (measurements, source, nuance, character);
     lastLearnResult = result;
     if (! result.valid)

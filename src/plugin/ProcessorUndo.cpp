@@ -9,10 +9,7 @@
 vx9::UndoSnapshot VX9AudioProcessor::makeSnapshot()
 {
     vx9::UndoSnapshot snapshot;
-    {
-        const juce::ScopedLock lock (stateLock);
-        snapshot.tree = parameters.copyState();
-    }
+    snapshot.tree = copyStateForSave();
     // Bypass is never part of a step.
     vx9::setParamValueInTree (snapshot.tree, IDs::bypass.getParamID(), 0.0f);
     return snapshot;
@@ -50,7 +47,7 @@ void VX9AudioProcessor::commitUndoCandidate()
 
     juce::var liveTarget;
     {
-        const juce::ScopedLock lock (stateLock);
+        const StateScope scope (*this);
         liveTarget = parameters.state.getProperty (vx9::keys::targetDb);
     }
     if (changed || liveTarget != before.getProperty (vx9::keys::targetDb))
@@ -150,7 +147,7 @@ bool VX9AudioProcessor::restoreSnapshot (const vx9::UndoSnapshot& snapshot, int 
     vx9::setParamValueInTree (copy, IDs::bypass.getParamID(), bypassParameter->getValue() >= 0.5f ? 1.0f : 0.0f);
 
     {
-        const juce::ScopedLock lock (stateLock);
+        const StateScope scope (*this);
         if (loadEpoch.load() != epoch)
             return false; // the host loaded a state meanwhile: it wins
         replaceStateAsNonUser (copy, false);
@@ -160,7 +157,7 @@ bool VX9AudioProcessor::restoreSnapshot (const vx9::UndoSnapshot& snapshot, int 
     undoHistory.candidate.reset();
 
     {
-        const juce::ScopedLock lock (stateLock);
+        const StateScope scope (*this);
         if (! vx9::loadMeasurements (parameters.state, learnedMeasurements, nullptr))
             learnedMeasurements = {};
     }

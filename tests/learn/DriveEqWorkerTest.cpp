@@ -264,3 +264,21 @@ TEST (DriveEqWorker, ProcessorOwnsAnIdleWorkerAndStopsItOnDestruction)
     // And constructed and destroyed without ever starting it.
     EXPECT_NO_THROW (VX9AudioProcessor {});
 }
+
+TEST (DriveEqWorker, AThreadOverrunningItsStopWaitIsNeverAbandoned)
+{
+    // A starved background thread can overrun stop()'s wait (here shortened to nothing). The
+    // next job is then refused, so that its owner does not wait for a table that will never
+    // come, and destruction still waits for the thread, which uses the job it holds.
+    auto worker = std::make_unique<vx9::DriveEqWorker>();
+    worker->stopTimeoutMs = 0;
+    bool refused = false;
+    for (int attempt = 0; attempt < 5 && ! refused; ++attempt) // the old thread may just end
+    {
+        startLongJob (*worker);
+        refused = ! worker->startJob (noiseJob (0.5, 11));
+    }
+    ASSERT_TRUE (refused);
+    EXPECT_TRUE (worker->isThreadRunning());
+    EXPECT_LT (millisecondsOf ([&] { worker.reset(); }), kPromptStopMs);
+}

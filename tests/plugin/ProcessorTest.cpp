@@ -250,7 +250,7 @@ TEST (Processor, RepeatedPrepareKeepsEverythingANewRateRestarts)
     EXPECT_EQ (b.processor.meterInputPeak.load(), 0.0f);
     EXPECT_EQ (b.processor.levelHistory.written(), 0);
     EXPECT_EQ (b.processor.historySlotSamples.load(), 960);
-    EXPECT_EQ (b.processor.currentSampleRate, 96000.0);
+    EXPECT_EQ (b.processor.currentSampleRate.load(), 96000.0);
 }
 
 TEST (Processor, ReleaseClearsHistoryAndForcesAFullPrepare)

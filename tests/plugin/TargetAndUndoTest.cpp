@@ -4,6 +4,7 @@
 #include "../common/LearnDriver.h"
 #include "../common/LearnedFixture.h"
 #include "../common/Program.h"
+#include "../common/StateBlobs.h"
 
 #include "learn/SourceProfile.h"
 #include "plugin/ParameterIds.h"
@@ -12,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <future>
+#include <mutex>
 #include <set>
 #include <thread>
 
@@ -337,4 +340,102 @@ TEST (Undo, HostThreadAndMessageThreadTogether)
     EXPECT_TRUE ((bool) check.stateProperty (vx9::keys::valid));
     EXPECT_EQ (ratiosSeen.count (check.param (IDs::ratio)), 1u);
     EXPECT_GT ((double) check.stateProperty (vx9::keys::targetDb), 0.9);
+}
+
+namespace
+{
+/** A host whose parameter callback takes a lock of its own, which another of its threads holds
+    while it saves the project. The first parameter callback on the calling (message) thread
+    starts such a save and then asks for the host's lock: if the plug-in still held its state
+    lock, the save could not finish and the two would wait for each other. The wait is bounded
+    here, so a would-be deadlock shows up as a timed-out wait instead of a hang. */
+struct LockingHost : juce::AudioProcessorListener
+{
+    explicit LockingHost (VX9AudioProcessor& p) : processor (p) { processor.addListener (this); }
+    ~LockingHost() override
+    {
+        processor.removeListener (this);
+        if (saver.joinable())
+            saver.join();
+    }
+
+    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override
+    {
+        if (! armed || std::this_thread::get_id() != messageThread)
+            return;
+        armed = false;
+        std::promise<void> holding;
+        saver = std::thread ([this, &holding] {
+            const std::lock_guard<std::timed_mutex> lock (hostLock);
+            holding.set_value();
+            processor.getStateInformation (savedMeanwhile);
+        });
+        holding.get_future().wait();
+        std::this_thread::sleep_for (std::chrono::milliseconds (20)); // the save is under way
+        if (hostLock.try_lock_for (std::chrono::seconds (2)))
+            hostLock.unlock();
+        else
+            deadlocked = true;
+    }
+
+    /** Arms the host, runs an operation, and waits for the save it started. */
+    void during (const std::function<void()>& operation)
+    {
+        armed = true;
+        messageThread = std::this_thread::get_id();
+        operation();
+        if (saver.joinable())
+            saver.join();
+    }
+
+    VX9AudioProcessor& processor;
+    std::timed_mutex hostLock;
+    std::thread saver;
+    std::thread::id messageThread;
+    bool armed = false;
+    bool deadlocked = false;
+    juce::MemoryBlock savedMeanwhile;
+};
+} // namespace
+
+TEST (HostThreads, ParameterCallbacksComeOnlyAfterTheStateLockIsFree)
+{
+    // Every writer that changes parameters together with the state: the host hears of it only
+    // once the state lock is free, and a save made meanwhile holds the finished change.
+    struct Case
+    {
+        const char* name;
+        std::function<void (Host&)> setUp;
+        std::function<void (Host&)> operation;
+    };
+    const Case cases[] = {
+        { "TARGET", [] (Host&) {}, [] (Host& h) { EXPECT_TRUE (h.processor.setTarget (kDrumKickTarget + 2.0f)); } },
+        { "a baseline write", [] (Host&) {}, [] (Host& h) { h.processor.writeWithBaseline (IDs::ratio, 7.0f, false); } },
+        { "the source reconcile", [] (Host& h) { h.set (IDs::source, 1.0f); },
+          [] (Host& h) { h.processor.timerCallback(); } },
+        { "undo of a TARGET move",
+          [] (Host& h) {
+              h.processor.beginUserGesture();
+              ASSERT_TRUE (h.processor.setTarget (kDrumKickTarget + 3.0f));
+              h.processor.endUserGesture();
+          },
+          [] (Host& h) { EXPECT_TRUE (h.processor.undo()); } },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        Host host;
+        host.load (learnedState());
+        c.setUp (host);
+        LockingHost daw (host.processor);
+        daw.during ([&] { c.operation (host); });
+        EXPECT_FALSE (daw.deadlocked);
+
+        // The save made while the host was being told holds the whole change.
+        ASSERT_GT (daw.savedMeanwhile.getSize(), 0u);
+        juce::MemoryBlock now;
+        host.processor.getStateInformation (now);
+        EXPECT_TRUE (vx9test::treeOfBlob (daw.savedMeanwhile).isEquivalentTo (vx9test::treeOfBlob (now)));
+    }
 }
