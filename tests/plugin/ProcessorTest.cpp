@@ -76,14 +76,16 @@ TEST (Processor, ExtraChannelsOfTheBufferComeOutSilent)
     EXPECT_EQ (buffer.getMagnitude (1, 0, 2048), 0.0f);
 }
 
-TEST (Processor, NonFiniteInputIsSilenceForOutputAndMeters)
+TEST (Processor, FaultyInputIsSilenceForOutputAndMeters)
 {
+    // NaN, infinities and magnitudes no audio reaches (+60 dBFS and beyond) alike.
     OfflineHost host;
     squash (host);
     auto buffer = sine (2, 4096, 48000.0, 997.0, -12.0);
+    const float faults[] = { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                             1.0e25f, -1.0e4f };
     for (int i = 0; i < 4096; i += 3)
-        buffer.setSample (i % 2, i, (i % 6 == 0) ? std::numeric_limits<float>::quiet_NaN()
-                                                 : std::numeric_limits<float>::infinity());
+        buffer.setSample (i % 2, i, faults[(i / 3) % 4]);
     host.run (buffer);
     EXPECT_TRUE (allFinite (buffer));
     const float inputPeak = host.processor.meterInputPeak.exchange (0.0f);
