@@ -1,4 +1,4 @@
-# Plug-in wrappers. Debian's JUCE 7.0.5 writes a broken LV2 export; both faults are mended here.
+# Plug-in wrappers. Debian's JUCE 7.0.5 writes a broken LV2 export; its faults are mended here.
 
 # 1. JUCE defines JucePlugin_LV2URI as the product name before it reads LV2URI, so the binary's
 #    descriptor would not match the TTL. The URI is defined once, PUBLIC on the shared code target
@@ -17,6 +17,17 @@ unset(_vx9_definitions)
 add_custom_command(TARGET VX9_LV2 POST_BUILD
     COMMAND ${CMAKE_COMMAND} -DTTL_FILE=$<TARGET_FILE_DIR:VX9_LV2>/dsp.ttl
             -P ${CMAKE_SOURCE_DIR}/cmake/FixLv2ScalePoints.cmake
+    VERBATIM)
+
+# 3. The Bypass parameter is exported twice: as the lv2:enabled port, which hosts drive with their
+#    own bypass switch and which JUCE's LV2 wrapper copies into the parameter before every block,
+#    and as an ordinary LV2 parameter that a host shows beside it but whose changes that copy
+#    undoes a block later. Take the parameter out of the host's view (dsp.ttl's patch lists and its
+#    description), so that a host shows one bypass, its own; the plug-in keeps the parameter,
+#    which follows the host's switch and is saved with the state. The id is ParameterIds.h's.
+add_custom_command(TARGET VX9_LV2 POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -DTTL_FILE=$<TARGET_FILE_DIR:VX9_LV2>/dsp.ttl -DPARAMETER=bypass
+            -P ${CMAKE_SOURCE_DIR}/cmake/HideLv2BypassParameter.cmake
     VERBATIM)
 
 set(VX9_LV2_BUNDLE_DIR "$<TARGET_FILE_DIR:VX9_LV2>")

@@ -110,6 +110,27 @@ std::map<juce::String, float> pluginState (juce::AudioPluginInstance& plugin)
     return values;
 }
 
+/** The indices of every parameter the host shows as a bypass switch. */
+std::vector<int> bypassControls (juce::AudioPluginInstance& plugin)
+{
+    std::vector<int> indices;
+    for (auto* p : plugin.getParameters())
+        if (p->getName (64).containsIgnoreCase ("bypass"))
+            indices.push_back (p->getParameterIndex());
+    return indices;
+}
+
+/** How far the output lies below the input, aligned by the latency, over [start, start + count)
+    of the output: RMS in dB, the mean over the channels. */
+double alignedDropDb (const juce::AudioBuffer<float>& input, const juce::AudioBuffer<float>& output, int latency,
+                      int start, int count)
+{
+    double drop = 0.0;
+    for (int ch = 0; ch < output.getNumChannels(); ++ch)
+        drop += rmsDb (input, ch, start - latency, count) - rmsDb (output, ch, start, count);
+    return drop / output.getNumChannels();
+}
+
 /** One LV2 world for the suite, with the build's bundle folder loaded. */
 class Lv2Host : public ::testing::Test
 {
@@ -198,6 +219,7 @@ TEST_F (Lv2Host, ParametersHaveTheirNamesRangesAndDefaults)
         const char* name;
         float minimum, maximum, defaultValue;
         std::vector<juce::String> labels; // for enumerations, in index order
+        bool offered = true;              // shown to the host as a parameter of its own
     };
     const juce::StringArray offOn { "Off", "On" };
     const Case cases[] = {
@@ -215,7 +237,8 @@ TEST_F (Lv2Host, ParametersHaveTheirNamesRangesAndDefaults)
           { "Universal", "Vocal", "Drum", "Percussion", "Bass", "Guitar", "Piano", "Keys", "Synth", "Strings",
             "Brass", "Woodwind", "MIX" } },
         { "nuance", "Detail", 0.0f, 7.0f, 0.0f, {} },
-        { "bypass", "Bypass", 0.0f, 1.0f, 0.0f, { "Off", "On" } },
+        // The host's own bypass switch stands for it (see OneBypassActsFromTheHostsSwitch).
+        { "bypass", "Bypass", 0.0f, 1.0f, 0.0f, { "Off", "On" }, false },
         { "driveOn", "Drive On", 0.0f, 1.0f, 0.0f, { "Off", "On" } },
         { "drive", "Drive", 0.0f, 100.0f, 0.0f, {} },
         { "driveType", "Drive Type", 0.0f, 3.0f, 0.0f, { "TUBE", "TRANSFORMER", "TAPE", "FET" } },
@@ -224,15 +247,20 @@ TEST_F (Lv2Host, ParametersHaveTheirNamesRangesAndDefaults)
     const auto plugin = instantiate();
     ASSERT_NE (plugin, nullptr);
 
-    // The sixteen, plus the host's own bypass switch on the lv2:enabled port; nothing else (the
-    // latency and free-wheeling ports stay hidden).
-    EXPECT_EQ (plugin->getParameters().size(), 17);
+    // The fifteen offered, plus the host's own bypass switch on the lv2:enabled port; nothing
+    // else (the latency and free-wheeling ports stay hidden).
+    EXPECT_EQ (plugin->getParameters().size(), 16);
     ASSERT_NE (plugin->getBypassParameter(), nullptr);
 
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.id);
         auto* p = findParameter (*plugin, c.id);
+        if (! c.offered)
+        {
+            EXPECT_EQ (p, nullptr);
+            continue;
+        }
         ASSERT_NE (p, nullptr);
         EXPECT_NE (p, plugin->getBypassParameter());
         EXPECT_EQ (p->getName (64), c.name);
@@ -359,6 +387,67 @@ TEST_F (Lv2Host, StateCarriesEveryParameterIntoASecondInstance)
         SCOPED_TRACE (a->getName (64));
         EXPECT_NEAR (b->getValue(), a->getValue(), 1.0e-6f);
         EXPECT_EQ (b->getCurrentValueAsText(), a->getCurrentValueAsText());
+    }
+}
+
+TEST_F (Lv2Host, OneBypassActsFromTheHostsSwitch)
+{
+    // An LV2 host has a bypass switch of its own (the lv2:enabled port) and shows it with the
+    // plug-in's controls. It must be the only bypass the host shows, and it must act: 10 ms after
+    // it is switched on the output is the input delayed by the latency, sample for sample, and
+    // the plug-in's saved Bypass says so; switched off, the plug-in compresses again. Whatever
+    // the host shows as a bypass is switched here, so a second one that does nothing fails.
+    constexpr int kPart = 48 * kBlock; // each part starts on a block, where a switch takes effect
+    const int kFade = (int) (kRate * 0.01);
+    const auto input = noise (2, 3 * kPart, 0.5f);
+
+    const auto probe = instantiate();
+    ASSERT_NE (probe, nullptr);
+    ASSERT_NE (probe->getBypassParameter(), nullptr);
+    const auto controls = bypassControls (*probe);
+    EXPECT_EQ (controls, std::vector<int> { probe->getBypassParameter()->getParameterIndex() });
+    ASSERT_FALSE (controls.empty());
+
+    for (const auto index : controls)
+    {
+        SCOPED_TRACE ("parameter " + juce::String (index) + " \"" + probe->getParameters()[index]->getName (64)
+                      + "\"");
+        const auto plugin = instantiate();
+        ASSERT_NE (plugin, nullptr);
+        // Well above the threshold: VCA at 4:1 takes about 20 dB off this noise.
+        setByText (*plugin, "character", "VCA");
+        setByText (*plugin, "threshold", "-40");
+        setByText (*plugin, "knee", "0");
+        auto* bypass = plugin->getParameters()[index];
+
+        auto output = input;
+        auto part = [&output] (int i) {
+            return juce::AudioBuffer<float> (output.getArrayOfWritePointers(), 2, i * kPart, kPart);
+        };
+
+        auto compressed = part (0);
+        render (*plugin, compressed);
+        const int latency = plugin->getLatencySamples();
+        ASSERT_LT (latency, kPart / 2);
+        EXPECT_GT (alignedDropDb (input, output, latency, kPart / 2, kPart / 2), 10.0);
+        EXPECT_EQ (pluginState (*plugin)["bypass"], 0.0f);
+
+        bypass->setValueNotifyingHost (1.0f);
+        auto bypassed = part (1);
+        render (*plugin, bypassed);
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = kPart + kFade + latency; i < 2 * kPart; ++i)
+                ASSERT_EQ (output.getSample (ch, i), input.getSample (ch, i - latency))
+                    << "channel " << ch << ", sample " << i;
+        EXPECT_EQ (pluginState (*plugin)["bypass"], 1.0f);
+        EXPECT_EQ (plugin->getBypassParameter()->getValue(), 1.0f);
+
+        bypass->setValueNotifyingHost (0.0f);
+        auto again = part (2);
+        render (*plugin, again);
+        EXPECT_GT (alignedDropDb (input, output, latency, 2 * kPart + kPart / 2, kPart / 2), 10.0);
+        EXPECT_EQ (pluginState (*plugin)["bypass"], 0.0f);
+        EXPECT_EQ (plugin->getBypassParameter()->getValue(), 0.0f);
     }
 }
 

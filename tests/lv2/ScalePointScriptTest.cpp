@@ -1,5 +1,6 @@
-// The build step that mends the scale points in dsp.ttl (cmake/FixLv2ScalePoints.cmake), run on
-// small TTL documents in the form JUCE 7.0.5 writes them, and on the built bundle's own dsp.ttl.
+// The build steps that mend dsp.ttl, the scale points (cmake/FixLv2ScalePoints.cmake) and the
+// bypass parameter left to the host (cmake/HideLv2BypassParameter.cmake), run on small TTL
+// documents in the form JUCE 7.0.5 writes them, and on the built bundle's own dsp.ttl.
 
 #include <juce_core/juce_core.h>
 
@@ -14,8 +15,17 @@ struct ScriptRun
     juce::String ttlAfter;
 };
 
-/** Runs the script on a temporary copy of the given TTL text. */
-ScriptRun runScript (const juce::String& ttl)
+struct Script
+{
+    const char* path;
+    juce::StringArray definitions; // "-DNAME=value" besides TTL_FILE
+};
+
+const Script kScalePoints { VX9_FIX_SCALE_POINTS_SCRIPT, {} };
+const Script kHideBypass { VX9_HIDE_BYPASS_SCRIPT, { "-DPARAMETER=bypass" } };
+
+/** Runs a script on a temporary copy of the given TTL text. */
+ScriptRun runScript (const juce::String& ttl, const Script& script = kScalePoints)
 {
     juce::TemporaryFile file (".ttl");
     ScriptRun run;
@@ -26,8 +36,9 @@ ScriptRun runScript (const juce::String& ttl)
     }
 
     juce::ChildProcess cmake;
-    const juce::StringArray args { VX9_CMAKE_COMMAND, "-DTTL_FILE=" + file.getFile().getFullPathName(), "-P",
-                                   VX9_FIX_SCALE_POINTS_SCRIPT };
+    juce::StringArray args { VX9_CMAKE_COMMAND, "-DTTL_FILE=" + file.getFile().getFullPathName() };
+    args.addArray (script.definitions);
+    args.addArray ({ "-P", script.path });
     if (! cmake.start (args))
     {
         ADD_FAILURE() << "cannot start " << VX9_CMAKE_COMMAND;
@@ -63,6 +74,26 @@ juce::String enumeration (const char* name,
 
 const juce::String kHeader = "@prefix lv2:   <http://lv2plug.in/ns/lv2core#> .\n"
                              "@prefix plug:  <https://solvane.audio/plugins/vx9:> .\n\n";
+
+/** The plug-in's own statement as JUCE's LV2 export writes it, cut down to what the bypass step
+    reads: the parameter lists and one control port, the enabled port or another. */
+juce::String pluginStatement (const std::vector<const char*>& parameters, bool enabledPort = true)
+{
+    juce::String block;
+    block << "<https://solvane.audio/plugins/vx9>\n\ta lv2:Plugin ;\n";
+    for (const auto* list : { "writable", "readable" })
+    {
+        if (parameters.empty())
+            continue;
+        block << "\tpatch:" << list;
+        for (size_t i = 0; i < parameters.size(); ++i)
+            block << (i == 0 ? "" : " ,") << "\n\t\tplug:" << parameters[i];
+        block << " ;\n";
+    }
+    block << "\tlv2:port [\n\t\ta lv2:InputPort , lv2:ControlPort ;\n\t\tlv2:designation "
+          << (enabledPort ? "lv2:enabled" : "lv2:freeWheeling") << " ;\n\t\tlv2:index 8 ;\n\t] .\n";
+    return block;
+}
 
 const juce::String kFloat = "plug:gain\n\ta lv2:Parameter ;\n\trdfs:label \"Gain\" ;\n\trdfs:range atom:Float ;\n"
                             "\tlv2:default -18 ;\n\tlv2:minimum -60 ;\n\tlv2:maximum 0 .\n";
@@ -125,12 +156,76 @@ TEST (Lv2ScalePointScript, RewritesNormalisedScalePointsToPlainIndicesOnce)
     }
 }
 
+TEST (Lv2BypassScript, TakesTheBypassParameterOutOfTheHostsViewOnce)
+{
+    const auto bypass = enumeration ("bypass", "1", { { "Off", "0" }, { "On", "1" } }, true);
+    const auto power = enumeration ("power", "1", { { "Off", "0" }, { "On", "1" } }, true);
+    // An id that starts like the hidden one is another parameter.
+    const auto bypassMode = enumeration ("bypassMode", "1", { { "Off", "0" }, { "On", "1" } }, true);
+    const auto gain = kFloat;
+    auto oneLine = kHeader + gain + "\n" + bypass + "\n" + pluginStatement ({ "gain", "bypass" });
+    oneLine = oneLine.replace ("\tpatch:writable\n\t\tplug:gain ,\n\t\tplug:bypass ;",
+                               "\tpatch:writable plug:gain , plug:bypass ;");
+
+    struct Case
+    {
+        const char* name;
+        juce::String before;
+        bool accepted;
+        juce::String after; // when accepted
+    };
+    const Case cases[] = {
+        { "as JUCE writes it",
+          kHeader + gain + "\n" + bypass + "\n" + power + "\n" + pluginStatement ({ "gain", "bypass", "power" }),
+          true,
+          kHeader + gain + "\n" + power + "\n" + pluginStatement ({ "gain", "power" }) },
+        { "last in its lists",
+          kHeader + gain + "\n" + bypass + "\n" + pluginStatement ({ "gain", "bypass" }),
+          true,
+          kHeader + gain + "\n" + pluginStatement ({ "gain" }) },
+        { "the only parameter", kHeader + bypass + "\n" + pluginStatement ({ "bypass" }), true,
+          kHeader + pluginStatement ({}) },
+        { "already hidden, beside one whose id starts the same",
+          kHeader + gain + "\n" + bypassMode + "\n" + pluginStatement ({ "gain", "bypassMode" }),
+          true,
+          kHeader + gain + "\n" + bypassMode + "\n" + pluginStatement ({ "gain", "bypassMode" }) },
+        { "no enabled port to stand in for it",
+          kHeader + gain + "\n" + bypass + "\n" + pluginStatement ({ "gain", "bypass" }, false),
+          false,
+          {} },
+        { "lists in another form", oneLine, false, {} },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto first = runScript (c.before, kHideBypass);
+        if (! c.accepted)
+        {
+            EXPECT_NE (first.exitCode, 0) << first.output;
+            EXPECT_EQ (first.ttlAfter, c.before) << "a refused file must be left as it was";
+            continue;
+        }
+        EXPECT_EQ (first.exitCode, 0) << first.output;
+        EXPECT_EQ (first.ttlAfter, c.after);
+
+        const auto second = runScript (first.ttlAfter, kHideBypass);
+        EXPECT_EQ (second.exitCode, 0) << second.output;
+        EXPECT_EQ (second.ttlAfter, first.ttlAfter);
+    }
+}
+
 TEST (Lv2ScalePointScript, LeavesTheBuiltBundleAsItIs)
 {
-    // The build has run the script already; a second run must find nothing to change.
+    // The build has run both steps already; a second run of either must find nothing to change.
     const auto built = juce::File (VX9_LV2_BUNDLE_PATH).getChildFile ("dsp.ttl").loadFileAsString();
     ASSERT_TRUE (built.contains ("lv2:scalePoint"));
-    const auto run = runScript (built);
-    EXPECT_EQ (run.exitCode, 0) << run.output;
-    EXPECT_EQ (run.ttlAfter, built);
+    ASSERT_TRUE (built.contains ("plug:threshold"));
+    for (const auto* script : { &kScalePoints, &kHideBypass })
+    {
+        SCOPED_TRACE (script->path);
+        const auto run = runScript (built, *script);
+        EXPECT_EQ (run.exitCode, 0) << run.output;
+        EXPECT_EQ (run.ttlAfter, built);
+    }
 }

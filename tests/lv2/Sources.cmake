@@ -3,7 +3,8 @@ list(APPEND VX9_TEST_SOURCES
     lv2/ScalePointScriptTest.cpp
     lv2/StandaloneLaunchTest.cpp)
 
-# The scale point test runs the build's own TTL step.
+# The script test runs the build's own TTL steps.
 set_property(SOURCE lv2/ScalePointScriptTest.cpp APPEND PROPERTY COMPILE_DEFINITIONS
     VX9_CMAKE_COMMAND="${CMAKE_COMMAND}"
-    VX9_FIX_SCALE_POINTS_SCRIPT="${PROJECT_SOURCE_DIR}/cmake/FixLv2ScalePoints.cmake")
+    VX9_FIX_SCALE_POINTS_SCRIPT="${PROJECT_SOURCE_DIR}/cmake/FixLv2ScalePoints.cmake"
+    VX9_HIDE_BYPASS_SCRIPT="${PROJECT_SOURCE_DIR}/cmake/HideLv2BypassParameter.cmake")
