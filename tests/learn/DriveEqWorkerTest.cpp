@@ -280,5 +280,7 @@ TEST (DriveEqWorker, AThreadOverrunningItsStopWaitIsNeverAbandoned)
     }
     ASSERT_TRUE (refused);
     EXPECT_TRUE (worker->isThreadRunning());
-    EXPECT_LT (millisecondsOf ([&] { worker.reset(); }), kPromptStopMs);
+    // The thread still holds its job: destruction must wait for it (the sanitizer build sees a
+    // job freed under a running thread).
+    worker.reset();
 }
