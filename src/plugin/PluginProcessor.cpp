@@ -96,7 +96,7 @@ VX9AudioProcessor::~VX9AudioProcessor()
 //==============================================================================
 double VX9AudioProcessor::getTailLengthSeconds() const
 {
-    return 2.0 * core.latency / currentSampleRate.load();
+    return tailLengthSeconds.load();
 }
 
 juce::AudioProcessorEditor* VX9AudioProcessor::createEditor()
@@ -133,6 +133,8 @@ void VX9AudioProcessor::prepareToPlay (double sampleRate, int)
     }
 
     setLatencySamples (core.latency);
+    // Twice the latency: published for hosts that ask on another thread.
+    tailLengthSeconds.store (2.0 * core.latency / sampleRate);
     preparedRate = sampleRate;
     preparedChannels = numChannels;
 

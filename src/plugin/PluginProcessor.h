@@ -181,6 +181,8 @@ public:
 
     /** Sample rate of the last preparation (44100 before the first). */
     std::atomic<double> currentSampleRate { 44100.0 };
+    /** getTailLengthSeconds: twice the latency of the last full preparation, 0 before it. */
+    std::atomic<double> tailLengthSeconds { 0.0 };
     /** The rate of the audio a Learn run captures: the host rate of the last preparation.
         Guarded by learnLock, together with the capture and the analyzer. */
     double learnCaptureRate = 44100.0;

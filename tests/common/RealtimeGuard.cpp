@@ -69,9 +69,9 @@ extern "C" int pthread_rwlock_wrlock (pthread_rwlock_t* l)
     return fn (l);
 }
 
-#if ! defined(__SANITIZE_ADDRESS__)
-// C allocations too (juce::HeapBlock uses malloc). Under AddressSanitizer its own allocator owns
-// these names, so only the C++ allocation functions are counted there.
+#if ! defined(__SANITIZE_ADDRESS__) && ! defined(__SANITIZE_THREAD__)
+// C allocations too (juce::HeapBlock uses malloc). Under AddressSanitizer and ThreadSanitizer
+// their own allocator owns these names, so only the C++ allocation functions are counted there.
 extern "C" void* __libc_malloc (std::size_t);
 extern "C" void* __libc_calloc (std::size_t, std::size_t);
 extern "C" void* __libc_realloc (void*, std::size_t);

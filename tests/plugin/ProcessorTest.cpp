@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 using namespace vx9test;
 
 namespace
@@ -319,4 +322,51 @@ TEST (Processor, SettingsFollowTheParameters)
     EXPECT_FALSE (plain.makeupCurve.valid);
     host.processor.autoCharacter = 0;
     EXPECT_EQ (host.processor.currentSettings ({}).character, 3);
+}
+
+TEST (Processor, AudioThreadPreparingWhileTheTimerRunsLearnShareNothingUnguarded)
+{
+    // A host may prepare on its audio thread (new rates here) while the message thread's timer
+    // runs a Learn, with the editor holding a gesture open every other tick, and asks for the
+    // tail. Nothing the two threads share may be touched without its lock or an atomic (the
+    // ThreadSanitizer build checks this); the output stays finite.
+    OfflineHost host (2, 8000.0, 256);
+    auto& p = host.processor;
+    p.learnRequested.store (true);
+    const auto material = noise (2, 256, 0.5f);
+    std::atomic<bool> finished { false };
+    std::atomic<bool> allFiniteOut { true };
+
+    std::thread audio ([&] {
+        juce::MidiBuffer midi;
+        juce::AudioBuffer<float> block (2, 256);
+        for (int i = 0; i < 3000; ++i)
+        {
+            if (i % 500 == 250)
+                p.prepareToPlay ((i / 500) % 2 == 0 ? 16000.0 : 8000.0, 256);
+            block.makeCopyOf (material, true);
+            p.processBlock (block, midi);
+            if (! allFinite (block))
+                allFiniteOut = false;
+            if (i % 8 == 0)
+                std::this_thread::yield();
+        }
+        finished = true;
+    });
+
+    double tail = 0.0;
+    for (int tick = 0; ! finished.load(); ++tick)
+    {
+        const bool gesture = tick % 2 == 0;
+        if (gesture)
+            p.beginUserGesture();
+        p.timerCallback();
+        if (gesture)
+            p.endUserGesture();
+        tail = std::max (tail, p.getTailLengthSeconds());
+        std::this_thread::sleep_for (std::chrono::milliseconds (1));
+    }
+    audio.join();
+    EXPECT_TRUE (allFiniteOut.load());
+    EXPECT_GT (tail, 0.0);
 }

@@ -367,16 +367,23 @@ struct LockingHost : juce::AudioProcessorListener
         armed = false;
         std::promise<void> holding;
         saver = std::thread ([this, &holding] {
-            const std::lock_guard<std::timed_mutex> lock (hostLock);
+            const std::lock_guard<std::mutex> lock (hostLock);
             holding.set_value();
             processor.getStateInformation (savedMeanwhile);
         });
         holding.get_future().wait();
         std::this_thread::sleep_for (std::chrono::milliseconds (20)); // the save is under way
-        if (hostLock.try_lock_for (std::chrono::seconds (2)))
-            hostLock.unlock();
-        else
-            deadlocked = true;
+        // Tries for two seconds (a plain mutex polled, which every sanitizer follows).
+        for (int tries = 0; ! hostLock.try_lock(); ++tries)
+        {
+            if (tries == 2000)
+            {
+                deadlocked = true;
+                return;
+            }
+            std::this_thread::sleep_for (std::chrono::milliseconds (1));
+        }
+        hostLock.unlock();
     }
 
     /** Arms the host, runs an operation, and waits for the save it started. */
@@ -390,7 +397,7 @@ struct LockingHost : juce::AudioProcessorListener
     }
 
     VX9AudioProcessor& processor;
-    std::timed_mutex hostLock;
+    std::mutex hostLock;
     std::thread saver;
     std::thread::id messageThread;
     bool armed = false;
