@@ -3,6 +3,7 @@
 # so JUCE is compiled once.
 
 include(${CMAKE_SOURCE_DIR}/src/Sources.cmake)
+include(${CMAKE_SOURCE_DIR}/cmake/FontAssets.cmake)
 
 juce_add_plugin(VX9
     PRODUCT_NAME "VX-9"
@@ -55,6 +56,7 @@ target_link_libraries(VX9
         juce::juce_dsp
         juce::juce_gui_extra
     PUBLIC
+        VX9Assets
         PkgConfig::VX9_SYSTEM_CODECS
         juce::juce_recommended_config_flags)
 

@@ -7,7 +7,9 @@ set(VX9_PLUGIN_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/plugin/ProcessorTarget.cpp
     ${CMAKE_CURRENT_LIST_DIR}/plugin/ProcessorUndo.cpp
     ${CMAKE_CURRENT_LIST_DIR}/plugin/ProcessorLearn.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/plugin/ProcessorTimer.cpp)
+    ${CMAKE_CURRENT_LIST_DIR}/plugin/ProcessorTimer.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/plugin/FontOptions.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/plugin/VX9Fonts.cpp)
 
 set(VX9_DSP_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/dsp/GainLaw.cpp
@@ -36,7 +38,12 @@ set(VX9_STATE_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/state/Baselines.cpp
     ${CMAKE_CURRENT_LIST_DIR}/state/LoudnessProfileReader.cpp
     ${CMAKE_CURRENT_LIST_DIR}/state/TargetRule.cpp)
-set(VX9_UI_SOURCES)
+set(VX9_UI_SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/ui/ColourRules.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ui/LafGeometry.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ui/Drawing.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ui/EditorDrawing.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ui/VX9LookAndFeel.cpp)
 set(VX9_FEEDBACK_SOURCES)
 
 set(VX9_SOURCES

@@ -6,4 +6,5 @@ list(APPEND VX9_TEST_SOURCES
     plugin/StateTest.cpp
     plugin/TargetAndUndoTest.cpp
     plugin/LearnFlowTest.cpp
-    plugin/LevelHistoryTest.cpp)
+    plugin/LevelHistoryTest.cpp
+    plugin/FontsTest.cpp)

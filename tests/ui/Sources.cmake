@@ -1,0 +1,6 @@
+list(APPEND VX9_TEST_SOURCES
+    ui/ColourRulesTest.cpp
+    ui/LafGeometryTest.cpp
+    ui/EditorDrawingTest.cpp
+    ui/LookAndFeelTest.cpp
+    ui/RenderTest.cpp)
