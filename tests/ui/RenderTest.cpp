@@ -37,6 +37,17 @@ juce::Image render (int w, int h, const DrawFn& draw, juce::Colour background = 
     return image;
 }
 
+/** Writes an image to the pictures folder as PNG; true when the file was written. */
+bool writePicture (const juce::Image& image, const juce::String& fileName)
+{
+    const auto folder = juce::File (VX9_TEST_PICTURES_DIR);
+    folder.createDirectory();
+    auto file = folder.getChildFile (fileName);
+    file.deleteFile();
+    juce::FileOutputStream out (file);
+    return out.openedOk() && juce::PNGImageFormat().writeImageToStream (image, out);
+}
+
 /** Labelled pictures on the backdrop colour, written as one PNG file. Each picture is drawn when
     it is added, so that a control can change its state between pictures. */
 class Sheet
@@ -50,7 +61,7 @@ public:
     /** Writes the sheet to the pictures folder; true when the file was written. */
     bool write (const juce::String& fileName) const
     {
-        constexpr int kGap = 16, kCaption = 14, kMaxRowWidth = 760;
+        constexpr int kGap = 24, kCaption = 14, kMaxRowWidth = 760;
         std::vector<juce::Rectangle<int>> places;
         int x = kGap, y = kGap, rowHeight = 0, width = 0;
         for (const auto& c : cells)
@@ -82,12 +93,7 @@ public:
                                    },
                                    vx9laf::bgBase, kPictureScale);
 
-        const auto folder = juce::File (VX9_TEST_PICTURES_DIR);
-        folder.createDirectory();
-        auto file = folder.getChildFile (fileName);
-        file.deleteFile();
-        juce::FileOutputStream out (file);
-        return out.openedOk() && juce::PNGImageFormat().writeImageToStream (image, out);
+        return writePicture (image, fileName);
     }
 
 private:
@@ -503,7 +509,6 @@ TEST_F (RenderFixture, DrawingFunctions)
                    arc.addCentredArc (60.0f, 60.0f, 45.0f, 45.0f, 0.0f, juce::degreesToRadians (-140.0f), juce::degreesToRadians (60.0f), true);
                    vx9laf::strokeGlowPath (g, arc, 8.0f, vx9laf::accentDiagonal (arc.getBounds()));
                });
-    sheet.add ("glow (paintGlow)", 240, 240, [] (juce::Graphics& g) { paintGlow (g, { 120.0f, 120.0f }, 20.0f, juce::Colour (90, 53, 200), 0.8f); });
     sheet.add ("hints", 180, 60, [] (juce::Graphics& g)
                {
                    const juce::Rectangle<int> rect (10, 0, 160, 60);
@@ -511,6 +516,14 @@ TEST_F (RenderFixture, DrawingFunctions)
                    drawHint (g, rect, 50, 14, "Listening...", vx9laf::amber);
                });
     EXPECT_TRUE (sheet.write ("drawing.png"));
+
+    // Two of the backdrop's glows, at design scale.
+    EXPECT_TRUE (writePicture (render (960, 540, [] (juce::Graphics& g)
+                                       {
+                                           paintGlow (g, { 170.0f, 130.0f }, 230.0f, juce::Colour (90, 53, 200), 0.8f);
+                                           paintGlow (g, { 660.0f, 30.0f }, 130.0f, juce::Colour (201, 121, 47), 0.42f);
+                                       }),
+                               "glow.png"));
 
     // Glass: in the middle the fill is white at (0x1A + 0x09) / 2 over the backdrop, and no shadow
     // darkens it; below the panel the shadow does.
