@@ -40,7 +40,10 @@ juce::Colour blackA (juce::uint8 alpha)
 
 juce::uint8 scaledAlphaByte (juce::uint8 alpha, float k)
 {
-    return (juce::uint8) std::min (255L, std::lround ((float) alpha * std::max (k, 0.0f)));
+    const auto scaled = (float) alpha * k;
+    if (! (scaled > 0.0f))
+        return 0;
+    return (juce::uint8) std::lround (std::min (scaled, kFullAlpha));
 }
 
 juce::ColourGradient withScaledAlphas (juce::ColourGradient gradient, float k)

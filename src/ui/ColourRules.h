@@ -19,7 +19,7 @@ juce::Colour blackA (juce::uint8 alpha);
 /** The alpha of secondary text and marks: 0.74, the byte 0xBD. Halved (0.37, 0x5E) for inactive items. */
 inline constexpr float kDimAlpha = 0.74f;
 
-/** An alpha byte a scaled by k: min (255, round (a x k)); k is not negative. Pure. */
+/** An alpha byte a scaled by k: min (255, round (a x k)); a k below 0 counts as 0. Pure. */
 juce::uint8 scaledAlphaByte (juce::uint8 alpha, float k);
 
 /** The gradient with every stop colour's alpha scaled by k (scaledAlphaByte). Pure. */

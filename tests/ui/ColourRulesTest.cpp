@@ -54,6 +54,8 @@ TEST (ColourRules, ScaledAlphaBytes)
         { "zero stays zero", 0x00, 3.0f, 0 },
         { "k = 0", 0xFF, 0.0f, 0 },
         { "k = 1", 0x37, 1.0f, 0x37 },
+        { "negative k counts as 0", 0xFF, -2.0f, 0 },
+        { "huge k is capped", 0x01, 1.0e30f, 255 },
     };
     for (const auto& c : cases)
     {
