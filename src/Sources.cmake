@@ -43,7 +43,10 @@ set(VX9_UI_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/ui/LafGeometry.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ui/Drawing.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ui/EditorDrawing.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/ui/VX9LookAndFeel.cpp)
+    ${CMAKE_CURRENT_LIST_DIR}/ui/VX9LookAndFeel.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ui/UiSettings.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ui/EditorLayout.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ui/EditorInput.cpp)
 set(VX9_FEEDBACK_SOURCES)
 
 set(VX9_SOURCES

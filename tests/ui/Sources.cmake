@@ -3,4 +3,7 @@ list(APPEND VX9_TEST_SOURCES
     ui/LafGeometryTest.cpp
     ui/EditorDrawingTest.cpp
     ui/LookAndFeelTest.cpp
-    ui/RenderTest.cpp)
+    ui/RenderTest.cpp
+    ui/UiSettingsTest.cpp
+    ui/EditorLayoutTest.cpp
+    ui/EditorInputTest.cpp)

@@ -1,0 +1,94 @@
+// The editor's settings file, in a home folder of the test's own.
+
+#include "ui/UiSettings.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+namespace
+{
+/** Points the home folder at a fresh temporary one for the life of the object. */
+struct TemporaryHome
+{
+    TemporaryHome()
+    {
+        if (const char* home = std::getenv ("HOME"))
+            previous = home;
+        folder.createDirectory();
+        setenv ("HOME", folder.getFullPathName().toRawUTF8(), 1);
+    }
+    ~TemporaryHome()
+    {
+        setenv ("HOME", previous.toRawUTF8(), 1);
+        folder.deleteRecursively();
+    }
+    juce::File folder { juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("vx9home", "") };
+    juce::String previous;
+};
+
+void store (const char* key, const juce::var& value)
+{
+    auto settings = vx9ui::UiSettings::open();
+    settings->setValue (key, value);
+    ASSERT_TRUE (settings->saveIfNeeded());
+}
+} // namespace
+
+TEST (UiSettings, LivesInTheFrameworksPlaceForTheMaker)
+{
+    TemporaryHome home;
+    EXPECT_EQ (vx9ui::UiSettings::open()->getFile(), home.folder.getChildFile ("SOLVANE/VX-9.ui.settings"));
+}
+
+TEST (UiSettings, OpeningWidthAndItsHeight)
+{
+    struct Case
+    {
+        const char* name;
+        juce::var stored; // void: nothing stored
+        int width, height;
+    };
+    const Case cases[] = {
+        { "nothing stored", {}, 960, 540 },
+        { "600 opens at the smallest", 600, 720, 405 },
+        { "2000 opens at the largest", 2000, 1280, 720 },
+        { "1000", 1000, 1000, 563 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        TemporaryHome home;
+        if (! c.stored.isVoid())
+            store (vx9ui::UiSettings::kEditorWidthKey, c.stored);
+        const int width = vx9ui::EditorSize::openingWidth (*vx9ui::UiSettings::open());
+        EXPECT_EQ (width, c.width);
+        EXPECT_EQ (vx9ui::EditorSize::heightFor (width), c.height);
+    }
+}
+
+TEST (UiSettings, ClosingWidthIsStoredLimited)
+{
+    TemporaryHome home;
+    auto settings = vx9ui::UiSettings::open();
+    vx9ui::EditorSize::storeWidth (*settings, 1500);
+    EXPECT_EQ (vx9ui::UiSettings::open()->getIntValue (vx9ui::UiSettings::kEditorWidthKey), 1280);
+}
+
+TEST (UiSettings, HistoryRangeReadsAndWritesOnlyItsThreeChoices)
+{
+    struct Case
+    {
+        int stored, read;
+    };
+    for (const auto& c : { Case { 24, 24 }, Case { 36, 36 }, Case { 60, 60 }, Case { 48, 60 }, Case { -5, 60 } })
+    {
+        SCOPED_TRACE (c.stored);
+        TemporaryHome home;
+        store (vx9ui::UiSettings::kHistoryRangeKey, c.stored);
+        EXPECT_EQ (vx9ui::HistoryRangeStore::load (*vx9ui::UiSettings::open()), c.read);
+
+        vx9ui::HistoryRangeStore::save (c.stored);
+        EXPECT_EQ (vx9ui::UiSettings::open()->getIntValue (vx9ui::UiSettings::kHistoryRangeKey), c.read);
+    }
+}
