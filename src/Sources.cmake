@@ -46,7 +46,15 @@ set(VX9_UI_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/ui/VX9LookAndFeel.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ui/UiSettings.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ui/EditorLayout.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/ui/EditorInput.cpp)
+    ${CMAKE_CURRENT_LIST_DIR}/ui/EditorInput.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ui/WidgetRules.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ui/Tooltips.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ui/TargetMarker.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ui/ChoiceChips.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ui/VX9Knob.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ui/KnobUndoBridge.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ui/UserButtonAttachment.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ui/FocusPassthroughContainer.cpp)
 set(VX9_FEEDBACK_SOURCES)
 
 set(VX9_SOURCES
