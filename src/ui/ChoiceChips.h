@@ -10,8 +10,7 @@
 /** A row of selectable cells bound to a choice parameter: a click or an arrow key chooses a
     cell, as one undo step. The chosen cell is read back from the parameter. With AUTO (cell 0)
     chosen, autoPick can light the cell AUTO stands for and ring AUTO instead. Message thread. */
-class ChoiceChips : public juce::Component,
-                    public juce::TooltipClient
+class ChoiceChips : public juce::Component, public juce::TooltipClient
 {
 public:
     /** Chips for a choice parameter with one label per cell, the labels textSize points high.

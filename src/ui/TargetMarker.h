@@ -9,8 +9,7 @@
     it to return to the learned target. It mirrors the processor's published target view (copied
     by refreshView) and keeps no target of its own. Clicks away from the handle pass through to
     the components underneath. Message thread. */
-class TargetMarker : public juce::Component,
-                     public juce::TooltipClient
+class TargetMarker : public juce::Component, public juce::TooltipClient
 {
 public:
     explicit TargetMarker (VX9AudioProcessor& processor);

@@ -9,8 +9,9 @@ constexpr float kOnFrom = 0.5f;
 } // namespace
 
 UserButtonAttachment::UserButtonAttachment (VX9AudioProcessor& p, juce::RangedAudioParameter& parameter,
-                                            juce::Button& b)
-    : processor (p), button (b)
+                                            juce::Button& b) :
+    processor (p),
+    button (b)
 {
     attachment = std::make_unique<juce::ParameterAttachment> (
         parameter,

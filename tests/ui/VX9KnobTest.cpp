@@ -28,8 +28,7 @@ struct KnobRig
         parent.setLookAndFeel (&laf);
         parent.setSize (200, 200);
         knob.setSliderStyle (juce::Slider::RotaryVerticalDrag);
-        knob.setRotaryParameters (juce::MathConstants<float>::pi * 1.25f, juce::MathConstants<float>::pi * 2.75f,
-                                  true);
+        knob.setRotaryParameters (juce::MathConstants<float>::pi * 1.25f, juce::MathConstants<float>::pi * 2.75f, true);
         knob.setTextBoxStyle (juce::Slider::TextBoxBelow, false, 60, 22);
         knob.getProperties().set (vx9laf::kKnobUnitProp, "");
         knob.getProperties().set (vx9laf::kKnobDecProp, (int) vx9laf::kDecimalsSliderText);
@@ -48,7 +47,7 @@ struct KnobRig
         parent.setLookAndFeel (nullptr);
     }
 
-    juce::Point<float> centre() const { return { (float) (kSide / 2), (float) (kSide / 2) }; }
+    juce::Point<float> centre() const { return {(float) (kSide / 2), (float) (kSide / 2)}; }
     /** On the track, outside the face. */
     juce::Point<float> rim() const { return centre() + juce::Point<float> (0.0f, -(float) kRadius); }
 
@@ -155,6 +154,28 @@ TEST (VX9Knob, DoubleClickOnTheFaceOpensTheValueEditor)
     box->hideEditor (true);
 }
 
+TEST (VX9Knob, TypedValueIsOneUndoStep)
+{
+    KnobRig rig;
+    auto& p = rig.host.processor;
+    vx9test::Pointer pointer (rig.knob);
+    pointer.doubleClick (rig.centre());
+    auto* box = rig.valueBox();
+    ASSERT_TRUE (box->isBeingEdited());
+    auto* editor = box->getCurrentTextEditor();
+    editor->setText ("8", false);
+    EXPECT_TRUE (editor->keyPressed (juce::KeyPress (juce::KeyPress::returnKey)));
+    // The text editor reports the return key to the label through a posted message, which no
+    // message loop delivers here; the label then closes its editor keeping the text, as here.
+    box->hideEditor (false);
+    EXPECT_FALSE (box->isBeingEdited());
+    EXPECT_FLOAT_EQ (rig.ratio(), 8.0f);
+    EXPECT_EQ (p.gestureDepth, 0);
+
+    ASSERT_TRUE (p.undo());
+    EXPECT_FLOAT_EQ (rig.ratio(), kDefaultRatio);
+}
+
 TEST (VX9Knob, DoubleClickNearTheRimResetsToTheDefault)
 {
     KnobRig rig;
@@ -177,7 +198,7 @@ TEST (VX9Knob, DisabledKnobIgnoresDoubleClicksAndKeys)
     {
         const char* name;
         bool parentDisabled;
-    } cases[] { { "knob disabled", false }, { "parent disabled", true } };
+    } cases[]{{"knob disabled", false}, {"parent disabled", true}};
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
@@ -202,7 +223,7 @@ TEST (VX9Knob, DisablingDiscardsTypedText)
     {
         const char* name;
         bool parentDisabled;
-    } cases[] { { "knob disabled", false }, { "parent disabled", true } };
+    } cases[]{{"knob disabled", false}, {"parent disabled", true}};
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);

@@ -6,9 +6,8 @@ namespace vx9test
 {
 /** A mouse event on component at position (its own coordinates), from the desktop's main mouse
     source, as the framework builds it for a press at downPosition. */
-inline juce::MouseEvent mouseEventOn (juce::Component& component, juce::Point<float> position,
-                                      juce::ModifierKeys mods, juce::Point<float> downPosition, int clicks,
-                                      bool dragged)
+inline juce::MouseEvent mouseEventOn (juce::Component& component, juce::Point<float> position, juce::ModifierKeys mods,
+                                      juce::Point<float> downPosition, int clicks, bool dragged)
 {
     const auto now = juce::Time::getCurrentTime();
     return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), position, mods,
@@ -24,8 +23,8 @@ inline juce::MouseEvent mouseEventOn (juce::Component& component, juce::Point<fl
 class Pointer
 {
 public:
-    explicit Pointer (juce::Component& c, juce::ModifierKeys buttonAndKeys = juce::ModifierKeys::leftButtonModifier)
-        : component (c), mods (buttonAndKeys)
+    explicit Pointer (juce::Component& c, juce::ModifierKeys buttonAndKeys = juce::ModifierKeys::leftButtonModifier) :
+        component (c), mods (buttonAndKeys)
     {
     }
 
