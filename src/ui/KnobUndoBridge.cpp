@@ -24,7 +24,7 @@ void KnobUndoBridge::sliderValueChanged (juce::Slider*)
 
 void KnobUndoBridge::sliderDragEnded (juce::Slider*)
 {
-    if (!inGesture)
+    if (! inGesture)
         return;
     inGesture = false;
     // The slider tells its listeners in reverse order of registration, so this bridge hears of a

@@ -65,7 +65,7 @@ void TargetMarker::mouseExit (const juce::MouseEvent&)
 
 void TargetMarker::mouseDown (const juce::MouseEvent& e)
 {
-    if (vx9ui::isPopupClick (e.mods) || !targetAvailable)
+    if (vx9ui::isPopupClick (e.mods) || ! targetAvailable)
         return;
     processor.beginUserGesture();
     dragging = true;
@@ -76,11 +76,11 @@ void TargetMarker::mouseDown (const juce::MouseEvent& e)
 
 void TargetMarker::mouseDrag (const juce::MouseEvent& e)
 {
-    if (!dragging || !targetAvailable)
+    if (! dragging || ! targetAvailable)
         return;
-    if (!dragMoved)
+    if (! dragMoved)
     {
-        if (!vx9ui::leftMarkerDeadZone (e.getDistanceFromDragStart()))
+        if (! vx9ui::leftMarkerDeadZone (e.getDistanceFromDragStart()))
             return;
         dragMoved = true;
     }
@@ -97,7 +97,7 @@ void TargetMarker::mouseDrag (const juce::MouseEvent& e)
 
 void TargetMarker::mouseUp (const juce::MouseEvent&)
 {
-    if (!dragging)
+    if (! dragging)
         return;
     dragging = false;
     processor.endUserGesture();
@@ -105,7 +105,7 @@ void TargetMarker::mouseUp (const juce::MouseEvent&)
 
 void TargetMarker::mouseDoubleClick (const juce::MouseEvent& e)
 {
-    if (vx9ui::isPopupClick (e.mods) || !targetAvailable)
+    if (vx9ui::isPopupClick (e.mods) || ! targetAvailable)
         return;
     processor.beginUserGesture();
     const int source = (int) std::lround (processor.plainValue (IDs::source));
@@ -146,7 +146,7 @@ void TargetMarker::refreshView()
 
 void TargetMarker::paint (juce::Graphics& g)
 {
-    if (!targetAvailable || radius <= 0.0f)
+    if (! targetAvailable || radius <= 0.0f)
         return;
 
     const float fade = targetDetached ? vx9ui::kDetachedFade : 1.0f;

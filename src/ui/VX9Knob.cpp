@@ -11,7 +11,7 @@ bool VX9Knob::hasTextBox() const
 void VX9Knob::mouseDoubleClick (const juce::MouseEvent& e)
 {
     // isEnabled is false also while an ancestor is disabled.
-    if (!isEnabled())
+    if (! isEnabled())
         return;
     const int radius = (int) getProperties().getWithDefault (vx9laf::kKnobRProp, 0);
     if (vx9ui::onKnobFace (e.position, getWidth(), getHeight(), radius))
@@ -25,7 +25,7 @@ void VX9Knob::mouseDoubleClick (const juce::MouseEvent& e)
 
 bool VX9Knob::keyPressed (const juce::KeyPress& key)
 {
-    if (!isEnabled())
+    if (! isEnabled())
         return false;
     return juce::Slider::keyPressed (key);
 }
@@ -33,7 +33,7 @@ bool VX9Knob::keyPressed (const juce::KeyPress& key)
 void VX9Knob::enablementChanged()
 {
     juce::Slider::enablementChanged();
-    if (!isEnabled() && hasTextBox())
+    if (! isEnabled() && hasTextBox())
         hideTextBox (true); // discards the typed text and shows the value again
 }
 

@@ -80,7 +80,7 @@ bool onMarkerHandle (juce::Point<float> centre, float radius, float viewDb, juce
 
 juce::Colour markerHandleColour (bool highlighted)
 {
-    if (!highlighted)
+    if (! highlighted)
         return vx9laf::amber;
     auto lighten = [] (juce::uint8 c)
     { return (juce::uint8) juce::roundToInt (255.0f - (255.0f - (float) c) * kHighlightKeep); };

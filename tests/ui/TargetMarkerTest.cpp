@@ -200,7 +200,7 @@ TEST (TargetMarker, DetachedMarkerResendsAnUnchangedValue)
         EXPECT_FALSE (rig.marker.targetDetached);
         EXPECT_FLOAT_EQ (rig.marker.targetViewDb, kDrumKickTarget);
         EXPECT_EQ ((int) rig.host.stateProperty (vx9::keys::appliedCharacter), c.sends ? other : applied);
-        if (!c.sends)
+        if (! c.sends)
         {
             EXPECT_FALSE (p.canUndo());
         }

@@ -37,7 +37,7 @@ TEST (UserButtonAttachment, ShowsTheParameter)
     const bool initial = rig.value() >= 0.5f;
     EXPECT_EQ (rig.button.getToggleState(), initial);
     rig.host.set (IDs::autoMakeup, initial ? 0.0f : 1.0f); // automation
-    EXPECT_EQ (rig.button.getToggleState(), !initial);
+    EXPECT_EQ (rig.button.getToggleState(), ! initial);
     EXPECT_FALSE (rig.host.processor.canUndo()); // the echo of automation is no edit
 }
 
