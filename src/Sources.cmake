@@ -54,7 +54,9 @@ set(VX9_UI_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/ui/VX9Knob.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ui/KnobUndoBridge.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ui/UserButtonAttachment.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/ui/FocusPassthroughContainer.cpp)
+    ${CMAKE_CURRENT_LIST_DIR}/ui/FocusPassthroughContainer.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ui/PluginEditor.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ui/EditorPaint.cpp)
 set(VX9_FEEDBACK_SOURCES)
 
 set(VX9_SOURCES

@@ -3,6 +3,7 @@
 #include "dsp/InputGuard.h"
 #include "plugin/ParameterIds.h"
 #include "plugin/Parameters.h"
+#include "ui/PluginEditor.h"
 #include "state/LoudnessProfileReader.h"
 #include "state/StateKeys.h"
 
@@ -101,7 +102,7 @@ double VX9AudioProcessor::getTailLengthSeconds() const
 
 juce::AudioProcessorEditor* VX9AudioProcessor::createEditor()
 {
-    return new juce::GenericAudioProcessorEditor (*this);
+    return new VX9AudioProcessorEditor (*this);
 }
 
 bool VX9AudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const

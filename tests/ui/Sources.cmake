@@ -14,4 +14,5 @@ list(APPEND VX9_TEST_SOURCES
     ui/VX9KnobTest.cpp
     ui/UserButtonAttachmentTest.cpp
     ui/FocusPassthroughContainerTest.cpp
-    ui/WidgetPicturesTest.cpp)
+    ui/WidgetPicturesTest.cpp
+    ui/PluginEditorTest.cpp)

@@ -1,32 +1,13 @@
 // The editor's settings file, in a home folder of the test's own.
 
+#include "TemporaryHome.h"
+
 #include "ui/UiSettings.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-
 namespace
 {
-/** Points the home folder at a fresh temporary one for the life of the object. */
-struct TemporaryHome
-{
-    TemporaryHome()
-    {
-        if (const char* home = std::getenv ("HOME"))
-            previous = home;
-        folder.createDirectory();
-        setenv ("HOME", folder.getFullPathName().toRawUTF8(), 1);
-    }
-    ~TemporaryHome()
-    {
-        setenv ("HOME", previous.toRawUTF8(), 1);
-        folder.deleteRecursively();
-    }
-    juce::File folder { juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("vx9home", "") };
-    juce::String previous;
-};
-
 void store (const char* key, const juce::var& value)
 {
     auto settings = vx9ui::UiSettings::open();
@@ -37,7 +18,7 @@ void store (const char* key, const juce::var& value)
 
 TEST (UiSettings, LivesInTheFrameworksPlaceForTheMaker)
 {
-    TemporaryHome home;
+    vx9test::TemporaryHome home;
     EXPECT_EQ (vx9ui::UiSettings::open()->getFile(), home.folder.getChildFile ("SOLVANE/VX-9.ui.settings"));
 }
 
@@ -58,7 +39,7 @@ TEST (UiSettings, OpeningWidthAndItsHeight)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
-        TemporaryHome home;
+        vx9test::TemporaryHome home;
         if (! c.stored.isVoid())
             store (vx9ui::UiSettings::kEditorWidthKey, c.stored);
         const int width = vx9ui::EditorSize::openingWidth (*vx9ui::UiSettings::open());
@@ -69,7 +50,7 @@ TEST (UiSettings, OpeningWidthAndItsHeight)
 
 TEST (UiSettings, ClosingWidthIsStoredLimited)
 {
-    TemporaryHome home;
+    vx9test::TemporaryHome home;
     auto settings = vx9ui::UiSettings::open();
     vx9ui::EditorSize::storeWidth (*settings, 1500);
     EXPECT_EQ (vx9ui::UiSettings::open()->getIntValue (vx9ui::UiSettings::kEditorWidthKey), 1280);
@@ -84,7 +65,7 @@ TEST (UiSettings, HistoryRangeReadsAndWritesOnlyItsThreeChoices)
     for (const auto& c : { Case { 24, 24 }, Case { 36, 36 }, Case { 60, 60 }, Case { 48, 60 }, Case { -5, 60 } })
     {
         SCOPED_TRACE (c.stored);
-        TemporaryHome home;
+        vx9test::TemporaryHome home;
         store (vx9ui::UiSettings::kHistoryRangeKey, c.stored);
         EXPECT_EQ (vx9ui::HistoryRangeStore::load (*vx9ui::UiSettings::open()), c.read);
 

@@ -1,0 +1,292 @@
+// The editor as a frame: its parts and layers, the design transform and layout, the window size
+// and its settings, the shortcuts and mouse handling on its own surface, and the refresh timer.
+
+#include "ui/PluginEditor.h"
+
+#include "plugin/ParameterIds.h"
+#include "plugin/UserEditScope.h"
+#include "ui/StyleProperties.h"
+#include "ui/Tooltips.h"
+#include "ui/UiSettings.h"
+
+namespace
+{
+/** The knobs turn through 270 degrees, from 225 to 495 (clockwise from 12 o'clock). */
+constexpr float kRotaryStart = 1.25f * juce::MathConstants<float>::pi;
+constexpr float kRotaryEnd = 2.75f * juce::MathConstants<float>::pi;
+constexpr int kKnobTextBoxWidth = 60;
+constexpr int kKnobTextBoxHeight = 22;
+
+/** Text sizes of the chip rows. */
+constexpr float kDriveTypeChipPt = 11.0f;
+constexpr float kCharacterChipPt = 10.5f;
+constexpr double kAutoGainChipPt = 10.0;
+constexpr double kAutoReleaseChipPt = 11.0;
+
+/** The window keeps the design's 16:9 proportion. */
+constexpr double kAspectRatio = 16.0 / 9.0;
+
+/** Parameter changes smaller than this (normalised) are no change. */
+constexpr float kParamEpsilon = 1.0e-6f;
+} // namespace
+
+VX9AudioProcessorEditor::VX9AudioProcessorEditor (VX9AudioProcessor& p)
+    : juce::AudioProcessorEditor (p), processor (p)
+{
+    setLookAndFeel (&lnf);
+    addAndMakeVisible (rootLayer);
+    rootLayer.addAndMakeVisible (controlLayer);
+    controlLayer.addAndMakeVisible (driveLayer);
+
+    const auto& table = vx9ui::knobTable();
+    for (size_t i = 0; i < rows.size(); ++i)
+        setupKnob (rows[i], table[i], table[i].inDriveLayer ? static_cast<juce::Component&> (driveLayer) : controlLayer);
+
+    controlLayer.addAndMakeVisible (driveSwitch);
+    driveSwitch.getProperties().set (vx9laf::kSwitchProp, true);
+    attachButton (driveSwitch, IDs::driveOn, driveSwitchAttachment);
+
+    if (auto* driveType = processor.parameters.getParameter (IDs::driveType.getParamID()))
+    {
+        driveTypeChips = std::make_unique<ChoiceChips> (processor, *driveType, juce::StringArray { "TUBE", "XFMR", "TAPE", "FET" },
+                                                        kDriveTypeChipPt);
+        driveLayer.addAndMakeVisible (*driveTypeChips);
+        for (int i = 0; i < (int) vx9tips::driveType().size(); ++i)
+            driveTypeChips->tips.add (vx9tips::tooltip (vx9tips::driveType(), i));
+    }
+
+    controlLayer.addAndMakeVisible (autoGainButton);
+    autoGainButton.getProperties().set (vx9laf::kChipProp, kAutoGainChipPt);
+    attachButton (autoGainButton, IDs::autoMakeup, autoGainAttachment);
+    controlLayer.addAndMakeVisible (autoReleaseButton);
+    autoReleaseButton.getProperties().set (vx9laf::kChipProp, kAutoReleaseChipPt);
+    attachButton (autoReleaseButton, IDs::autoRelease, autoReleaseAttachment);
+
+    controlLayer.addAndMakeVisible (learnButton);
+    controlLayer.addAndMakeVisible (targetMarker);
+    targetMarker.tooltip = vx9tips::tooltip (vx9tips::target(), 0);
+    targetMarker.setMouseCursor (juce::MouseCursor::PointingHandCursor);
+    learnButton.setClickingTogglesState (false);
+    learnButton.getProperties().set (vx9laf::kLearnProp, true);
+
+    controlLayer.addAndMakeVisible (sourceButton);
+    sourceButton.getProperties().set (vx9laf::kDropProp, true);
+
+    {
+        auto settings = vx9ui::UiSettings::open();
+        historyRangeDb = vx9ui::HistoryRangeStore::load (*settings);
+        openedWidth = vx9ui::EditorSize::openingWidth (*settings);
+    }
+
+    if (auto* character = processor.parameters.getParameter (IDs::character.getParamID()))
+    {
+        characterChips = std::make_unique<ChoiceChips> (processor, *character, juce::StringArray { "AUTO", "OPTO", "FET", "VCA" },
+                                                        kCharacterChipPt);
+        controlLayer.addAndMakeVisible (*characterChips);
+        for (int i = 0; i < (int) vx9tips::character().size(); ++i)
+            characterChips->tips.add (vx9tips::tooltip (vx9tips::character(), i));
+    }
+
+    for (auto* arrow : { &undoButton, &redoButton })
+    {
+        rootLayer.addAndMakeVisible (*arrow);
+        arrow->setWantsKeyboardFocus (false);
+    }
+    undoButton.getProperties().set (vx9laf::kArrowProp, (int) vx9laf::kArrowUndo);
+    redoButton.getProperties().set (vx9laf::kArrowProp, (int) vx9laf::kArrowRedo);
+    undoButton.setTooltip ("Undo");
+    redoButton.setTooltip ("Redo");
+    undoButton.setTitle ("Undo");
+    redoButton.setTitle ("Redo");
+    undoButton.onClick = [this] {
+        processor.undo();
+        refreshUndoButtons();
+    };
+    redoButton.onClick = [this] {
+        processor.redo();
+        refreshUndoButtons();
+    };
+    undoButton.setEnabled (processor.canUndo());
+    redoButton.setEnabled (processor.canRedo());
+
+    rootLayer.addAndMakeVisible (helpButton);
+    helpButton.setWantsKeyboardFocus (false);
+    helpButton.getProperties().set (vx9laf::kHelpProp, true);
+    helpButton.setTooltip (vx9tips::tooltip (vx9tips::header(), 0));
+    helpButton.setTitle ("Help");
+
+    setWantsKeyboardFocus (true);
+
+    setResizable (true, true);
+    setResizeLimits (vx9ui::EditorSize::kMinWidth, vx9ui::EditorSize::heightFor (vx9ui::EditorSize::kMinWidth),
+                     vx9ui::EditorSize::kMaxWidth, vx9ui::EditorSize::heightFor (vx9ui::EditorSize::kMaxWidth));
+    if (auto* constrainer = getConstrainer())
+        constrainer->setFixedAspectRatio (kAspectRatio);
+    setSize (openedWidth, vx9ui::EditorSize::heightFor (openedWidth));
+
+    startTimer (kTimerPeriodMs);
+}
+
+VX9AudioProcessorEditor::~VX9AudioProcessorEditor()
+{
+    stopTimer();
+    // A drag that the window's closing cut short leaves no gesture open.
+    processor.abandonUserGestures();
+    setLookAndFeel (nullptr);
+    if (getWidth() != openedWidth)
+        vx9ui::EditorSize::storeWidth (*vx9ui::UiSettings::open(), getWidth());
+}
+
+void VX9AudioProcessorEditor::setupKnob (KnobRow& row, const vx9ui::KnobSpec& spec, juce::Component& parent)
+{
+    auto& knob = row.knob;
+    row.name = spec.caption;
+    knob.setSliderStyle (juce::Slider::RotaryVerticalDrag);
+    knob.setRotaryParameters (kRotaryStart, kRotaryEnd, true);
+    knob.setTextBoxStyle (juce::Slider::TextBoxBelow, false, kKnobTextBoxWidth, kKnobTextBoxHeight);
+    knob.getProperties().set (vx9laf::kKnobUnitProp, juce::String (spec.unit));
+    knob.getProperties().set (vx9laf::kKnobDecProp, spec.decimals);
+    parent.addAndMakeVisible (knob);
+    if (processor.parameters.getParameter (spec.parameter->getParamID()) != nullptr)
+        row.attachment = std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (
+            processor.parameters, spec.parameter->getParamID(), knob);
+    row.undoBridge = std::make_unique<KnobUndoBridge> (processor, knob);
+}
+
+void VX9AudioProcessorEditor::attachButton (juce::ToggleButton& button, const juce::ParameterID& id,
+                                            std::unique_ptr<UserButtonAttachment>& link)
+{
+    if (auto* parameter = processor.parameters.getParameter (id.getParamID()))
+        link = std::make_unique<UserButtonAttachment> (processor, *parameter, button);
+}
+
+//==============================================================================
+void VX9AudioProcessorEditor::resized()
+{
+    const auto mapping = vx9ui::designMappingFor (getWidth(), getHeight());
+    designScale = mapping.scale;
+    designTransform = mapping.transform;
+    const juce::Rectangle<int> design { 0, 0, vx9ui::EditorSize::kDesignWidth, vx9ui::EditorSize::kDesignHeight };
+    for (auto* layer : { &rootLayer, &controlLayer, &driveLayer })
+        layer->setBounds (design);
+    rootLayer.setTransform (designTransform);
+
+    layout = vx9ui::makeEditorLayout (brandWidth());
+    helpButton.setBounds (layout.helpButton);
+    undoButton.setBounds (layout.undoButton);
+    redoButton.setBounds (layout.redoButton);
+    learnButton.setBounds (layout.learnButton);
+    sourceButton.setBounds (layout.sourceButton);
+    autoReleaseButton.setBounds (layout.autoReleaseButton);
+    driveSwitch.setBounds (layout.driveSwitch);
+    autoGainButton.setBounds (layout.autoGainButton);
+    if (characterChips != nullptr)
+        characterChips->setCells ({ layout.characterCells.begin(), layout.characterCells.end() });
+    if (driveTypeChips != nullptr)
+        driveTypeChips->setCells ({ layout.driveTypeCells.begin(), layout.driveTypeCells.end() });
+
+    targetMarker.centre = layout.meterCentre;
+    targetMarker.radius = (float) layout.markerRadius;
+    targetMarker.setBounds (vx9ui::targetMarkerBounds (layout.meterCentre, layout.markerRadius));
+
+    const auto& table = vx9ui::knobTable();
+    for (size_t i = 0; i < rows.size(); ++i)
+    {
+        auto& row = rows[i];
+        row.centre = table[i].centre;
+        row.radius = table[i].radius;
+        row.labelPos = vx9ui::knobLabelPos (row.centre, row.radius);
+        row.knob.getProperties().set (vx9laf::kKnobRProp, row.radius);
+        row.knob.setBounds (vx9ui::knobBounds (row.centre, row.radius));
+    }
+}
+
+juce::Rectangle<int> VX9AudioProcessorEditor::toPixels (juce::Rectangle<int> design) const
+{
+    return vx9ui::toPixels (designTransform, design);
+}
+
+void VX9AudioProcessorEditor::setParam (const juce::ParameterID& id, float value)
+{
+    auto* parameter = processor.parameters.getParameter (id.getParamID());
+    if (parameter == nullptr)
+        return;
+    const float normalised = parameter->convertTo0to1 (value);
+    if (std::abs (normalised - parameter->getValue()) <= kParamEpsilon)
+        return;
+    parameter->beginChangeGesture();
+    parameter->setValueNotifyingHost (normalised);
+    parameter->endChangeGesture();
+}
+
+//==============================================================================
+bool VX9AudioProcessorEditor::keyPressed (const juce::KeyPress& key)
+{
+    bool handled = false;
+    switch (vx9ui::shortcutFor (key))
+    {
+        case vx9ui::Shortcut::undo: handled = processor.undo(); break;
+        case vx9ui::Shortcut::redo: handled = processor.redo(); break;
+        case vx9ui::Shortcut::none: return false;
+    }
+    refreshUndoButtons();
+    return handled;
+}
+
+void VX9AudioProcessorEditor::mouseDown (const juce::MouseEvent& event)
+{
+    const auto design = event.position.transformedBy (designTransform.inverted());
+    if (! vx9ui::clearsClipIndicators (layout, design))
+        return;
+    processor.inputClip.store (false);
+    processor.outputClip.store (false);
+    repaint();
+}
+
+void VX9AudioProcessorEditor::mouseWheelMove (const juce::MouseEvent& event, const juce::MouseWheelDetails& wheel)
+{
+    const auto design = event.getEventRelativeTo (this).position.transformedBy (designTransform.inverted());
+    if (! layout.historyPlot.toFloat().contains (design))
+    {
+        juce::Component::mouseWheelMove (event, wheel);
+        return;
+    }
+    const int step = wheelSteps.step (wheel);
+    if (step == 0)
+        return;
+    rangeChangedMs = juce::Time::getMillisecondCounterHiRes();
+    const int range = vx9ui::steppedHistoryRange (historyRangeDb, step);
+    if (range != historyRangeDb)
+    {
+        historyRangeDb = range;
+        vx9ui::HistoryRangeStore::save (range);
+    }
+    repaint (toPixels (layout.bottomPanel));
+}
+
+//==============================================================================
+void VX9AudioProcessorEditor::refreshUndoButtons()
+{
+    const bool canUndo = processor.canUndo();
+    const bool canRedo = processor.canRedo();
+    if (undoButton.isEnabled() != canUndo)
+        undoButton.setEnabled (canUndo);
+    if (redoButton.isEnabled() != canRedo)
+        redoButton.setEnabled (canRedo);
+}
+
+void VX9AudioProcessorEditor::timerCallback()
+{
+    refreshUndoButtons();
+    targetMarker.refreshView();
+    if (characterChips != nullptr)
+        characterChips->setAutoPick (processor.autoCharacter.load());
+
+    const auto bounds = getLocalBounds();
+    for (const auto& area : { layout.meterRing, layout.bottomPanel })
+    {
+        const auto pixels = toPixels (area).getIntersection (bounds);
+        if (! pixels.isEmpty())
+            repaint (pixels);
+    }
+}

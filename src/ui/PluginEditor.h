@@ -1,0 +1,113 @@
+#pragma once
+
+#include "plugin/PluginProcessor.h"
+#include "ui/ChoiceChips.h"
+#include "ui/EditorInput.h"
+#include "ui/EditorLayout.h"
+#include "ui/FocusPassthroughContainer.h"
+#include "ui/KnobUndoBridge.h"
+#include "ui/TargetMarker.h"
+#include "ui/UiSettings.h"
+#include "ui/UserButtonAttachment.h"
+#include "ui/VX9Knob.h"
+#include "ui/VX9LookAndFeel.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <array>
+#include <memory>
+
+/** The plug-in's window: a fixed 960 x 540 design drawn at any size from 720 x 405 to 1280 x 720
+    (one uniform scale, centred), with the knobs, switches, chips, the TARGET marker, LEARN, the
+    source button and undo/redo. Every user edit is one undo step of the processor. It reads the
+    processor only through its atomics, parameters and documented operations, and may come and
+    go at any time. Message thread. */
+class VX9AudioProcessorEditor : public juce::AudioProcessorEditor,
+                                private juce::Timer
+{
+public:
+    explicit VX9AudioProcessorEditor (VX9AudioProcessor& processor);
+    ~VX9AudioProcessorEditor() override;
+
+    /** One rotary control with its caption, attachment and undo link. */
+    struct KnobRow
+    {
+        VX9Knob knob;
+        juce::String name;
+        juce::Point<int> centre;
+        int radius = 24;
+        juce::Point<int> labelPos;
+        std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> attachment;
+        std::unique_ptr<KnobUndoBridge> undoBridge;
+    };
+    using Layout = vx9ui::EditorLayout;
+
+    void paint (juce::Graphics& g) override;
+    void resized() override;
+    bool keyPressed (const juce::KeyPress& key) override;
+    void mouseDown (const juce::MouseEvent& event) override;
+    void mouseWheelMove (const juce::MouseEvent& event, const juce::MouseWheelDetails& wheel) override;
+
+    /** A design-space rectangle as the pixels it covers, grown by 2 (for partial repaints). */
+    juce::Rectangle<int> toPixels (juce::Rectangle<int> design) const;
+    /** Writes one parameter as a user moving it (one host gesture) when its value changes;
+        callers wrap it in a UserEditScope. */
+    void setParam (const juce::ParameterID& id, float value);
+
+    // The parts, in construction order (destruction runs backwards).
+    VX9AudioProcessor& processor;
+    VX9LookAndFeel lnf;
+    FocusPassthroughContainer rootLayer, controlLayer, driveLayer;
+    std::array<KnobRow, 8> rows; ///< in the knob table's order
+    KnobRow& thresholdRow = rows[0];
+    KnobRow& ratioRow = rows[1];
+    KnobRow& attackRow = rows[2];
+    KnobRow& releaseRow = rows[3];
+    KnobRow& kneeRow = rows[4];
+    KnobRow& mixRow = rows[5];
+    KnobRow& outputRow = rows[6];
+    KnobRow& driveRow = rows[7];
+    juce::ToggleButton driveSwitch { "DRIVE" };
+    std::unique_ptr<UserButtonAttachment> driveSwitchAttachment;
+    std::unique_ptr<ChoiceChips> driveTypeChips;
+    juce::ToggleButton autoGainButton { "AUTO GAIN" };
+    std::unique_ptr<UserButtonAttachment> autoGainAttachment;
+    juce::ToggleButton autoReleaseButton { "AUTO" };
+    std::unique_ptr<UserButtonAttachment> autoReleaseAttachment;
+    juce::TextButton learnButton { "LEARN", "LEARN" };
+    TargetMarker targetMarker { processor };
+    juce::TextButton helpButton;
+    juce::TextButton undoButton, redoButton;
+    juce::TextButton sourceButton;
+    int shownSource = -1, shownNuance = -1;
+    std::unique_ptr<ChoiceChips> characterChips;
+    juce::TooltipWindow tooltipWindow { this, kTooltipDelayMs };
+
+    int historyRangeDb = vx9ui::HistoryRangeStore::kDefaultDb;
+    double rangeChangedMs = -1.0e9;
+
+    Layout layout;
+    float designScale = 1.0f;
+    juce::AffineTransform designTransform;
+    int openedWidth = vx9ui::EditorSize::kDesignWidth;
+    vx9ui::WheelSteps wheelSteps;
+
+    /** Tooltips show after the pointer rests this long, in ms. */
+    static constexpr int kTooltipDelayMs = 600;
+    /** The refresh timer's period in ms. */
+    static constexpr int kTimerPeriodMs = 33;
+
+    /** The 33 ms refresh (undo and redo states, the TARGET marker, Learn's pick on the chips,
+        the repaint of the meter ring and the bottom panel). Public for offline hosts and tests. */
+    void timerCallback() override;
+
+private:
+    void setupKnob (KnobRow& row, const vx9ui::KnobSpec& spec, juce::Component& parent);
+    void attachButton (juce::ToggleButton& button, const juce::ParameterID& id, std::unique_ptr<UserButtonAttachment>& link);
+    /** undo and redo enabled exactly when the processor can; set only when it changes. */
+    void refreshUndoButtons();
+    /** Width in design units of the maker's name as drawn at the top left. */
+    static int brandWidth();
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VX9AudioProcessorEditor)
+};
