@@ -3,6 +3,8 @@
 // look at (tests/pictures), and checks a few pixels against values worked out by hand from the
 // colours and geometry the controls are drawn with.
 
+#include "../common/Pictures.h"
+
 #include "plugin/VX9Fonts.h"
 #include "ui/ColourRules.h"
 #include "ui/Drawing.h"
@@ -35,17 +37,6 @@ juce::Image render (int w, int h, const DrawFn& draw, juce::Colour background = 
         g.fillAll (background);
     draw (g);
     return image;
-}
-
-/** Writes an image to the pictures folder as PNG; true when the file was written. */
-bool writePicture (const juce::Image& image, const juce::String& fileName)
-{
-    const auto folder = juce::File (VX9_TEST_PICTURES_DIR);
-    folder.createDirectory();
-    auto file = folder.getChildFile (fileName);
-    file.deleteFile();
-    juce::FileOutputStream out (file);
-    return out.openedOk() && juce::PNGImageFormat().writeImageToStream (image, out);
 }
 
 /** Labelled pictures on the backdrop colour, written as one PNG file. Each picture is drawn when
@@ -93,7 +84,7 @@ public:
                                    },
                                    vx9laf::bgBase, kPictureScale);
 
-        return writePicture (image, fileName);
+        return vx9test::writeTestPicture (image, fileName);
     }
 
 private:
@@ -518,7 +509,7 @@ TEST_F (RenderFixture, DrawingFunctions)
     EXPECT_TRUE (sheet.write ("drawing.png"));
 
     // Two of the backdrop's glows, at design scale.
-    EXPECT_TRUE (writePicture (render (960, 540, [] (juce::Graphics& g)
+    EXPECT_TRUE (vx9test::writeTestPicture (render (960, 540, [] (juce::Graphics& g)
                                        {
                                            paintGlow (g, { 170.0f, 130.0f }, 230.0f, juce::Colour (90, 53, 200), 0.8f);
                                            paintGlow (g, { 660.0f, 30.0f }, 130.0f, juce::Colour (201, 121, 47), 0.42f);
