@@ -1,7 +1,10 @@
 #include "cli/ParameterValues.h"
 
 #include "cli/CommandLine.h"
+#include "plugin/ParameterIds.h"
+#include "plugin/PluginProcessor.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace vx9::cli
@@ -153,5 +156,45 @@ float parseParameterValue (const juce::RangedAudioParameter& parameter, const ju
     if (const auto words = wordTexts (parameter); ! words.isEmpty())
         expected << (words.size() == 1 ? " or " : ", ") << listOf (words);
     badValue (parameter, text, expected);
+}
+//==============================================================================
+std::vector<Assignment> readAssignments (juce::AudioProcessor& processor, const juce::StringArray& settings,
+                                         const juce::String& command)
+{
+    std::vector<Assignment> assignments;
+    for (const auto& setting : settings)
+    {
+        const int equals = setting.indexOfChar ('=');
+        if (equals <= 0)
+            usageError (command, "--set needs ID=VALUE, got '" + setting + "'");
+        const auto id = setting.substring (0, equals).trim();
+        auto* parameter = findParameter (processor, id);
+        if (parameter == nullptr)
+            valueError ("unknown parameter '" + id + "' (see 'vx9 params')");
+
+        Assignment a { parameter, setting.substring (equals + 1), std::nullopt };
+        if (parameterId (*parameter) != IDs::nuance.getParamID())
+            a.normalised = parseParameterValue (*parameter, a.text);
+        assignments.push_back (a);
+    }
+
+    std::stable_partition (assignments.begin(), assignments.end(), [] (const Assignment& a) {
+        return parameterId (*a.parameter) == IDs::source.getParamID();
+    });
+    return assignments;
+}
+
+void applySettings (VX9AudioProcessor& processor, const std::vector<Assignment>& assignments)
+{
+    auto* source = processor.parameters.getRawParameterValue (IDs::source.getParamID());
+    for (const auto& a : assignments)
+    {
+        // The audio callback keeps the shared source index current; between blocks it is this
+        // loop's job, for the Detail texts.
+        processor.currentSourceIndex->store (juce::roundToInt (source->load()));
+        a.parameter->setValueNotifyingHost (a.normalised.has_value() ? *a.normalised
+                                                                     : parseParameterValue (*a.parameter, a.text));
+    }
+    processor.currentSourceIndex->store (juce::roundToInt (source->load()));
 }
 } // namespace vx9::cli

@@ -2,6 +2,11 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <optional>
+#include <vector>
+
+class VX9AudioProcessor;
+
 /** How the command-line tool names, finds and reads the processor's parameters. Values are given
     in the parameter's own units ("-24", "4", "50") or as one of the texts the parameter shows
     ("SOFT", "FET", "Drum", "On"), and always go through the parameter's own conversion. */
@@ -22,4 +27,22 @@ juce::RangedAudioParameter* findParameter (juce::AudioProcessor& processor, cons
     shows (compared ignoring case), or for bools one of on/off, true/false, yes/no. Anything else
     fails with a one-line usage error naming the parameter and what it accepts. */
 float parseParameterValue (const juce::RangedAudioParameter& parameter, const juce::String& text);
+
+/** One --set ID=VALUE: the parameter, the value as given, and the value read early when it does
+    not depend on another setting. */
+struct Assignment
+{
+    juce::RangedAudioParameter* parameter;
+    juce::String text;
+    std::optional<float> normalised;
+};
+
+/** Reads --set ID=VALUE words (command names the command in usage errors): every id, and every
+    value but a Detail's, whose names depend on the Source it ends up with, so that a mistake
+    fails before any work. Source comes first, so that Detail texts name its nuances. */
+std::vector<Assignment> readAssignments (juce::AudioProcessor& processor, const juce::StringArray& settings,
+                                         const juce::String& command);
+
+/** Applies assignments in their order (Source first), as a host's automation would. */
+void applySettings (VX9AudioProcessor& processor, const std::vector<Assignment>& assignments);
 } // namespace vx9::cli

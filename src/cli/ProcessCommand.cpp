@@ -217,69 +217,28 @@ OutputType chooseOutputType (const ProcessOptions& options)
 }
 
 //==============================================================================
-/** One --set: the parameter, the value as given, and the value read early when it does not
-    depend on another setting. */
-struct Assignment
-{
-    juce::RangedAudioParameter* parameter;
-    juce::String text;
-    std::optional<float> normalised;
-};
-
-/** Reads the --set assignments before any work is done, so that a mistake costs no Learn: the
-    ids, and every value but a Detail's, whose names depend on the Source it ends up with. With
+/** Reads the --set assignments before any work is done, so that a mistake costs no Learn. With
     --learn, Source, Detail and Character are Learn's own choices and belong to --source,
-    --detail and --character. Source comes first, so that Detail texts name its nuances. */
+    --detail and --character. */
 std::vector<Assignment> readSettings (VX9AudioProcessor& processor, const ProcessOptions& options)
 {
-    std::vector<Assignment> assignments;
-    for (const auto& setting : options.settings)
+    auto assignments = readAssignments (processor, options.settings, "process");
+    if (options.learn)
     {
-        const int equals = setting.indexOfChar ('=');
-        if (equals <= 0)
-            usageError ("process", "--set needs ID=VALUE, got '" + setting + "'");
-        const auto id = setting.substring (0, equals).trim();
-        auto* parameter = findParameter (processor, id);
-        if (parameter == nullptr)
-            valueError ("unknown parameter '" + id + "' (see 'vx9 params')");
-
-        const auto paramId = parameterId (*parameter);
-        if (options.learn
-            && (paramId == IDs::source.getParamID() || paramId == IDs::nuance.getParamID()
-                || paramId == IDs::character.getParamID()))
+        for (const auto& a : assignments)
         {
+            const auto paramId = parameterId (*a.parameter);
+            if (paramId != IDs::source.getParamID() && paramId != IDs::nuance.getParamID()
+                && paramId != IDs::character.getParamID())
+                continue;
             const auto option = paramId == IDs::source.getParamID()   ? "--source"
                                 : paramId == IDs::nuance.getParamID() ? "--detail"
                                                                       : "--character";
             usageError ("process", "with --learn, choose " + paramId + " with " + option
                                        + ", which Learn decides with, not with --set");
         }
-
-        Assignment a { parameter, setting.substring (equals + 1), std::nullopt };
-        if (paramId != IDs::nuance.getParamID())
-            a.normalised = parseParameterValue (*parameter, a.text);
-        assignments.push_back (a);
     }
-
-    std::stable_partition (assignments.begin(), assignments.end(), [] (const Assignment& a) {
-        return parameterId (*a.parameter) == IDs::source.getParamID();
-    });
     return assignments;
-}
-
-/** Applies the --set assignments in their order (Source first). */
-void applySettings (VX9AudioProcessor& processor, const std::vector<Assignment>& assignments)
-{
-    auto* source = processor.parameters.getRawParameterValue (IDs::source.getParamID());
-    for (const auto& a : assignments)
-    {
-        // The audio callback keeps the shared source index current; between blocks it is this
-        // loop's job, for the Detail texts.
-        processor.currentSourceIndex->store (juce::roundToInt (source->load()));
-        a.parameter->setValueNotifyingHost (a.normalised.has_value() ? *a.normalised
-                                                                     : parseParameterValue (*a.parameter, a.text));
-    }
-    processor.currentSourceIndex->store (juce::roundToInt (source->load()));
 }
 
 //==============================================================================

@@ -3,6 +3,7 @@
 #include "cli/MeasureCommand.h"
 #include "cli/ParamsCommand.h"
 #include "cli/ProcessCommand.h"
+#include "cli/SnapshotCommand.h"
 #include "cli/StateCommand.h"
 
 #include <juce_events/juce_events.h>
@@ -27,6 +28,7 @@ const Command commands[] = {
     { "measure", "print the loudness, sample peak and true peak of a sound file", measureHelp, runMeasureCommand },
     { "params", "list the parameters, their ranges, defaults and choices", paramsHelp, runParamsCommand },
     { "state", "show what a saved plug-in state holds", stateHelp, runStateCommand },
+    { "snapshot", "draw the plug-in's window into a PNG file", snapshotHelp, runSnapshotCommand },
 };
 
 juce::String toolHelp()
@@ -49,7 +51,8 @@ juce::String toolHelp()
          << "  vx9 process vocal.wav vocal-out.wav --learn --source Vocal --target 6\n"
          << "  vx9 measure vocal-out.wav\n"
          << "  vx9 process vocal.wav vocal-out.wav --state vocal.vx9state --save-state after.vx9state\n"
-         << "  vx9 state show vocal.vx9state\n";
+         << "  vx9 state show vocal.vx9state\n"
+         << "  vx9 snapshot window.png --width 1280 --state vocal.vx9state\n";
     return text;
 }
 

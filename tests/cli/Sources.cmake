@@ -1,4 +1,5 @@
 list(APPEND VX9_TEST_SOURCES
     cli/CliTest.cpp
     cli/LearnCliTest.cpp
-    cli/StateCliTest.cpp)
+    cli/StateCliTest.cpp
+    cli/SnapshotCliTest.cpp)
