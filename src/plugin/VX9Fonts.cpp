@@ -16,16 +16,24 @@ vx9::FontOptions loadEmbedded (const char* resourceName)
                                             vx9::sfntHeightPerPoint (data, bytes));
 }
 
-struct EmbeddedFaces
+/** The two typefaces, made on first use and released when the framework shuts down (the last
+    plug-in instance or the application goes), before the framework checks for leaked objects. */
+class EmbeddedFaces : private juce::DeletedAtShutdown
 {
+public:
+    ~EmbeddedFaces() override { clearSingletonInstance(); }
+
     vx9::FontOptions bold = loadEmbedded (VX9Fonts::kBoldResource);
     vx9::FontOptions regular = loadEmbedded (VX9Fonts::kRegularResource);
+
+    JUCE_DECLARE_SINGLETON (EmbeddedFaces, false)
 };
+
+JUCE_IMPLEMENT_SINGLETON (EmbeddedFaces)
 
 const EmbeddedFaces& embeddedFaces()
 {
-    static const EmbeddedFaces faces;
-    return faces;
+    return *EmbeddedFaces::getInstance();
 }
 } // namespace
 
