@@ -1,6 +1,9 @@
 list(APPEND VX9_TEST_SOURCES
+    common/XServer.cpp
+    lv2/Lv2EditorTest.cpp
     lv2/Lv2HostTest.cpp
     lv2/ScalePointScriptTest.cpp
+    lv2/StandaloneEditorTest.cpp
     lv2/StandaloneLaunchTest.cpp)
 
 # The script test runs the build's own TTL steps.

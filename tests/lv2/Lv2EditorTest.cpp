@@ -1,0 +1,55 @@
+// The built LV2 bundle's editor in JUCE's LV2 host, in a real window on a private X server: the
+// host finds the bundle's X11 UI, opens it at the editor's size, and the window shows the VX-9
+// editor. The hosting runs in vx9_lv2_editor_probe (see there), started here with the X server
+// and a fresh home, so that no settings file decides the size.
+
+#include "common/XServer.h"
+#include "ui/Palette.h"
+#include "ui/UiSettings.h"
+
+#include <juce_core/juce_core.h>
+
+#include <gtest/gtest.h>
+
+using namespace vx9test;
+
+TEST (Lv2Editor, HostOpensTheVx9EditorInAWindowAtItsSize)
+{
+    const juce::File probe { VX9_LV2_EDITOR_PROBE_PATH };
+    ASSERT_TRUE (probe.existsAsFile()) << probe.getFullPathName();
+
+    Child server;
+    const auto display = startXvfb (server);
+    ASSERT_FALSE (display.empty()) << "Xvfb did not start: scripts/install-deps.sh installs xvfb";
+    const juce::ScopeGuard stopServer { [&] {
+        server.signal (SIGTERM);
+        server.waitForExit (5000);
+    } };
+
+    const auto home = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                          .getNonexistentChildFile ("vx9-lv2-editor-home", {}, false);
+    ASSERT_TRUE (home.createDirectory());
+    const juce::ScopeGuard removeHome { [&] { home.deleteRecursively(); } };
+
+    std::string problem;
+    const auto output = runProgram ({ probe.getFullPathName().toStdString(), VX9_LV2_BUNDLE_PATH },
+                                    environmentWith ({ { "DISPLAY", display },
+                                                       { "HOME", home.getFullPathName().toStdString() },
+                                                       { "ASAN_OPTIONS", asanOptionsWithoutLeakReport() } }),
+                                    60000, &problem);
+    ASSERT_TRUE (output) << problem;
+
+    juce::StringPairArray report;
+    for (const auto& line : juce::StringArray::fromLines (juce::String (*output)))
+        if (line.containsChar ('='))
+            report.set (line.upToFirstOccurrenceOf ("=", false, false), line.fromFirstOccurrenceOf ("=", false, false));
+
+    const auto size = juce::String (vx9ui::EditorSize::kDesignWidth) + "x" + juce::String (vx9ui::EditorSize::kDesignHeight);
+    EXPECT_EQ (report["editor"], size) << *output;
+
+    // The editor's backdrop in the corners of the window (its resize grip fills the fourth): the
+    // VX-9 editor, not the host's generic one, fills it.
+    const auto backdrop = juce::String::toHexString ((int) vx9laf::bgBase.getARGB()).toUpperCase();
+    EXPECT_EQ (report["screen"], backdrop + "," + backdrop + "," + backdrop)
+        << *output << "(pictures: lv2-editor-screen.png)";
+}
