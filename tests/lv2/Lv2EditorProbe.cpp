@@ -141,10 +141,12 @@ int main (int argc, char** argv)
     std::cout << "screen=" << corners (screen) << std::endl;
     std::cout << "x-errors=" << vx9test::xErrorCount() << std::endl;
 
-    // Close the window the way a host does: the editor goes, then the plug-in.
+    // Close the window the way a host does: the editor goes, then the plug-in. JUCE 7.0.5's
+    // XEmbedComponent posts callbacks that hold a plain pointer to itself, so the pending ones
+    // are delivered while the editor still exists, and the loop does not run once it is gone.
     editor->removeFromDesktop();
-    editor.reset();
     pump (100);
+    editor.reset();
     plugin->releaseResources();
     plugin.reset();
     return 0;
