@@ -51,6 +51,43 @@ inline std::string startXvfb (Child& server)
     return number.empty() ? std::string() : ":" + number;
 }
 
+/** A desktop of a test's own: a private X server and a fresh home folder, so that a program run
+    there neither reads nor touches the user's settings. The server stops and the folder goes
+    with the object; display is empty when no X server could be started. */
+class PrivateDesktop
+{
+public:
+    explicit PrivateDesktop (const char* homeName)
+        : display (startXvfb (server)),
+          home (juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile (homeName, {}, false))
+    {
+        home.createDirectory();
+    }
+
+    ~PrivateDesktop()
+    {
+        home.deleteRecursively();
+        if (server.running())
+        {
+            server.signal (SIGTERM);
+            server.waitForExit (5000);
+        }
+    }
+
+    /** The environment of a program run there: this display and home, and in sanitizer builds
+        every check but the leak report at exit (see asanOptionsWithoutLeakReport). */
+    std::vector<std::string> environment() const
+    {
+        return environmentWith ({ { "DISPLAY", display },
+                                  { "HOME", home.getFullPathName().toStdString() },
+                                  { "ASAN_OPTIONS", asanOptionsWithoutLeakReport() } });
+    }
+
+    Child server;
+    const std::string display;
+    const juce::File home;
+};
+
 /** The pixels of an area of the screen of an X display (":N"), as the server holds them: what
     every window there shows, however its process drew it. An invalid image when the display
     cannot be opened or the area lies off the screen. */

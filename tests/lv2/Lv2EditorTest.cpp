@@ -18,24 +18,14 @@ TEST (Lv2Editor, HostOpensTheVx9EditorInAWindowAtItsSize)
     const juce::File probe { VX9_LV2_EDITOR_PROBE_PATH };
     ASSERT_TRUE (probe.existsAsFile()) << probe.getFullPathName();
 
-    Child server;
-    const auto display = startXvfb (server);
-    ASSERT_FALSE (display.empty()) << "Xvfb did not start: scripts/install-deps.sh installs xvfb";
-    const juce::ScopeGuard stopServer { [&] {
-        server.signal (SIGTERM);
-        server.waitForExit (5000);
-    } };
-
-    const auto home = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                          .getNonexistentChildFile ("vx9-lv2-editor-home", {}, false);
-    ASSERT_TRUE (home.createDirectory());
-    const juce::ScopeGuard removeHome { [&] { home.deleteRecursively(); } };
+    // A private X server and home: the user's settings are neither read nor touched.
+    const PrivateDesktop desktop ("vx9-lv2-editor-home");
+    ASSERT_FALSE (desktop.display.empty()) << "Xvfb did not start: scripts/install-deps.sh installs xvfb";
+    ASSERT_TRUE (desktop.home.isDirectory());
 
     std::string problem;
     const auto output = runProgram ({ probe.getFullPathName().toStdString(), VX9_LV2_BUNDLE_PATH },
-                                    environmentWith ({ { "DISPLAY", display },
-                                                       { "HOME", home.getFullPathName().toStdString() },
-                                                       { "ASAN_OPTIONS", asanOptionsWithoutLeakReport() } }),
+                                    desktop.environment(),
                                     60000, &problem);
     ASSERT_TRUE (output) << problem;
 

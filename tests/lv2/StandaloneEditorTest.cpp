@@ -150,23 +150,14 @@ TEST (StandaloneEditor, ChipClicksAndCtrlZFromRealXEventsReachTheSavedState)
     const juce::File app { VX9_STANDALONE_PATH };
     ASSERT_TRUE (app.existsAsFile()) << app.getFullPathName();
 
-    Child server;
-    const auto display = startXvfb (server);
-    ASSERT_FALSE (display.empty()) << "Xvfb did not start: scripts/install-deps.sh installs xvfb";
-    const juce::ScopeGuard stopServer { [&] {
-        server.signal (SIGTERM);
-        server.waitForExit (5000);
-    } };
-
-    // A private home, so that the application's settings neither read nor touch the user's.
-    const auto home = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                          .getNonexistentChildFile ("vx9-standalone-editor-home", {}, false);
-    ASSERT_TRUE (home.createDirectory());
-    const juce::ScopeGuard removeHome { [&] { home.deleteRecursively(); } };
+    // A private X server and home: the user's settings are neither read nor touched.
+    const PrivateDesktop desktop ("vx9-standalone-editor-home");
+    ASSERT_FALSE (desktop.display.empty()) << "Xvfb did not start: scripts/install-deps.sh installs xvfb";
+    ASSERT_TRUE (desktop.home.isDirectory());
+    const auto& display = desktop.display;
+    const auto& home = desktop.home;
     const auto log = home.getChildFile ("standalone.log");
-    const auto env = environmentWith ({ { "DISPLAY", display },
-                                        { "HOME", home.getFullPathName().toStdString() },
-                                        { "ASAN_OPTIONS", asanOptionsWithoutLeakReport() } });
+    const auto env = desktop.environment();
 
     std::string problem;
     ASSERT_TRUE (runProgram ({ "xdotool", "version" }, env, kWaitMs, &problem))

@@ -14,15 +14,11 @@ TEST (Standalone, RunsUnderXAndQuitsCleanlyOnInterrupt)
     const juce::File app { VX9_STANDALONE_PATH };
     ASSERT_TRUE (app.existsAsFile()) << app.getFullPathName();
 
-    Child server;
-    const auto display = startXvfb (server);
-    ASSERT_FALSE (display.empty()) << "Xvfb did not start: scripts/install-deps.sh installs xvfb";
-
-    // A private home, so that the application's settings neither read nor touch the user's.
-    const auto home = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                          .getNonexistentChildFile ("vx9-standalone-home", {}, false);
-    ASSERT_TRUE (home.createDirectory());
-    const juce::ScopeGuard removeHome { [&] { home.deleteRecursively(); } };
+    // A private X server and home: the user's settings are neither read nor touched.
+    const PrivateDesktop desktop ("vx9-standalone-home");
+    ASSERT_FALSE (desktop.display.empty()) << "Xvfb did not start: scripts/install-deps.sh installs xvfb";
+    ASSERT_TRUE (desktop.home.isDirectory());
+    const auto& home = desktop.home;
     const auto log = home.getChildFile ("standalone.log");
 
     posix_spawn_file_actions_t actions;
@@ -30,15 +26,10 @@ TEST (Standalone, RunsUnderXAndQuitsCleanlyOnInterrupt)
     const auto logPath = log.getFullPathName().toStdString();
     ::posix_spawn_file_actions_addopen (&actions, 1, logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     ::posix_spawn_file_actions_adddup2 (&actions, 1, 2);
-    // In sanitizer builds the application keeps every check but the leak report at exit (see
-    // asanOptionsWithoutLeakReport).
-    const auto asan = asanOptionsWithoutLeakReport();
 
     Child standalone;
     const int error = standalone.start ({ app.getFullPathName().toStdString() },
-                                        environmentWith ({ { "DISPLAY", display },
-                                                           { "HOME", home.getFullPathName().toStdString() },
-                                                           { "ASAN_OPTIONS", asan } }),
+                                        desktop.environment(),
                                         &actions);
     ::posix_spawn_file_actions_destroy (&actions);
     ASSERT_EQ (error, 0) << ::strerror (error);
@@ -62,7 +53,4 @@ TEST (Standalone, RunsUnderXAndQuitsCleanlyOnInterrupt)
     const auto settings = home.getChildFile (".config/VX-9.settings");
     EXPECT_TRUE (settings.loadFileAsString().contains ("windowX"))
         << "no window position saved in " << settings.getFullPathName() << "\n" << log.loadFileAsString();
-
-    server.signal (SIGTERM);
-    server.waitForExit (5000);
 }

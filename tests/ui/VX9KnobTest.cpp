@@ -192,14 +192,20 @@ TEST (VX9Knob, DoubleClickNearTheRimResetsToTheDefault)
     EXPECT_FLOAT_EQ (rig.ratio(), 9.0f);
 }
 
+namespace
+{
+/** The two ways a knob ends up disabled: its own flag, or its parent's. */
+struct Disabling
+{
+    const char* name;
+    bool parentDisabled;
+};
+const Disabling kDisablings[] { { "knob disabled", false }, { "parent disabled", true } };
+} // namespace
+
 TEST (VX9Knob, DisabledKnobIgnoresDoubleClicksAndKeys)
 {
-    struct Case
-    {
-        const char* name;
-        bool parentDisabled;
-    } cases[]{{"knob disabled", false}, {"parent disabled", true}};
-    for (const auto& c : cases)
+    for (const auto& c : kDisablings)
     {
         SCOPED_TRACE (c.name);
         KnobRig rig;
@@ -219,12 +225,7 @@ TEST (VX9Knob, DisabledKnobIgnoresDoubleClicksAndKeys)
 
 TEST (VX9Knob, DisablingDiscardsTypedText)
 {
-    struct Case
-    {
-        const char* name;
-        bool parentDisabled;
-    } cases[]{{"knob disabled", false}, {"parent disabled", true}};
-    for (const auto& c : cases)
+    for (const auto& c : kDisablings)
     {
         SCOPED_TRACE (c.name);
         KnobRig rig;
