@@ -56,8 +56,11 @@ set(VX9_UI_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/ui/UserButtonAttachment.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ui/FocusPassthroughContainer.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ui/PluginEditor.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/ui/EditorPaint.cpp)
-set(VX9_FEEDBACK_SOURCES)
+    ${CMAKE_CURRENT_LIST_DIR}/ui/EditorPaint.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ui/EditorDisplay.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ui/EditorMenus.cpp)
+set(VX9_FEEDBACK_SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/feedback/FeedbackDialog.cpp)
 
 set(VX9_SOURCES
     ${VX9_PLUGIN_SOURCES}

@@ -83,3 +83,5 @@ void VX9AudioProcessorEditor::paint (juce::Graphics& g)
     vx9laf::drawGlassRect (g, layout.bottomPanel.toFloat(), vx9laf::kGlassCorner);
     g.restoreState();
 }
+
+void VX9AudioProcessorEditor::paintOverChildren (juce::Graphics&) {}

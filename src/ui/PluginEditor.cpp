@@ -3,6 +3,7 @@
 
 #include "ui/PluginEditor.h"
 
+#include "feedback/FeedbackDialog.h"
 #include "plugin/ParameterIds.h"
 #include "plugin/UserEditScope.h"
 #include "ui/StyleProperties.h"
@@ -68,9 +69,11 @@ VX9AudioProcessorEditor::VX9AudioProcessorEditor (VX9AudioProcessor& p)
     targetMarker.setMouseCursor (juce::MouseCursor::PointingHandCursor);
     learnButton.setClickingTogglesState (false);
     learnButton.getProperties().set (vx9laf::kLearnProp, true);
+    learnButton.onClick = [this] { learnClicked(); };
 
     controlLayer.addAndMakeVisible (sourceButton);
     sourceButton.getProperties().set (vx9laf::kDropProp, true);
+    sourceButton.onClick = [this] { showSourceMenu(); };
 
     {
         auto settings = vx9ui::UiSettings::open();
@@ -114,6 +117,12 @@ VX9AudioProcessorEditor::VX9AudioProcessorEditor (VX9AudioProcessor& p)
     helpButton.getProperties().set (vx9laf::kHelpProp, true);
     helpButton.setTooltip (vx9tips::tooltip (vx9tips::header(), 0));
     helpButton.setTitle ("Help");
+    helpButton.onClick = [this] { showHelpMenu(); };
+
+    updateSourceButtonText();
+    syncLearnButton();
+    syncModeState();
+    lastTickMs = nowMs();
 
     setWantsKeyboardFocus (true);
 
@@ -188,6 +197,8 @@ void VX9AudioProcessorEditor::resized()
     targetMarker.centre = layout.meterCentre;
     targetMarker.radius = (float) layout.markerRadius;
     targetMarker.setBounds (vx9ui::targetMarkerBounds (layout.meterCentre, layout.markerRadius));
+    if (feedbackDialog != nullptr)
+        feedbackDialog->setBounds (design);
 
     const auto& table = vx9ui::knobTable();
     for (size_t i = 0; i < rows.size(); ++i)
@@ -222,6 +233,9 @@ void VX9AudioProcessorEditor::setParam (const juce::ParameterID& id, float value
 //==============================================================================
 bool VX9AudioProcessorEditor::keyPressed (const juce::KeyPress& key)
 {
+    // The dialog's text field owns the keys while it is open: no undo behind its back.
+    if (feedbackDialog != nullptr)
+        return false;
     bool handled = false;
     switch (vx9ui::shortcutFor (key))
     {
@@ -254,7 +268,7 @@ void VX9AudioProcessorEditor::mouseWheelMove (const juce::MouseEvent& event, con
     const int step = wheelSteps.step (wheel);
     if (step == 0)
         return;
-    rangeChangedMs = juce::Time::getMillisecondCounterHiRes();
+    rangeChangedMs = nowMs();
     const int range = vx9ui::steppedHistoryRange (historyRangeDb, step);
     if (range != historyRangeDb)
     {
@@ -277,10 +291,15 @@ void VX9AudioProcessorEditor::refreshUndoButtons()
 
 void VX9AudioProcessorEditor::timerCallback()
 {
+    updateSourceButtonText();
+    syncLearnButton();
+    syncModeState();
     refreshUndoButtons();
     targetMarker.refreshView();
     if (characterChips != nullptr)
         characterChips->setAutoPick (processor.autoCharacter.load());
+    refreshLearnButtonText();
+    updateDisplay();
 
     const auto bounds = getLocalBounds();
     for (const auto& area : { layout.meterRing, layout.bottomPanel })

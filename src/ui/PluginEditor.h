@@ -15,7 +15,10 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <array>
+#include <functional>
 #include <memory>
+
+class VX9FeedbackDialog;
 
 /** The plug-in's window: a fixed 960 x 540 design drawn at any size from 720 x 405 to 1280 x 720
     (one uniform scale, centred), with the knobs, switches, chips, the TARGET marker, LEARN, the
@@ -43,6 +46,7 @@ public:
     using Layout = vx9ui::EditorLayout;
 
     void paint (juce::Graphics& g) override;
+    void paintOverChildren (juce::Graphics& g) override;
     void resized() override;
     bool keyPressed (const juce::KeyPress& key) override;
     void mouseDown (const juce::MouseEvent& event) override;
@@ -83,8 +87,24 @@ public:
     std::unique_ptr<ChoiceChips> characterChips;
     juce::TooltipWindow tooltipWindow { this, kTooltipDelayMs };
 
+    std::unique_ptr<VX9FeedbackDialog> feedbackDialog; ///< the open feedback dialog, if any
+
+    // What the display shows: meters smoothed on the timer, copies of the processor's flags and
+    // of Learn's progress, the drawing modes and the cached backdrop.
+    float inputPeakShown = 0.0f, outputPeakShown = 0.0f; ///< linear sample peaks, falling
+    float grShown = 0.0f;                                 ///< gain reduction in dB, smoothed
+    bool inputClipShown = false, outputClipShown = false;
+    double lastTickMs = 0.0;
+    bool bypassShown = false, driveOnShown = false;
+    juce::Image backgroundImage;
     int historyRangeDb = vx9ui::HistoryRangeStore::kDefaultDb;
     double rangeChangedMs = -1.0e9;
+    float learnProgressShown = 0.0f, learnElapsedShown = 0.0f;
+    bool learnLowSignalShown = false;
+    juce::String learnHint;
+    bool learnHintIsWarning = false;
+    /** The display's clock in ms (the high-resolution counter); tests may replace it. */
+    std::function<double()> nowMs { [] { return juce::Time::getMillisecondCounterHiRes(); } };
 
     Layout layout;
     float designScale = 1.0f;
@@ -101,6 +121,23 @@ public:
         the repaint of the meter ring and the bottom panel). Public for offline hosts and tests. */
     void timerCallback() override;
 
+    // Buttons that start something, and keeping the controls in step with the processor.
+    /** LEARN: asks for a run, or cancels the requested or running one. */
+    void learnClicked();
+    /** LEARN is on while a run is requested or active. */
+    void syncLearnButton();
+    /** "LEARNING" while LEARN is on, else "LEARN"; set only when it changes. */
+    void refreshLearnButtonText();
+    /** The source button names the current source and nuance. */
+    void updateSourceButtonText();
+    /** Bypass and drive fades, the release knob disabled under auto release. */
+    void syncModeState();
+    void showSourceMenu();
+    void showHelpMenu();
+    void showFeedbackDialog();
+    /** Destroys the feedback dialog one turn of the message loop later. */
+    void closeFeedbackDialog();
+
 private:
     void setupKnob (KnobRow& row, const vx9ui::KnobSpec& spec, juce::Component& parent);
     void attachButton (juce::ToggleButton& button, const juce::ParameterID& id, std::unique_ptr<UserButtonAttachment>& link);
@@ -108,6 +145,8 @@ private:
     void refreshUndoButtons();
     /** Width in design units of the maker's name as drawn at the top left. */
     static int brandWidth();
+    /** Meters, clip flags, Learn's progress and hint, once a tick. */
+    void updateDisplay();
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VX9AudioProcessorEditor)
 };
