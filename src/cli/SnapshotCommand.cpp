@@ -1,8 +1,10 @@
 #include "cli/SnapshotCommand.h"
 
 #include "cli/CommandLine.h"
+#include "cli/InputFile.h"
 #include "cli/OutputFile.h"
 #include "cli/ParameterValues.h"
+#include "cli/SnapshotTimeline.h"
 #include "cli/StateFile.h"
 #include "plugin/PluginProcessor.h"
 #include "ui/PluginEditor.h"
@@ -16,6 +18,7 @@ juce::String snapshotHelp()
 {
     using Size = vx9ui::EditorSize;
     return juce::String ("Usage: vx9 snapshot OUT.png [--width W] [--state FILE] [--set ID=VALUE ...]\n"
+                         "                    [--learn IN [--listening SECONDS]] [--play IN]\n"
                          "\n"
                          "Draws the plug-in's window as a host would show it, without a display, and\n"
                          "writes the picture as a PNG file: for documentation, bug reports, or to see\n"
@@ -30,6 +33,15 @@ juce::String snapshotHelp()
                                                  "  --state FILE      load a saved plug-in state first, as a host does\n"
                                                  "  --set ID=VALUE    set a parameter after the state (repeatable); see\n"
                                                  "                    'vx9 params' for the ids and values\n"
+                                                 "  --learn IN        press LEARN and let it listen to the sound file IN (played\n"
+                                                 "                    in a loop while it needs more); the picture shows the\n"
+                                                 "                    editor after the run, with TARGET\n"
+                                                 "  --listening SECONDS\n"
+                                                 "                    with --learn: take the picture while Learn is still\n"
+                                                 "                    listening, after it has heard SECONDS of audio (its\n"
+                                                 "                    progress ring and hint)\n"
+                                                 "  --play IN         play the sound file IN through the plug-in (after --learn)\n"
+                                                 "                    so the meters, the ring and the level history show it\n"
                                                  "  -h, --help        show this help\n"
                                                  "\n"
                                                  "OUT must end in .png; it is written under a temporary name and renamed when\n"
@@ -43,6 +55,8 @@ namespace
 /** How often the editor and the plug-in tick before the picture is taken: enough for every
     follower of the processor's published values to settle. */
 constexpr int kSettlingTicks = 5;
+/** The longest --listening: a run has always decided long before. */
+constexpr double kMostListeningSeconds = 60.0;
 
 struct SnapshotOptions
 {
@@ -50,6 +64,8 @@ struct SnapshotOptions
     int width = vx9ui::EditorSize::kDesignWidth;
     juce::String statePath;
     juce::StringArray settings;
+    juce::String learnPath, playPath;
+    double listeningSeconds = 0.0;
 };
 
 SnapshotOptions parseOptions (const juce::StringArray& args)
@@ -82,7 +98,18 @@ SnapshotOptions parseOptions (const juce::StringArray& args)
         {
             options.settings.add (cursor.value());
         }
-        else if (! cursor.takeFileName ("--state", options.statePath))
+        else if (cursor.name() == "--listening")
+        {
+            if (options.listeningSeconds > 0.0)
+                usageError ("snapshot", "--listening given twice");
+            const auto text = cursor.value();
+            if (! parseNumber (text, options.listeningSeconds) || ! (options.listeningSeconds > 0.0)
+                || options.listeningSeconds > kMostListeningSeconds)
+                valueError ("--listening must be a number of seconds above 0 and at most "
+                            + juce::String (kMostListeningSeconds) + ", got '" + text + "'");
+        }
+        else if (! cursor.takeFileName ("--state", options.statePath) && ! cursor.takeFileName ("--learn", options.learnPath)
+                 && ! cursor.takeFileName ("--play", options.playPath))
         {
             cursor.unknownOption();
         }
@@ -91,15 +118,47 @@ SnapshotOptions parseOptions (const juce::StringArray& args)
         usageError ("snapshot", "missing picture file to write");
     if (! options.outPath.endsWithIgnoreCase (".png"))
         usageError ("snapshot", "the picture file must end in .png, got '" + options.outPath + "'");
+    if (options.listeningSeconds > 0.0 && options.learnPath.isEmpty())
+        usageError ("snapshot", "--listening needs --learn IN");
+    if (options.listeningSeconds > 0.0 && options.playPath.isNotEmpty())
+        usageError ("snapshot", "--play cannot follow --listening: Learn would go on listening to it");
     return options;
 }
 
-/** The editor at the width, settled, as a PNG file's bytes. */
-juce::MemoryBlock renderEditor (VX9AudioProcessor& processor, int width)
+/** Lets the editor's timeline play what the options ask for: Learn first, then the file to play. */
+void playOptions (SnapshotTimeline& timeline, const SnapshotOptions& options)
 {
+    juce::AudioFormatManager formats;
+    formats.registerBasicFormats();
+    if (options.learnPath.isNotEmpty())
+    {
+        auto reader = openInput (formats, resolvePath (options.learnPath), options.learnPath);
+        printErr ("vx9: learning " + quoted (options.learnPath)
+                  + (options.listeningSeconds > 0.0 ? juce::String() : juce::String (" (and measuring its drive EQ table)")));
+        const bool decided = timeline.learn (*reader, options.learnPath, options.listeningSeconds);
+        if (options.listeningSeconds > 0.0 && decided)
+            printErr ("vx9: Learn decided before it had heard " + formatNumber (options.listeningSeconds)
+                      + " s: the picture shows it learned");
+    }
+    if (options.playPath.isNotEmpty())
+    {
+        auto reader = openInput (formats, resolvePath (options.playPath), options.playPath);
+        timeline.play (*reader, options.playPath);
+    }
+}
+
+/** The editor at the width, after the playing that the options ask for, settled, as a PNG
+    file's bytes. */
+juce::MemoryBlock renderEditor (VX9AudioProcessor& processor, const SnapshotOptions& options)
+{
+    const int width = options.width;
     VX9AudioProcessorEditor editor (processor);
     const int openedWidth = editor.getWidth();
     editor.setSize (width, vx9ui::EditorSize::heightFor (width));
+    // The editor's clock follows the timeline's audio from here: the picture does not depend on
+    // how fast the tool runs.
+    SnapshotTimeline timeline (processor, editor);
+    playOptions (timeline, options);
     for (int tick = 0; tick < kSettlingTicks; ++tick)
     {
         processor.timerCallback();
@@ -131,7 +190,11 @@ int runSnapshotCommand (const juce::StringArray& args)
         runError ("cannot write " + quoted (options.outPath) + ": it is the --state file");
     const auto target = checkOutputTarget (outFile, options.outPath);
 
-    PendingFile picture (target, options.outPath, renderEditor (processor, options.width));
+    for (const auto* input : { &options.learnPath, &options.playPath })
+        if (input->isNotEmpty() && isSameFile (resolvePath (*input), outFile))
+            runError ("cannot write " + quoted (options.outPath) + ": it is an input");
+
+    PendingFile picture (target, options.outPath, renderEditor (processor, options));
     picture.commit();
     printOut ("vx9: wrote " + quoted (options.outPath) + " (" + juce::String (options.width) + " x "
               + juce::String (vx9ui::EditorSize::heightFor (options.width)) + ")");

@@ -1,5 +1,154 @@
-// The display half of the editor's refresh: meter ballistics, clip flags and Learn's progress.
+// The display half of the editor's refresh: meter ballistics, clip flags, Learn's progress and
+// its hint, and the rules the paint code follows for the meters, the ring and the history.
+
+#include "ui/EditorDisplay.h"
 
 #include "ui/PluginEditor.h"
 
-void VX9AudioProcessorEditor::updateDisplay() {}
+#include <cmath>
+
+namespace vx9ui
+{
+namespace
+{
+constexpr double kMsPerSecond = 1000.0;
+constexpr float kMinTickSeconds = 0.001f;
+constexpr float kMaxTickSeconds = 0.2f;
+/** The gain-reduction line may hang this far (dB) below the plot's range. */
+constexpr float kGainReductionOvershootDb = 12.0f;
+/** Output steps are at least this wide on each side of a slot. */
+constexpr float kMinHalfStep = 0.5f;
+/** Slot centres sit on the middle of a pixel column. */
+constexpr float kPixelCentre = 0.5f;
+} // namespace
+
+float tickSeconds (double previousMs, double nowMs) noexcept
+{
+    return juce::jlimit (kMinTickSeconds, kMaxTickSeconds, (float) ((nowMs - previousMs) / kMsPerSecond));
+}
+
+float decayedPeak (float shown, float blockPeak, float dt) noexcept
+{
+    return std::max (shown * std::exp (-dt / kPeakDecaySeconds), blockPeak);
+}
+
+float smoothedGainReduction (float shown, float reading, float dt) noexcept
+{
+    const float tau = reading > shown ? kGainReductionRiseSeconds : kGainReductionFallSeconds;
+    return reading + (shown - reading) * std::exp (-dt / tau);
+}
+
+LearnHint learnHintFor (bool learnOn, float progress, float elapsedSeconds, bool lowSignal)
+{
+    if (! learnOn)
+        return {};
+    if (elapsedSeconds < kLearnWaitingSeconds)
+        return { "Waiting for audio - start playback", true };
+    if (lowSignal)
+        return { "Signal too low - Learn only counts audio above -60 dBFS", true };
+    const float secondsLeft = progress < 0.0f ? kLearnSeconds : (1.0f - std::min (progress, 1.0f)) * kLearnSeconds;
+    return { "Listening... " + juce::String (secondsLeft, 1) + " s left", false };
+}
+
+float meterFraction (float peak) noexcept
+{
+    if (! (peak > 0.0f))
+        return 0.0f;
+    return (std::max (juce::Decibels::gainToDecibels (peak, kMeterFloorDb), kMeterFloorDb) - kMeterFloorDb) / -kMeterFloorDb;
+}
+
+float ringFraction (float value, float fullScale) noexcept
+{
+    const float fraction = value / fullScale;
+    return fraction > kRingMinFraction ? std::min (fraction, 1.0f) : 0.0f;
+}
+
+float ringDegrees (float fraction) noexcept
+{
+    return kRingStartDegrees + fraction * kRingSweepDegrees;
+}
+
+float HistoryView::x (int age) const noexcept
+{
+    const float span = plot.getWidth() - 1.0f;
+    return plot.getX() + span - (float) age * span / (float) (count - 1) + kPixelCentre;
+}
+
+float HistoryView::y (float levelDb) const noexcept
+{
+    return plot.getBottom() - plot.getHeight() * juce::jlimit (0.0f, 1.0f, (levelDb + rangeDb) / rangeDb);
+}
+
+float HistoryView::gainReductionY (float gainReductionDb) const noexcept
+{
+    return plot.getY() + kPixelCentre
+           + juce::jlimit (0.0f, rangeDb + kGainReductionOvershootDb, gainReductionDb) * plot.getHeight() / rangeDb;
+}
+
+int HistoryView::ringSlot (int age) const noexcept
+{
+    if (age < gap)
+        return -1;
+    constexpr int size = vx9::LevelHistory::kSize;
+    return (((written + gap - 1 - age) % size) + size) % size;
+}
+
+float HistoryView::halfStep() const noexcept
+{
+    return std::max ((plot.getWidth() - 1.0f) / (float) (count - 1) * 0.5f, kMinHalfStep);
+}
+
+int historyGap (double resumeMs, double nowMs) noexcept
+{
+    if (resumeMs < 0.0)
+        return 0;
+    const double slots = (nowMs - resumeMs) / HistoryView::kSlotMs;
+    if (! (slots > 0.0))
+        return 0;
+    return (int) std::min (slots, (double) HistoryView::kMaxGap);
+}
+
+HistoryView makeHistoryView (juce::Rectangle<float> plot, int rangeDb, int gap, int written) noexcept
+{
+    HistoryView view;
+    view.plot = plot;
+    view.rangeDb = (float) rangeDb;
+    view.gap = gap;
+    view.written = written;
+    view.count = (int) std::min ((juce::int64) gap + written, (juce::int64) HistoryView::kShownSlots);
+    return view;
+}
+
+float rangeBadgeStrength (double sinceMs) noexcept
+{
+    if (sinceMs < 0.0 || sinceMs >= kBadgeGoneMs)
+        return 0.0f;
+    if (sinceMs <= kBadgeHoldMs)
+        return 1.0f;
+    return (float) ((kBadgeGoneMs - sinceMs) / (kBadgeGoneMs - kBadgeHoldMs));
+}
+} // namespace vx9ui
+
+void VX9AudioProcessorEditor::updateDisplay()
+{
+    const double now = nowMs();
+    const float dt = vx9ui::tickSeconds (lastTickMs, now);
+    lastTickMs = now;
+
+    // Exchanges leave 0 behind: each audio block's maximum is shown exactly once.
+    inputPeakShown = vx9ui::decayedPeak (inputPeakShown, processor.meterInputPeak.exchange (0.0f), dt);
+    outputPeakShown = vx9ui::decayedPeak (outputPeakShown, processor.meterOutputPeak.exchange (0.0f), dt);
+    grShown = vx9ui::smoothedGainReduction (grShown, processor.meterGainReductionDb.exchange (0.0f), dt);
+
+    // The clip flags stay set until the user clears them with a click on a meter.
+    inputClipShown = processor.inputClip.load();
+    outputClipShown = processor.outputClip.load();
+
+    learnProgressShown = processor.learnProgress.load();
+    learnLowSignalShown = processor.learnLowSignal.load();
+    learnElapsedShown = processor.learnElapsedSeconds.load();
+    const auto hint = vx9ui::learnHintFor (learnButton.getToggleState(), learnProgressShown, learnElapsedShown,
+                                           learnLowSignalShown);
+    learnHint = hint.text;
+    learnHintIsWarning = hint.warning;
+}

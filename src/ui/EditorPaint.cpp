@@ -1,15 +1,22 @@
-// What the editor draws of its own: the backdrop, the maker's name and the title, the glass
-// panels with their section and knob captions. The meters, the gain-reduction ring, the level
-// history and the Learn display join them with the display.
+// What the editor draws of its own, back to front: the cached backdrop, the maker's name and the
+// title, the drive glow, the glass panels, the meter face with its captions, the gain-reduction
+// ring and readouts, the level history with its range badge, the meters, and over the children
+// Learn's progress and hint.
 
 #include "ui/PluginEditor.h"
 
+#include "plugin/ParameterIds.h"
 #include "plugin/VX9Fonts.h"
+#include "ui/ColourRules.h"
 #include "ui/Drawing.h"
+#include "ui/EditorDisplay.h"
+#include "ui/EditorDrawing.h"
 #include "ui/Palette.h"
 
 namespace
 {
+using vx9laf::whiteA;
+
 const juce::String kBrand { "SOLVANE" };
 constexpr float kBrandPt = 13.0f;
 constexpr float kBrandKerning = 5.0f / 13.0f;
@@ -21,26 +28,237 @@ constexpr float kTitlePt = 18.0f;
 constexpr float kTitleGap = 10.0f; ///< between the name and the rest
 constexpr juce::uint8 kTitleRestAlpha = 0xB2;
 
+/** Captions, scale numbers and hints share this faint white. */
+constexpr juce::uint8 kCaptionAlpha = 0x85;
 constexpr float kSectionPt = 12.0f;
 constexpr float kSectionKerning = 0.25f;
 constexpr float kKnobCaptionKerning = 0.125f;
-constexpr juce::uint8 kCaptionAlpha = 0x85;
+/** Captions of controls that do nothing at present (drive off, release under auto release). */
+constexpr juce::uint8 kInactiveCaptionAlpha = 0x42;
 constexpr juce::uint8 kDividerAlpha = 0x26;
+constexpr float kSmallPt = 11.0f;
+
+// Bypass: the backdrop dims under a veil and everything below the title fades.
+constexpr float kBypassBackdropOpacity = 0.45f;
+constexpr juce::uint8 kBypassVeilAlpha = 0x59;
+constexpr float kBypassOpacity = 0.4f;
+
+// The drive glow: three outlines around the right panel, widest and faintest first.
+constexpr float kDriveGlowGrowth = 2.0f;
+constexpr float kDriveGlowCorner = 23.0f;
+struct GlowStroke
+{
+    juce::uint8 alpha;
+    float width;
+};
+constexpr std::array<GlowStroke, 3> kDriveGlowStrokes { { { 0x12, 9.0f }, { 0x1F, 6.0f }, { 0x8C, 3.0f } } };
+
+// The meter face: a rimmed disc with a violet radial fill.
+constexpr float kFaceShadowScale = 1.5f;
+constexpr float kFaceInset = 5.0f;
+const juce::Colour kFaceInner { juce::Colour::fromRGBA (70, 46, 126, 245) };
+const juce::Colour kFaceOuter { juce::Colour::fromRGBA (18, 10, 36, 250) };
+constexpr double kFaceOuterStop = 0.74;
+/** The fill's edge point, as fractions of kFaceGradientReach from the disc's centre. */
+constexpr float kFaceGradientX = 0.7f, kFaceGradientY = 0.3f, kFaceGradientReach = 230.0f;
+constexpr float kFaceGloss = 0.12f, kFaceRingWidth = 3.0f, kFaceRingAlpha = 0.6f, kFaceLineAlpha = 0.12f,
+                kFaceShadeAlpha = 0.6f;
+
+// The gain-reduction ring.
+constexpr float kRingWidth = 8.0f;
+constexpr juce::uint8 kRingTrackAlpha = 0x24;
+constexpr std::array<int, 5> kScaleMarksDb { 0, 5, 10, 15, 20 };
+constexpr float kScaleDropY = 4.0f; ///< the scale numbers sit this far below their angle's point
+
+// The readouts under the ring.
+constexpr float kReadoutPt = 46.0f;
+constexpr float kReadoutUnitPt = 12.0f;
+constexpr float kReadoutUnitKerning = 1.0f / 6.0f;
+constexpr juce::uint8 kReadoutUnitAlpha = 0x99;
+constexpr float kReadoutUnitGap = 8.0f;
+constexpr float kReadoutRise = 4.0f; ///< the readout's baseline above the meter centre
+/** The number's glow: four copies at each offset, the far ones fainter. */
+struct GlowCopy
+{
+    float offset;
+    juce::uint8 alpha;
+};
+constexpr std::array<GlowCopy, 2> kReadoutGlow { { { 2.4f, 26 }, { 1.2f, 41 } } };
+const juce::Colour kReadoutGlowColour { juce::Colour::fromRGB (236, 72, 153) };
+
+constexpr float kTargetKerning = 1.2f / 11.0f;
+constexpr float kTargetLabelAlpha = 0.52f;
+constexpr float kTargetValueAlpha = 0.95f;
+constexpr float kTargetDetachedFade = 0.55f;
+constexpr float kTargetGap = 6.0f;
+
+// Learn's percentage over the ring.
+constexpr float kPercentUnitPt = 16.0f;
+constexpr float kPercentGap = 4.0f;
+constexpr float kPercentRise = 2.0f;
+constexpr juce::uint8 kLearnHintAlpha = 0xBD;
+
+// The level history.
+constexpr juce::uint8 kOutputFillTopAlpha = 0x9E;
+constexpr juce::uint8 kOutputFillBottomAlpha = 0x1F;
+constexpr juce::uint8 kReductionBandAlpha = 0x73;
+constexpr juce::uint8 kGainBandAlpha = 0x8C;
+constexpr juce::uint8 kInputLineAlpha = 0x52;
+constexpr float kInputLineWidth = 1.0f;
+constexpr float kReductionLineGlowWidth = 6.0f, kReductionLineGlowAlpha = 0.2f, kReductionLineWidth = 2.4f;
+constexpr float kReductionLineHeadroom = 6.0f; ///< the line may rise this far above the plot
+constexpr juce::uint8 kThresholdAlpha = 0x66;
+constexpr float kThresholdDash = 4.0f, kThresholdGap = 6.0f;
+constexpr float kThresholdCaptionKerning = 1.5f / 11.0f;
+constexpr float kThresholdCaptionRise = 6.0f;
+
+// The range badge.
+constexpr float kBadgeFillAlpha = 0.9f, kBadgeOutlineAlpha = 0.2f, kBadgeTextAlpha = 0.74f;
+constexpr float kBadgeKerning = 0.5f / 11.0f;
+constexpr float kBadgeTextDrop = 4.0f; ///< baseline below the badge's middle
+
+// The meters.
+constexpr float kMeterCorner = 5.0f;
+constexpr juce::uint8 kMeterTopAlpha = 0x73, kMeterBottomAlpha = 0x33, kMeterHighlightAlpha = 0x1F;
+constexpr float kMeterHighlightInset = 4.0f;
+constexpr float kMinLitHeight = 0.5f;
+constexpr double kMeterPinkStop = 0.8;
+struct LitLayer
+{
+    float growth, corner, alphaScale;
+};
+constexpr std::array<LitLayer, 3> kMeterLitLayers { { { 3.0f, 8.0f, 0.21f }, { 1.5f, 6.5f, 0.35f }, { 0.0f, 5.0f, 1.0f } } };
+constexpr float kClipCorner = 2.0f;
+constexpr juce::uint8 kClipOffAlpha = 0x29;
+constexpr float kClipOutlineLightening = 1.0f / 3.0f;
+
+// The backdrop: five soft glows under a vignette.
+struct Glow
+{
+    juce::Point<float> centre;
+    float radius;
+    juce::uint32 argb;
+    float alpha;
+};
+const std::array<Glow, 5> kBackdropGlows { {
+    { { 480.0f, -10.0f }, 260.0f, 0xFFFFD6F0, 0.16f },
+    { { 170.0f, 130.0f }, 230.0f, 0xFF5A35C8, 0.8f },
+    { { 900.0f, 560.0f }, 190.0f, 0xFF9C2E63, 0.42f },
+    { { 660.0f, 30.0f }, 130.0f, 0xFFC9792F, 0.42f },
+    { { 420.0f, 580.0f }, 200.0f, 0xFF2D2290, 0.7f },
+} };
+constexpr float kVignetteRadius = 720.0f;
+constexpr double kVignetteClearStop = 0.55;
+constexpr juce::uint8 kVignetteAlpha = 0x73;
+/** The vignette's circle squeezed into an ellipse about this point. */
+constexpr float kVignetteCentreX = 432.0f, kVignetteCentreY = 216.0f, kVignetteSquash = 0.5625f;
 
 juce::Font brandFont()
 {
     return VX9Fonts::boldPt (kBrandPt).withExtraKerningFactor (kBrandKerning);
 }
 
-juce::Colour white (juce::uint8 alpha)
+juce::Rectangle<float> designArea()
 {
-    return juce::Colours::white.withAlpha (alpha);
+    return { 0.0f, 0.0f, (float) vx9ui::EditorSize::kDesignWidth, (float) vx9ui::EditorSize::kDesignHeight };
+}
+
+/** The point at a ring angle (degrees clockwise from straight up) and radius about a centre. */
+juce::Point<float> onRing (juce::Point<float> centre, float radius, float degrees)
+{
+    return centre.getPointOnCircumference (radius, juce::degreesToRadians (degrees));
+}
+
+juce::Path ringArc (juce::Point<float> centre, float radius, float fromDegrees, float toDegrees)
+{
+    juce::Path arc;
+    arc.addCentredArc (centre.x, centre.y, radius, radius, 0.0f, juce::degreesToRadians (fromDegrees),
+                       juce::degreesToRadians (toDegrees), true);
+    return arc;
+}
+
+/** An arc of the ring from its start to the fraction of its sweep, in the accent's glow. */
+void paintRingValue (juce::Graphics& g, juce::Point<float> centre, float radius, float fraction)
+{
+    const auto arc = ringArc (centre, radius, vx9ui::kRingStartDegrees, vx9ui::ringDegrees (fraction));
+    vx9laf::strokeGlowPath (g, arc, kRingWidth, vx9laf::accentDiagonal (arc.getBounds()));
+}
+
+/** Two texts side by side, gap apart, centred as a pair on x; returns where the first starts. */
+float pairStart (const juce::Font& first, const juce::String& a, const juce::Font& second, const juce::String& b,
+                 float gap, float centreX)
+{
+    return centreX - (first.getStringWidthFloat (a) + gap + second.getStringWidthFloat (b)) / 2.0f;
+}
+
+juce::PathStrokeType roundStroke (float width)
+{
+    return { width, juce::PathStrokeType::curved, juce::PathStrokeType::rounded };
+}
+
+/** The level shapes of the history: a line through every slot (silent slots at the bottom),
+    closed to the plot's top and to its bottom. */
+struct LevelShapes
+{
+    juce::Path above, below;
+};
+
+LevelShapes levelShapes (const vx9ui::HistoryView& view, const std::vector<vx9::HistoryEntry>& slots, bool output)
+{
+    const auto& p = view.plot;
+    juce::Path line;
+    for (int k = 0; k < view.count; ++k)
+    {
+        const int age = view.count - 1 - k;
+        const float level = output ? slots[(size_t) k].outputDb : slots[(size_t) k].inputDb;
+        const float y = vx9ui::HistoryView::hasSignal (level) ? view.y (level) : p.getBottom();
+        if (k == 0)
+            line.startNewSubPath (view.x (age), y);
+        else
+            line.lineTo (view.x (age), y);
+    }
+    const float left = view.x (view.count - 1), right = view.x (0);
+    LevelShapes shapes { line, line };
+    shapes.above.lineTo (right, p.getY());
+    shapes.above.lineTo (left, p.getY());
+    shapes.above.closeSubPath();
+    shapes.below.lineTo (right, p.getBottom());
+    shapes.below.lineTo (left, p.getBottom());
+    shapes.below.closeSubPath();
+    return shapes;
 }
 } // namespace
 
 int VX9AudioProcessorEditor::brandWidth()
 {
     return juce::roundToInt (brandFont().getStringWidthFloat (kBrand));
+}
+
+const juce::Image& VX9AudioProcessorEditor::background (juce::Graphics& g)
+{
+    const float pixelScale = designScale * g.getInternalContext().getPhysicalPixelScaleFactor();
+    const int width = juce::roundToInt ((float) vx9ui::EditorSize::kDesignWidth * pixelScale);
+    const int height = juce::roundToInt ((float) vx9ui::EditorSize::kDesignHeight * pixelScale);
+    if (backgroundImage.isValid() && backgroundImage.getWidth() == width && backgroundImage.getHeight() == height)
+        return backgroundImage;
+
+    backgroundImage = juce::Image (juce::Image::ARGB, std::max (width, 1), std::max (height, 1), true);
+    juce::Graphics ig (backgroundImage);
+    ig.addTransform (juce::AffineTransform::scale ((float) width / designArea().getWidth(),
+                                                   (float) height / designArea().getHeight()));
+    ig.setColour (vx9laf::bgBase);
+    ig.fillRect (designArea());
+    for (const auto& glow : kBackdropGlows)
+        paintGlow (ig, glow.centre, glow.radius, juce::Colour (glow.argb), glow.alpha);
+
+    juce::ColourGradient vignette (juce::Colours::transparentBlack, 0.0f, 0.0f, vx9laf::blackA (kVignetteAlpha),
+                                   kVignetteRadius, 0.0f, true);
+    vignette.addColour (kVignetteClearStop, juce::Colours::transparentBlack);
+    juce::FillType vignetteFill (vignette);
+    vignetteFill.transform = juce::AffineTransform::scale (1.0f, kVignetteSquash).translated (kVignetteCentreX, kVignetteCentreY);
+    ig.setFillType (vignetteFill);
+    ig.fillRect (designArea());
+    return backgroundImage;
 }
 
 void VX9AudioProcessorEditor::paint (juce::Graphics& g)
@@ -50,38 +268,360 @@ void VX9AudioProcessorEditor::paint (juce::Graphics& g)
     g.saveState();
     g.addTransform (designTransform);
 
-    vx9laf::drawText (g, kBrand, brandFont(), white (kBrandAlpha), (float) layout.brandPos.x, (float) layout.brandPos.y,
+    const auto& backdrop = background (g);
+    if (bypassShown)
+    {
+        g.setOpacity (kBypassBackdropOpacity);
+        g.drawImage (backdrop, designArea());
+        g.setOpacity (1.0f);
+        g.setColour (vx9laf::bgBase.withAlpha (kBypassVeilAlpha));
+        g.fillRect (designArea());
+    }
+    else
+    {
+        g.drawImage (backdrop, designArea());
+    }
+
+    vx9laf::drawText (g, kBrand, brandFont(), whiteA (kBrandAlpha), (float) layout.brandPos.x, (float) layout.brandPos.y,
                       juce::Justification::left);
 
     // The title: the name and the rest, centred as a pair.
     const auto nameFont = VX9Fonts::boldPt (kTitlePt);
     const auto restFont = VX9Fonts::regularPt (kTitlePt);
-    const float nameWidth = nameFont.getStringWidthFloat (kTitleName);
-    const float restWidth = restFont.getStringWidthFloat (kTitleRest);
-    const float titleX = (float) layout.titleCentre.x - (nameWidth + restWidth + kTitleGap) / 2.0f;
+    const float titleX = pairStart (nameFont, kTitleName, restFont, kTitleRest, kTitleGap, (float) layout.titleCentre.x);
     const auto titleBaseline = (float) layout.titleCentre.y;
     vx9laf::drawText (g, kTitleName, nameFont, juce::Colours::white, titleX, titleBaseline, juce::Justification::left);
-    vx9laf::drawText (g, kTitleRest, restFont, white (kTitleRestAlpha), titleX + nameWidth + kTitleGap, titleBaseline,
+    vx9laf::drawText (g, kTitleRest, restFont, whiteA (kTitleRestAlpha),
+                      titleX + nameFont.getStringWidthFloat (kTitleName) + kTitleGap, titleBaseline,
                       juce::Justification::left);
+
+    // While bypassed, everything below the title shows faded.
+    if (bypassShown)
+        g.beginTransparencyLayer (kBypassOpacity);
+
+    if (driveOnShown)
+    {
+        const auto glowRect = layout.rightPanel.toFloat().expanded (kDriveGlowGrowth);
+        for (const auto& stroke : kDriveGlowStrokes)
+        {
+            g.setColour (vx9laf::driveGlow.withAlpha (stroke.alpha));
+            g.drawRoundedRectangle (glowRect, kDriveGlowCorner, stroke.width);
+        }
+    }
 
     vx9laf::drawGlassRect (g, layout.leftPanel.toFloat(), vx9laf::kGlassCorner);
     vx9laf::drawGlassRect (g, layout.rightPanel.toFloat(), vx9laf::kGlassCorner);
+
+    // The meter face.
+    const auto centre = layout.meterCentre.toFloat();
+    const auto faceRadius = (float) layout.meterFaceRadius;
+    const auto face = juce::Rectangle<float> (2.0f * faceRadius, 2.0f * faceRadius).withCentre (centre);
+    juce::Path faceOutline;
+    faceOutline.addEllipse (face);
+    vx9laf::dropShadow (g, faceOutline, kFaceShadowScale, vx9laf::kDiscShadow, false);
+    vx9laf::fillRim (g, face, faceRadius);
+    const auto inner = face.reduced (kFaceInset);
+    {
+        juce::ColourGradient fill (kFaceInner, centre, kFaceOuter,
+                                   centre + juce::Point<float> (kFaceGradientX, kFaceGradientY) * kFaceGradientReach, true);
+        fill.addColour (kFaceOuterStop, kFaceOuter);
+        g.setGradientFill (fill);
+        g.fillEllipse (inner);
+    }
+    vx9laf::finishFace (g, inner, inner.getWidth() / 2.0f, kFaceGloss, kFaceRingWidth, kFaceRingAlpha, kFaceLineAlpha,
+                        kFaceShadeAlpha);
 
     const auto sectionFont = VX9Fonts::boldPt (kSectionPt).withExtraKerningFactor (kSectionKerning);
     for (const auto& [text, at] : { std::pair { "COMPRESSOR", layout.compressorTitlePos },
                                     std::pair { "DRIVE", layout.driveTitlePos },
                                     std::pair { "OUTPUT", layout.outputTitlePos } })
-        vx9laf::drawText (g, text, sectionFont, white (kCaptionAlpha), (float) at.x, (float) at.y, juce::Justification::left);
-    g.setColour (white (kDividerAlpha));
+        vx9laf::drawText (g, text, sectionFont, whiteA (kCaptionAlpha), (float) at.x, (float) at.y, juce::Justification::left);
+    g.setColour (whiteA (kDividerAlpha));
     g.drawLine (juce::Line<int> (layout.driveDividerStart, layout.driveDividerEnd).toFloat(), 1.0f);
 
     const auto captionFont = VX9Fonts::boldPt (kSectionPt).withExtraKerningFactor (kKnobCaptionKerning);
     for (const auto& row : rows)
-        vx9laf::drawText (g, row.name, captionFont, white (kCaptionAlpha), (float) row.labelPos.x, (float) row.labelPos.y,
-                          juce::Justification::horizontallyCentred);
+    {
+        const bool inactive = (&row == &driveRow && ! driveOnShown) || (&row == &releaseRow && ! releaseRow.knob.isEnabled());
+        vx9laf::drawText (g, row.name, captionFont, whiteA (inactive ? kInactiveCaptionAlpha : kCaptionAlpha),
+                          (float) row.labelPos.x, (float) row.labelPos.y, juce::Justification::horizontallyCentred);
+    }
+
+    paintGainReductionRing (g);
+    paintReadouts (g);
 
     vx9laf::drawGlassRect (g, layout.bottomPanel.toFloat(), vx9laf::kGlassCorner);
+    paintLevelHistory (g);
+    paintRangeBadge (g);
+    paintMeter (g, layout.inMeterBar, layout.inClipLed, layout.inLabelPos, vx9ui::meterFraction (inputPeakShown),
+                inputClipShown, "IN");
+    paintMeter (g, layout.outMeterBar, layout.outClipLed, layout.outLabelPos, vx9ui::meterFraction (outputPeakShown),
+                outputClipShown, "OUT");
+
+    if (bypassShown)
+        g.endTransparencyLayer();
     g.restoreState();
 }
 
-void VX9AudioProcessorEditor::paintOverChildren (juce::Graphics&) {}
+void VX9AudioProcessorEditor::paintGainReductionRing (juce::Graphics& g)
+{
+    const auto centre = layout.meterCentre.toFloat();
+    const auto radius = (float) layout.markerRadius;
+
+    g.setColour (whiteA (kRingTrackAlpha));
+    g.strokePath (ringArc (centre, radius, vx9ui::kRingStartDegrees, vx9ui::ringDegrees (1.0f)),
+                  juce::PathStrokeType (kRingWidth, juce::PathStrokeType::curved));
+
+    if (const float fraction = vx9ui::ringFraction (grShown, vx9ui::kRingFullScaleDb); fraction > 0.0f)
+        paintRingValue (g, centre, radius, fraction);
+
+    const auto scaleFont = VX9Fonts::boldPt (kSmallPt);
+    for (const int db : kScaleMarksDb)
+    {
+        const auto at = onRing (centre, (float) layout.scaleRadius,
+                                vx9ui::ringDegrees ((float) db / vx9ui::kRingFullScaleDb));
+        vx9laf::drawText (g, juce::String (db), scaleFont, whiteA (kCaptionAlpha), at.x, at.y + kScaleDropY,
+                          juce::Justification::horizontallyCentred);
+    }
+}
+
+void VX9AudioProcessorEditor::paintReadouts (juce::Graphics& g)
+{
+    const auto centre = layout.meterCentre.toFloat();
+    const bool learning = learnButton.getToggleState();
+
+    // Learn's percentage takes the gain-reduction readout's place while it runs.
+    if (! learning)
+    {
+        const juce::String value (grShown, 1);
+        const juce::String unit ("dB GR");
+        const auto valueFont = VX9Fonts::regularPt (kReadoutPt);
+        const auto unitFont = VX9Fonts::boldPt (kReadoutUnitPt).withExtraKerningFactor (kReadoutUnitKerning);
+        const float x = pairStart (valueFont, value, unitFont, unit, kReadoutUnitGap, centre.x);
+        const float baseline = centre.y - kReadoutRise;
+        for (const auto& glow : kReadoutGlow)
+            for (const auto offset : { juce::Point<float> (-glow.offset, 0.0f), juce::Point<float> (glow.offset, 0.0f),
+                                       juce::Point<float> (0.0f, -glow.offset), juce::Point<float> (0.0f, glow.offset) })
+                vx9laf::drawText (g, value, valueFont, kReadoutGlowColour.withAlpha (glow.alpha), x + offset.x,
+                                  baseline + offset.y, juce::Justification::left);
+        vx9laf::drawText (g, value, valueFont, juce::Colours::white, x, baseline, juce::Justification::left);
+        vx9laf::drawText (g, unit, unitFont, whiteA (kReadoutUnitAlpha),
+                          x + valueFont.getStringWidthFloat (value) + kReadoutUnitGap, baseline, juce::Justification::left);
+    }
+
+    if (processor.targetAvailable.load())
+    {
+        const float k = processor.targetDetached.load() ? kTargetDetachedFade : 1.0f;
+        const juce::String label ("TARGET");
+        const auto value = juce::String (processor.targetViewDb.load(), 1) + " dB";
+        const auto font = VX9Fonts::boldPt (kSmallPt).withExtraKerningFactor (kTargetKerning);
+        const float x = pairStart (font, label, font, value, kTargetGap, (float) layout.targetReadoutPos.x);
+        const auto baseline = (float) layout.targetReadoutPos.y;
+        vx9laf::drawText (g, label, font, juce::Colours::white.withAlpha (kTargetLabelAlpha * k), x, baseline,
+                          juce::Justification::left);
+        vx9laf::drawText (g, value, font, vx9laf::amber.withAlpha (kTargetValueAlpha * k),
+                          x + font.getStringWidthFloat (label) + kTargetGap, baseline, juce::Justification::left);
+    }
+
+    // The source caption; Learn's hint takes its place while it runs.
+    if (! learning)
+        drawHint (g, layout.hintRect, layout.hintBaseline, layout.hintLineStep,
+                  sourceButton.getButtonText().replace ("  ", " "), whiteA (kCaptionAlpha));
+}
+
+void VX9AudioProcessorEditor::paintLevelHistory (juce::Graphics& g)
+{
+    const auto plot = layout.historyPlot.toFloat();
+    const auto view = vx9ui::makeHistoryView (plot, historyRangeDb,
+                                              vx9ui::historyGap (processor.historyResumeTimeMs.load(), nowMs()),
+                                              processor.levelHistory.written());
+    if (view.drawable())
+    {
+        // Oldest slot first; the gap's slots are silence.
+        std::vector<vx9::HistoryEntry> slots ((size_t) view.count);
+        for (int k = 0; k < view.count; ++k)
+        {
+            const int ring = view.ringSlot (view.count - 1 - k);
+            if (ring >= 0)
+                slots[(size_t) k] = processor.levelHistory.read (ring);
+        }
+        const auto signalAt = [&] (int k, bool output) {
+            const auto& slot = slots[(size_t) k];
+            return vx9ui::HistoryView::hasSignal (output ? slot.outputDb : slot.inputDb);
+        };
+
+        // The output as steps, one per slot with a signal, filled down to the bottom.
+        juce::Path outputArea;
+        const float half = view.halfStep();
+        for (int k = 0; k < view.count; ++k)
+        {
+            if (! signalAt (k, true))
+                continue;
+            const float x = view.x (view.count - 1 - k);
+            const float y = view.y (slots[(size_t) k].outputDb);
+            if (k == 0 || ! signalAt (k - 1, true))
+            {
+                outputArea.startNewSubPath (x - half, plot.getBottom());
+                outputArea.lineTo (x - half, y);
+            }
+            else
+            {
+                outputArea.lineTo (x - half, y);
+            }
+            outputArea.lineTo (x + half, y);
+            if (k == view.count - 1 || ! signalAt (k + 1, true))
+            {
+                outputArea.lineTo (x + half, plot.getBottom());
+                outputArea.closeSubPath();
+            }
+        }
+        g.setGradientFill (juce::ColourGradient::vertical (whiteA (kOutputFillTopAlpha), plot.getY(),
+                                                           whiteA (kOutputFillBottomAlpha), plot.getBottom()));
+        g.fillPath (outputArea);
+
+        // Between the lines: reduction (input above output) in pink, gain (output above input) in violet.
+        const auto input = levelShapes (view, slots, false);
+        const auto output = levelShapes (view, slots, true);
+        for (const auto& [clip, fill, colour] :
+             { std::tuple { &output.above, &input.below, vx9laf::pink.withAlpha (kReductionBandAlpha) },
+               std::tuple { &input.above, &output.below, vx9laf::violet.withAlpha (kGainBandAlpha) } })
+        {
+            const juce::Graphics::ScopedSaveState saved (g);
+            g.reduceClipRegion (*clip);
+            g.setColour (colour);
+            g.fillPath (*fill);
+        }
+
+        // The input line and the gain-reduction line, broken where the input is silent.
+        juce::Path inputLine, reductionLine;
+        for (int k = 0; k < view.count; ++k)
+        {
+            if (! signalAt (k, false))
+                continue;
+            const float x = view.x (view.count - 1 - k);
+            const juce::Point<float> in { x, view.y (slots[(size_t) k].inputDb) };
+            const juce::Point<float> gr { x, view.gainReductionY (slots[(size_t) k].gainReductionDb) };
+            const bool starts = k == 0 || ! signalAt (k - 1, false);
+            if (starts)
+            {
+                inputLine.startNewSubPath (in);
+                reductionLine.startNewSubPath (gr);
+            }
+            else
+            {
+                inputLine.lineTo (in);
+                reductionLine.lineTo (gr);
+            }
+        }
+        g.setColour (whiteA (kInputLineAlpha));
+        g.strokePath (inputLine, roundStroke (kInputLineWidth));
+        {
+            const juce::Graphics::ScopedSaveState saved (g);
+            g.reduceClipRegion (plot.withTop (plot.getY() - kReductionLineHeadroom).getSmallestIntegerContainer());
+            const auto gradient = vx9laf::accentGradient (plot.getTopLeft(), plot.getTopRight());
+            g.setGradientFill (vx9laf::withScaledAlphas (gradient, kReductionLineGlowAlpha));
+            g.strokePath (reductionLine, roundStroke (kReductionLineGlowWidth));
+            g.setGradientFill (gradient);
+            g.strokePath (reductionLine, roundStroke (kReductionLineWidth));
+        }
+    }
+
+    // The threshold across the plot, with its caption above the line at the right.
+    if (plot.getWidth() > 0.0f)
+    {
+        const float threshold = processor.plainValue (IDs::threshold);
+        const float y = view.y (threshold);
+        const float dashes[] = { kThresholdDash, kThresholdGap };
+        g.setColour (whiteA (kThresholdAlpha));
+        g.drawDashedLine ({ plot.getX(), y, plot.getRight(), y }, dashes, 2);
+        vx9laf::drawText (g, "THRESHOLD " + juce::String (threshold, 1) + " dB",
+                          VX9Fonts::boldPt (kSmallPt).withExtraKerningFactor (kThresholdCaptionKerning),
+                          whiteA (kCaptionAlpha), plot.getRight(), y - kThresholdCaptionRise, juce::Justification::right);
+    }
+}
+
+void VX9AudioProcessorEditor::paintRangeBadge (juce::Graphics& g)
+{
+    const float k = vx9ui::rangeBadgeStrength (nowMs() - rangeChangedMs);
+    if (k <= 0.0f)
+        return;
+    const auto badge = layout.rangeBadge.toFloat();
+    const float corner = badge.getHeight() / 2.0f;
+    g.setColour (vx9laf::popupBase.withAlpha (kBadgeFillAlpha * k));
+    g.fillRoundedRectangle (badge, corner);
+    g.setColour (juce::Colours::white.withAlpha (kBadgeOutlineAlpha * k));
+    g.drawRoundedRectangle (badge, corner, 1.0f);
+    vx9laf::drawText (g, juce::String (historyRangeDb) + " dB",
+                      VX9Fonts::boldPt (kSmallPt).withExtraKerningFactor (kBadgeKerning),
+                      juce::Colours::white.withAlpha (kBadgeTextAlpha * k), badge.getCentreX(),
+                      badge.getCentreY() + kBadgeTextDrop, juce::Justification::horizontallyCentred);
+}
+
+void VX9AudioProcessorEditor::paintMeter (juce::Graphics& g, juce::Rectangle<int> barBounds, juce::Rectangle<int> clipBounds,
+                                          juce::Point<int> captionPos, float fraction, bool clipped,
+                                          const juce::String& caption)
+{
+    const auto bar = barBounds.toFloat();
+    if (! bar.isEmpty())
+    {
+        g.setGradientFill (juce::ColourGradient::vertical (vx9laf::blackA (kMeterTopAlpha), bar.getY(),
+                                                           vx9laf::blackA (kMeterBottomAlpha), bar.getBottom()));
+        g.fillRoundedRectangle (bar, kMeterCorner);
+        g.setColour (whiteA (kMeterHighlightAlpha));
+        g.drawLine (bar.getX() + kMeterHighlightInset, bar.getY() + 0.5f, bar.getRight() - kMeterHighlightInset,
+                    bar.getY() + 0.5f, 1.0f);
+
+        const float lit = juce::jlimit (0.0f, 1.0f, fraction) * bar.getHeight();
+        if (lit > kMinLitHeight)
+        {
+            const auto litBar = bar.withTop (bar.getBottom() - lit);
+            juce::ColourGradient gradient (vx9laf::violet, 0.0f, litBar.getBottom(), vx9laf::amber, 0.0f, litBar.getY(), false);
+            gradient.addColour (kMeterPinkStop, vx9laf::pink);
+            for (const auto& layer : kMeterLitLayers)
+            {
+                g.setGradientFill (vx9laf::withScaledAlphas (gradient, layer.alphaScale));
+                g.fillRoundedRectangle (litBar.expanded (layer.growth), layer.corner);
+            }
+        }
+    }
+
+    const auto led = clipBounds.toFloat();
+    g.setColour (clipped ? vx9laf::clip : vx9laf::clip.withAlpha (kClipOffAlpha));
+    g.fillRoundedRectangle (led, kClipCorner);
+    if (clipped)
+    {
+        g.setColour (vx9laf::clip.interpolatedWith (juce::Colours::white, kClipOutlineLightening));
+        g.drawRoundedRectangle (led, kClipCorner, 1.0f);
+    }
+
+    vx9laf::drawText (g, caption, VX9Fonts::boldPt (kSmallPt), whiteA (kCaptionAlpha), (float) captionPos.x,
+                      (float) captionPos.y, juce::Justification::horizontallyCentred);
+}
+
+void VX9AudioProcessorEditor::paintOverChildren (juce::Graphics& g)
+{
+    if (! learnButton.getToggleState() || layout.leftPanel.isEmpty())
+        return;
+
+    const juce::Graphics::ScopedSaveState saved (g);
+    g.addTransform (designTransform);
+
+    const auto centre = layout.meterCentre.toFloat();
+    const float progress = juce::jlimit (0.0f, 1.0f, learnProgressShown);
+    if (const float fraction = vx9ui::ringFraction (progress, 1.0f); fraction > 0.0f)
+        paintRingValue (g, centre, (float) layout.markerRadius, fraction);
+
+    const juce::String number (juce::roundToInt (progress * 100.0f));
+    const juce::String percent ("%");
+    const auto numberFont = VX9Fonts::regularPt (kReadoutPt);
+    const auto percentFont = VX9Fonts::regularPt (kPercentUnitPt);
+    const float x = pairStart (numberFont, number, percentFont, percent, kPercentGap, centre.x);
+    const float baseline = centre.y - kPercentRise;
+    vx9laf::drawText (g, number, numberFont, juce::Colours::white, x, baseline, juce::Justification::left);
+    vx9laf::drawText (g, percent, percentFont, juce::Colours::white, x + numberFont.getStringWidthFloat (number) + kPercentGap,
+                      baseline, juce::Justification::left);
+
+    if (learnHint.isNotEmpty())
+        drawHint (g, layout.hintRect, layout.hintBaseline, layout.hintLineStep, learnHint,
+                  learnHintIsWarning ? vx9laf::amber : whiteA (kLearnHintAlpha));
+}

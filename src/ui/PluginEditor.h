@@ -147,6 +147,16 @@ private:
     static int brandWidth();
     /** Meters, clip flags, Learn's progress and hint, once a tick. */
     void updateDisplay();
+    /** The backdrop at the present pixel size, rebuilt only when that size changed. */
+    const juce::Image& background (juce::Graphics& g);
+    void paintGainReductionRing (juce::Graphics& g);
+    /** The gain reduction and TARGET under the ring, and the source caption. */
+    void paintReadouts (juce::Graphics& g);
+    void paintLevelHistory (juce::Graphics& g);
+    void paintRangeBadge (juce::Graphics& g);
+    /** One level meter: its bar lit to the fraction, its clip indicator and its caption. */
+    void paintMeter (juce::Graphics& g, juce::Rectangle<int> bar, juce::Rectangle<int> clipIndicator,
+                     juce::Point<int> captionPos, float fraction, bool clipped, const juce::String& caption);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VX9AudioProcessorEditor)
 };

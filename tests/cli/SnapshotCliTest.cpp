@@ -81,7 +81,11 @@ TEST_F (SnapshotCliTest, DrawsTheWindowAtTheWidthAndTouchesNothingElse)
         ASSERT_TRUE (image.isValid());
         EXPECT_EQ (image.getWidth(), c.width);
         EXPECT_EQ (image.getHeight(), c.height);
-        EXPECT_EQ (image.getPixelAt (2, c.height - 30), kBackdrop); // left of the bottom panel
+        // Left of the bottom panel: the backdrop, at most as bright as its base under the vignette.
+        const auto backdrop = image.getPixelAt (2, c.height - 30);
+        EXPECT_LE (backdrop.getRed(), kBackdrop.getRed());
+        EXPECT_LE (backdrop.getGreen(), kBackdrop.getGreen());
+        EXPECT_LE (backdrop.getBlue(), kBackdrop.getBlue());
     }
     // The picture shows what the state and the settings say: FET lit in the learned one.
     const auto fresh = picture ("fresh.png");
