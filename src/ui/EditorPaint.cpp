@@ -264,11 +264,11 @@ const juce::Image& VX9AudioProcessorEditor::background (juce::Graphics& g)
 void VX9AudioProcessorEditor::paint (juce::Graphics& g)
 {
     g.fillAll (vx9laf::bgBase);
+    // The backdrop's size follows the context's own pixel scale, before the design transform.
+    const auto& backdrop = background (g);
 
     g.saveState();
     g.addTransform (designTransform);
-
-    const auto& backdrop = background (g);
     if (bypassShown)
     {
         g.setOpacity (kBypassBackdropOpacity);

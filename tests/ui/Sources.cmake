@@ -15,4 +15,5 @@ list(APPEND VX9_TEST_SOURCES
     ui/UserButtonAttachmentTest.cpp
     ui/FocusPassthroughContainerTest.cpp
     ui/WidgetPicturesTest.cpp
-    ui/PluginEditorTest.cpp)
+    ui/PluginEditorTest.cpp
+    ui/EditorDisplayTest.cpp)

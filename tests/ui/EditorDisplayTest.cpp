@@ -1,0 +1,354 @@
+// What the editor's display shows: meter ballistics through its refresh on a clock the test
+// controls, and the edge cases of the meters, the ring, the level history, the range badge and
+// the bypass look, checked on the rendered pixels at the design size (one pixel per unit).
+
+#include "TemporaryHome.h"
+#include "WidgetEvents.h"
+#include "WidgetHosts.h"
+
+#include "../common/Pictures.h"
+#include "../common/Signals.h"
+#include "plugin/ParameterIds.h"
+#include "ui/EditorDisplay.h"
+#include "ui/PluginEditor.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace
+{
+using Editor = VX9AudioProcessorEditor;
+
+/** An editor at the design size whose clock the test sets. */
+struct ClockedEditor
+{
+    vx9test::TemporaryHome home;
+    vx9test::WidgetHost host;
+    Editor editor { host.processor };
+    double clockMs = 0.0;
+
+    ClockedEditor()
+    {
+        editor.setSize (960, 540);
+        editor.nowMs = [this] { return clockMs; };
+        editor.lastTickMs = clockMs;
+    }
+
+    /** One refresh tick, dtMs after the previous one. */
+    void tickAfter (double dtMs)
+    {
+        clockMs += dtMs;
+        editor.timerCallback();
+    }
+
+    juce::Image render() { return editor.createComponentSnapshot (editor.getLocalBounds()); }
+};
+
+float brightness (juce::Colour c)
+{
+    return (c.getRed() + c.getGreen() + c.getBlue()) / (3.0f * 255.0f);
+}
+
+/** The largest channel difference between two pixels. */
+int pixelDistance (juce::Colour a, juce::Colour b)
+{
+    return std::max ({ std::abs (a.getRed() - b.getRed()), std::abs (a.getGreen() - b.getGreen()),
+                       std::abs (a.getBlue() - b.getBlue()) });
+}
+
+/** How many pixels of an area differ by more than a little between two pictures. */
+int changedPixels (const juce::Image& a, const juce::Image& b, juce::Rectangle<int> area)
+{
+    int changed = 0;
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+            changed += pixelDistance (a.getPixelAt (x, y), b.getPixelAt (x, y)) > 24 ? 1 : 0;
+    return changed;
+}
+
+float brightest (const juce::Image& image, juce::Rectangle<int> area)
+{
+    float most = 0.0f;
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+            most = std::max (most, brightness (image.getPixelAt (x, y)));
+    return most;
+}
+
+/** The point of the gain-reduction ring at a fraction of its sweep, in design units. */
+juce::Point<int> ringPoint (const Editor& editor, float fraction)
+{
+    const auto& l = editor.layout;
+    return l.meterCentre.toFloat()
+        .getPointOnCircumference ((float) l.markerRadius, juce::degreesToRadians (vx9ui::ringDegrees (fraction)))
+        .roundToInt();
+}
+} // namespace
+
+TEST (EditorDisplay, GainReductionRisesAndFallsWithItsTimeConstants)
+{
+    ClockedEditor e;
+    auto& gr = e.host.processor.meterGainReductionDb;
+
+    // A sudden, steady 12 dB: the audio thread writes it again before every tick.
+    gr.store (12.0f);
+    e.tickAfter (25.0);
+    gr.store (12.0f);
+    e.tickAfter (25.0);
+    EXPECT_NEAR (e.editor.grShown, 12.0 * (1.0 - std::exp (-0.05 / 0.05)), 1e-4); // 7.6 dB after 50 ms
+    // At the editor's own pace, the tick that covers 50 ms comes at 66 ms and reads about 8.7 dB.
+    ClockedEditor paced;
+    for (int tick = 0; tick < 2; ++tick)
+    {
+        paced.host.processor.meterGainReductionDb.store (12.0f);
+        paced.tickAfter (Editor::kTimerPeriodMs);
+    }
+    EXPECT_NEAR (paced.editor.grShown, 8.7, 0.15);
+
+    // Settled at 12 dB, the reduction stops: the reading falls with 0.3 s.
+    for (int tick = 0; tick < 20; ++tick)
+    {
+        gr.store (12.0f);
+        e.tickAfter (33.0);
+    }
+    const float settled = e.editor.grShown;
+    EXPECT_NEAR (settled, 12.0f, 0.01f);
+    for (int tick = 0; tick < 10; ++tick)
+        e.tickAfter (30.0);
+    EXPECT_NEAR (e.editor.grShown, settled * std::exp (-1.0), 1e-3);
+    EXPECT_EQ (gr.load(), 0.0f); // every reading was taken
+}
+
+TEST (EditorDisplay, PeaksDecayAndEachBlockMaximumShowsOnce)
+{
+    ClockedEditor e;
+    vx9test::OfflineHost& host = e.host;
+
+    // One block with a peak of 0.5 on both meters, then nothing more.
+    auto block = vx9test::sine (2, host.block, host.sampleRate, 100.0, vx9test::linearToDb (0.5));
+    host.run (block);
+    e.tickAfter (33.0);
+    const float shown = e.editor.inputPeakShown;
+    EXPECT_NEAR (shown, 0.5f, 0.01f);
+    EXPECT_GT (e.editor.outputPeakShown, 0.0f);
+
+    // The same maximum is not shown again: the next ticks only decay it, with 0.35 s.
+    e.tickAfter (175.0);
+    e.tickAfter (175.0);
+    EXPECT_NEAR (e.editor.inputPeakShown, shown * std::exp (-1.0), 1e-5);
+
+    // A stalled refresh (a host busy for seconds) decays as one tick of 0.2 s, not to nothing.
+    const float before = e.editor.inputPeakShown;
+    e.tickAfter (10000.0);
+    EXPECT_NEAR (e.editor.inputPeakShown, before * std::exp (-0.2 / 0.35), 1e-5);
+}
+
+TEST (EditorDisplay, RingDrawsAValueArcFromATenthOfADecibel)
+{
+    ClockedEditor e;
+    auto& editor = e.editor;
+    // Just after the ring's start, on the track, and beyond the end of a full arc (-140 degrees = the 0 mark).
+    const auto start = ringPoint (editor, 0.0f);
+    const auto afterStart = ringPoint (editor, 0.2f);
+    struct Case
+    {
+        float gr;
+        bool arcAtStart, arcFurther;
+    };
+    editor.grShown = 0.0f;
+    const auto empty = e.render();
+    for (const auto& c : { Case { 0.09f, false, false }, Case { 0.11f, true, false }, Case { 3.0f, true, false },
+                           Case { 25.0f, true, true } })
+    {
+        SCOPED_TRACE (c.gr);
+        editor.grShown = c.gr;
+        const auto image = e.render();
+        EXPECT_EQ (pixelDistance (image.getPixelAt (start.x, start.y), empty.getPixelAt (start.x, start.y)) > 40,
+                   c.arcAtStart);
+        EXPECT_EQ (pixelDistance (image.getPixelAt (afterStart.x, afterStart.y),
+                                  empty.getPixelAt (afterStart.x, afterStart.y))
+                       > 40,
+                   c.arcFurther);
+    }
+    // More than 20 dB draws the whole sweep: its far end lights up too.
+    const auto end = ringPoint (editor, 1.0f);
+    EXPECT_GT (pixelDistance (e.render().getPixelAt (end.x, end.y), empty.getPixelAt (end.x, end.y)), 40);
+}
+
+TEST (EditorDisplay, MeterBarsLightFromMinusSixtyToZeroDecibels)
+{
+    ClockedEditor e;
+    const auto bar = e.editor.layout.inMeterBar;
+    const juce::Point<int> top { bar.getCentreX(), bar.getY() + 3 };
+    const juce::Point<int> bottom { bar.getCentreX(), bar.getBottom() - 3 };
+    struct Case
+    {
+        float peak;
+        bool topLit, bottomLit;
+    };
+    for (const auto& c : { Case { 0.0f, false, false }, Case { vx9test::dbToLinear (-60.0), false, false },
+                           Case { vx9test::dbToLinear (-70.0), false, false },
+                           Case { vx9test::dbToLinear (-30.0), false, true }, Case { 1.0f, true, true } })
+    {
+        SCOPED_TRACE (c.peak);
+        e.editor.inputPeakShown = c.peak;
+        const auto image = e.render();
+        EXPECT_EQ (brightness (image.getPixelAt (top.x, top.y)) > 0.3f, c.topLit);
+        EXPECT_EQ (brightness (image.getPixelAt (bottom.x, bottom.y)) > 0.3f, c.bottomLit);
+    }
+    EXPECT_FLOAT_EQ (vx9ui::meterFraction (1.0f), 1.0f);
+    EXPECT_FLOAT_EQ (vx9ui::meterFraction (vx9test::dbToLinear (-30.0)), 0.5f);
+}
+
+TEST (EditorDisplay, HistoryKeepsScrollingWhileTheHostIsStopped)
+{
+    ClockedEditor e;
+    auto& processor = e.host.processor;
+    const auto plot = e.editor.layout.historyPlot;
+    const auto empty = e.render();
+    // Five seconds of loud material, then the host stops (reset) at clock 1000 ms.
+    for (int i = 0; i < vx9::LevelHistory::kSize; ++i)
+        processor.levelHistory.push ({ -6.0f, -9.0f, 3.0f });
+    e.clockMs = 1000.0;
+    processor.historyResumeTimeMs.store (1000.0);
+
+    // Strips at the left and right ends of the plot, under the levels.
+    const auto leftStrip = juce::Rectangle<int> (plot.getX() + 10, plot.getY() + 20, 40, 40);
+    const auto rightStrip = leftStrip.withX (plot.getRight() - 50);
+    struct Case
+    {
+        double stoppedMs;
+        bool leftLit, rightLit;
+    };
+    for (const auto& c : { Case { 0.0, true, true }, Case { 2500.0, true, false }, Case { 5120.0, false, false },
+                           Case { 60000.0, false, false } })
+    {
+        SCOPED_TRACE (c.stoppedMs);
+        e.clockMs = 1000.0 + c.stoppedMs;
+        const auto image = e.render();
+        EXPECT_EQ (changedPixels (image, empty, leftStrip) > 800, c.leftLit);
+        EXPECT_EQ (changedPixels (image, empty, rightStrip) > 800, c.rightLit);
+    }
+
+    // The slots: the newest are silent gap slots, older ones the ring's entries, newest first.
+    const auto view = vx9ui::makeHistoryView (plot.toFloat(), 60, 250, 512);
+    EXPECT_EQ (view.count, 504);
+    EXPECT_EQ (view.ringSlot (249), -1);
+    EXPECT_EQ (view.ringSlot (250), 511); // the entry last written
+    EXPECT_FLOAT_EQ (view.x (0), (float) plot.getRight() - 0.5f);
+    EXPECT_FLOAT_EQ (view.x (503), (float) plot.getX() + 0.5f);
+}
+
+TEST (EditorDisplay, LevelsAndThresholdMapOntoTheHistoryRange)
+{
+    const juce::Rectangle<float> plot { 44.0f, 428.0f, 802.0f, 78.0f };
+    struct Case
+    {
+        int range;
+        float level, y;
+    };
+    // 0 dBFS at the top, -R at the bottom, and anything below -R (a threshold too) on the bottom.
+    for (const auto& c : { Case { 60, 0.0f, 428.0f }, Case { 60, -30.0f, 467.0f }, Case { 60, -60.0f, 506.0f },
+                           Case { 36, -40.0f, 506.0f }, Case { 24, -60.0f, 506.0f }, Case { 24, 6.0f, 428.0f } })
+        EXPECT_FLOAT_EQ (vx9ui::makeHistoryView (plot, c.range, 0, 100).y (c.level), c.y) << c.range << " " << c.level;
+
+    // The threshold line and caption at a threshold below the range sit at the plot's bottom.
+    ClockedEditor e;
+    e.host.set (IDs::threshold, -50.0f);
+    e.editor.historyRangeDb = 36;
+    const auto image = e.render();
+    e.editor.historyRangeDb = 60;
+    const auto higher = e.render();
+    // The caption's letters stand right of the middle, 6 units above the line: the bottom line's caption.
+    const auto captionArea = juce::Rectangle<float> (plot.getRight() - 120.0f, 490.0f, 120.0f, 12.0f).toNearestInt();
+    EXPECT_GT (changedPixels (image, higher, captionArea), 50);
+}
+
+TEST (EditorDisplay, RangeBadgeHoldsThenFadesAndARepeatRestartsIt)
+{
+    ClockedEditor e;
+    const auto badge = e.editor.layout.rangeBadge;
+    e.editor.rangeChangedMs = -1.0e9;
+    const auto none = e.render();
+
+    e.clockMs = 10000.0;
+    struct Case
+    {
+        double sinceMs;
+        float strength;
+    };
+    for (const auto& c : { Case { 0.0, 1.0f }, Case { 600.0, 1.0f }, Case { 900.0, 0.5f }, Case { 1200.0, 0.0f },
+                           Case { 5000.0, 0.0f } })
+    {
+        SCOPED_TRACE (c.sinceMs);
+        EXPECT_FLOAT_EQ (vx9ui::rangeBadgeStrength (c.sinceMs), c.strength);
+        e.editor.rangeChangedMs = e.clockMs - c.sinceMs;
+        EXPECT_EQ (changedPixels (e.render(), none, badge) > 40, c.strength > 0.0f);
+    }
+
+    // A wheel step over the history sets the time the badge counts from.
+    e.clockMs = 20000.0;
+    const auto over = juce::Point<float> ((float) badge.getRight() + 100.0f, (float) badge.getCentreY());
+    const juce::MouseWheelDetails notch { 0.0f, 0.5f, false, false, false };
+    e.editor.mouseWheelMove (vx9test::mouseEventOn (e.editor, over, {}, over, 0, false), notch);
+    EXPECT_DOUBLE_EQ (e.editor.rangeChangedMs, 20000.0);
+}
+
+TEST (EditorDisplay, BypassDimsEverythingBelowTheTitle)
+{
+    ClockedEditor e;
+    const auto& l = e.editor.layout;
+    const auto title = e.render();
+    e.editor.bypassShown = true;
+    const auto bypassed = e.render();
+    vx9test::writeTestPicture (bypassed, "editor-bypassed.png");
+
+    // The title stays opaque white; the meter face's rim and the panels fade.
+    const juce::Rectangle<int> titleArea { l.titleCentre.x - 120, l.titleCentre.y - 16, 240, 20 };
+    EXPECT_FLOAT_EQ (brightest (bypassed, titleArea), 1.0f);
+    EXPECT_FLOAT_EQ (brightest (title, titleArea), 1.0f);
+    const juce::Point<int> rim { l.meterCentre.x, l.meterCentre.y - l.meterFaceRadius + 2 };
+    EXPECT_LT (brightness (bypassed.getPixelAt (rim.x, rim.y)), 0.6f * brightness (title.getPixelAt (rim.x, rim.y)));
+    // The backdrop fades too (at 45 % under a veil).
+    EXPECT_LT (brightness (bypassed.getPixelAt (170, 130)), 0.6f * brightness (title.getPixelAt (170, 130)));
+}
+
+TEST (EditorDisplay, LearnHintFollowsTheRunsProgress)
+{
+    struct Case
+    {
+        bool on;
+        float progress, elapsed;
+        bool lowSignal;
+        const char* text;
+        bool warning;
+    };
+    for (const auto& c : {
+             Case { false, 0.5f, 4.0f, false, "", false },
+             Case { true, -1.0f, 0.0f, false, "Waiting for audio - start playback", true },
+             Case { true, 0.1f, 0.19f, true, "Waiting for audio - start playback", true },
+             Case { true, -1.0f, 0.2f, false, "Listening... 8.0 s left", false },
+             Case { true, 1.5f / 8.0f, 1.5f, false, "Listening... 6.5 s left", false },
+             Case { true, 1.2f, 9.0f, false, "Listening... 0.0 s left", false },
+             Case { true, 0.1f, 3.5f, true, "Signal too low - Learn only counts audio above -60 dBFS", true },
+         })
+    {
+        const auto hint = vx9ui::learnHintFor (c.on, c.progress, c.elapsed, c.lowSignal);
+        EXPECT_EQ (hint.text, juce::String (c.text));
+        EXPECT_EQ (hint.warning, c.warning) << c.text;
+    }
+}
+
+TEST (EditorDisplay, BackgroundIsBuiltOncePerPixelSize)
+{
+    ClockedEditor e;
+    e.render();
+    const auto first = e.editor.backgroundImage;
+    e.render();
+    EXPECT_EQ (e.editor.backgroundImage, first); // the same cached image, not a new one
+    e.editor.setSize (1280, 720);
+    e.render();
+    EXPECT_EQ (e.editor.backgroundImage.getWidth(), 1280);
+    EXPECT_EQ (e.editor.backgroundImage.getHeight(), 720);
+}
