@@ -1,7 +1,8 @@
-// The editor's drawing at its largest size, 1280 x 720, on a plug-in holding a learned state:
-// one full paint (what a layout, mode or clip change costs) and one refresh tick with the paint
-// of the areas it repaints (the meter ring and the bottom panel), as the message thread does
-// every 33 ms.
+// The editor's drawing at its largest size, 1280 x 720, on a plug-in holding a learned state
+// with a full level history of moving material: the first paint (which builds the cached
+// backdrop), one full paint from the cached backdrop (what a layout, mode or clip change costs)
+// and one refresh tick with the paint of the areas it repaints (the meter ring and the bottom
+// panel), as the message thread does every 33 ms.
 
 #include "plugin/PluginProcessor.h"
 #include "ui/PluginEditor.h"
@@ -9,6 +10,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <memory>
 
 namespace
@@ -23,6 +25,12 @@ struct EditorRig
         if (juce::File (VX9_LEARNED_STATE_FIXTURE).loadFileAsData (blob))
             processor.setStateInformation (blob.getData(), (int) blob.getSize());
         processor.timerCallback();
+        // Five seconds of drum-like material: hits every 250 ms that the compressor pulls down.
+        for (int i = 0; i < vx9::LevelHistory::kSize; ++i)
+        {
+            const float decay = (float) (i % 25) * 1.2f;
+            processor.levelHistory.push ({ -4.0f - decay, -8.0f - decay * 0.7f, std::max (0.0f, 6.0f - decay) });
+        }
         editor = std::make_unique<VX9AudioProcessorEditor> (processor);
         editor->setSize (kWidth, vx9ui::EditorSize::heightFor (kWidth));
         editor->timerCallback();
@@ -52,12 +60,31 @@ void BM_EditorFullPaint1280 (benchmark::State& state)
 }
 BENCHMARK (BM_EditorFullPaint1280)->Unit (benchmark::kMillisecond);
 
+void BM_EditorFirstPaint1280 (benchmark::State& state)
+{
+    EditorRig rig;
+    for (auto _ : state)
+    {
+        rig.editor->backgroundImage = {};
+        juce::Graphics g (rig.image);
+        rig.editor->paintEntireComponent (g, false);
+        benchmark::DoNotOptimize (rig.image.getPixelData());
+    }
+}
+BENCHMARK (BM_EditorFirstPaint1280)->Unit (benchmark::kMillisecond);
+
 void BM_EditorTimerTick1280 (benchmark::State& state)
 {
     EditorRig rig;
     auto& editor = *rig.editor;
+    int block = 0;
     for (auto _ : state)
     {
+        // The audio thread's meters between two ticks.
+        const float level = 0.3f + 0.2f * (float) std::sin (0.3 * ++block);
+        rig.processor.meterInputPeak.store (level);
+        rig.processor.meterOutputPeak.store (level * 0.7f);
+        rig.processor.meterGainReductionDb.store (4.0f * level);
         editor.timerCallback();
         for (const auto& area : { editor.layout.meterRing, editor.layout.bottomPanel })
         {
