@@ -4,6 +4,7 @@
 #include "cli/InterruptGuard.h"
 #include "plugin/PluginProcessor.h"
 #include "state/StateKeys.h"
+#include "ui/EditorDisplay.h"
 
 #include <algorithm>
 #include <cmath>
@@ -14,8 +15,6 @@ namespace
 {
 /** How often the session looks at the processor, ms: as often as the editor does. */
 constexpr int kPollMs = 33;
-/** The audio above -60 dBFS that a Learn run counts before it decides, seconds. */
-constexpr double kLearnSeconds = 8.0;
 
 double nowMs()
 {
@@ -116,7 +115,7 @@ void LearnSession::pollRun()
     if (analyzed > fileLength && ! loopNoted)
     {
         loopNoted = true;
-        status.note (quoted (path) + " holds less than the " + formatNumber (kLearnSeconds)
+        status.note (quoted (path) + " holds less than the " + formatNumber (vx9ui::kLearnSeconds)
                      + " s of audio above -60 dBFS that Learn needs: it plays in a loop");
     }
 
@@ -147,22 +146,22 @@ void LearnSession::pollRun()
                   "(Learn only counts audio louder than that)");
     }
 
-    // Learn's hint, in the words and from the figures the editor uses.
+    // Learn's hint, the editor's own, with a key for the line that changes only with its state.
     const float elapsed = processor.learnElapsedSeconds.load();
     const float progress = processor.learnProgress.load();
-    if (elapsed < 0.2f)
+    const bool lowSignal = processor.learnLowSignal.load();
+    const auto hint = vx9ui::learnHintFor (true, progress, elapsed, lowSignal);
+    if (elapsed < vx9ui::kLearnWaitingSeconds)
     {
-        status.show ("Waiting for audio - start playback", "waiting");
+        status.show (hint.text, "waiting");
     }
-    else if (processor.learnLowSignal.load())
+    else if (lowSignal)
     {
-        status.show ("Signal too low - Learn only counts audio above -60 dBFS", "low");
+        status.show (hint.text, "low");
     }
     else
     {
-        const double left = progress < 0.0f ? kLearnSeconds : (1.0 - std::min (1.0f, progress)) * kLearnSeconds;
-        status.show ("Listening... " + juce::String (left, 1) + " s left",
-                     "listening " + juce::String ((int) std::ceil (left)));
+        status.show (hint.text, "listening " + juce::String ((int) std::ceil (hint.secondsLeft)));
     }
 }
 

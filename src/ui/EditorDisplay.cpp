@@ -47,7 +47,7 @@ LearnHint learnHintFor (bool learnOn, float progress, float elapsedSeconds, bool
     if (lowSignal)
         return { "Signal too low - Learn only counts audio above -60 dBFS", true };
     const float secondsLeft = progress < 0.0f ? kLearnSeconds : (1.0f - std::min (progress, 1.0f)) * kLearnSeconds;
-    return { "Listening... " + juce::String (secondsLeft, 1) + " s left", false };
+    return { "Listening... " + juce::String (secondsLeft, 1) + " s left", false, secondsLeft };
 }
 
 float meterFraction (float peak) noexcept

@@ -29,6 +29,7 @@ struct LearnHint
 {
     juce::String text;
     bool warning = false;
+    float secondsLeft = 0.0f; ///< the countdown while listening
 };
 /** Learn collects this much audio (s); the countdown runs from it. */
 inline constexpr float kLearnSeconds = 8.0f;
