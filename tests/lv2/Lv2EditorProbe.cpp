@@ -11,9 +11,9 @@
 //
 // Usage: vx9_lv2_editor_probe <bundle folder>
 
+#include "common/EditorCorners.h"
 #include "common/Pictures.h"
 #include "common/XServer.h"
-#include "ui/Palette.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -48,27 +48,6 @@ void pump (int milliseconds)
             juce::Thread::sleep (5);
 }
 
-juce::String hex (juce::Colour c)
-{
-    return juce::String::toHexString ((int) c.getARGB()).paddedLeft ('0', 8).toUpperCase();
-}
-
-/** The pixels 2 in from three corners, as "ARGB,ARGB,ARGB" (top left, top right, bottom left;
-    the editor's resize grip fills the bottom right). */
-juce::String corners (const juce::Image& image)
-{
-    const int right = image.getWidth() - 3, bottom = image.getHeight() - 3;
-    juce::StringArray pixels;
-    for (const auto p : { juce::Point<int> { 2, 2 }, { right, 2 }, { 2, bottom } })
-        pixels.add (hex (image.getPixelAt (p.x, p.y)));
-    return pixels.joinIntoString (",");
-}
-
-bool showsBackdropInCorners (const juce::Image& image)
-{
-    const auto backdrop = hex (vx9laf::bgBase);
-    return image.isValid() && corners (image) == backdrop + "," + backdrop + "," + backdrop;
-}
 } // namespace
 
 int main (int argc, char** argv)
@@ -123,22 +102,23 @@ int main (int argc, char** argv)
 
     // The plug-in draws into a window of its own inside the host's (XEmbed): read the screen.
     const auto area = editor->getScreenBounds();
+    const auto backdrop = vx9test::freshEditorCorners (area.getWidth(), area.getHeight());
     juce::Image screen;
     const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) kWaitMs;
     do
     {
         pump (50);
         screen = vx9test::grabScreen (display, area);
-    } while (! showsBackdropInCorners (screen) && juce::Time::getMillisecondCounter() < end);
+    } while (! vx9test::showsCorners (screen, backdrop) && juce::Time::getMillisecondCounter() < end);
 
     const auto snapshot = editor->createComponentSnapshot (editor->getLocalBounds());
     vx9test::writeTestPicture (snapshot, "lv2-editor-snapshot.png");
-    std::cout << "snapshot=" << hex (snapshot.getPixelAt (2, 2)) << std::endl;
+    std::cout << "snapshot=" << vx9test::cornersText (vx9test::cornerPixels (snapshot)) << std::endl;
 
     if (! screen.isValid())
         return fail ("cannot read the screen of " + juce::String (display) + " at " + area.toString());
     vx9test::writeTestPicture (screen, "lv2-editor-screen.png");
-    std::cout << "screen=" << corners (screen) << std::endl;
+    std::cout << "screen=" << vx9test::cornersText (vx9test::cornerPixels (screen)) << std::endl;
     std::cout << "x-errors=" << vx9test::xErrorCount() << std::endl;
 
     // Close the window the way a host does: the editor goes, then the plug-in. JUCE 7.0.5's

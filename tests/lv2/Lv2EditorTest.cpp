@@ -3,8 +3,8 @@
 // editor. The hosting runs in vx9_lv2_editor_probe (see there), started here with the X server
 // and a fresh home, so that no settings file decides the size.
 
+#include "common/EditorCorners.h"
 #include "common/XServer.h"
-#include "ui/Palette.h"
 #include "ui/UiSettings.h"
 
 #include <juce_core/juce_core.h>
@@ -37,9 +37,17 @@ TEST (Lv2Editor, HostOpensTheVx9EditorInAWindowAtItsSize)
     const auto size = juce::String (vx9ui::EditorSize::kDesignWidth) + "x" + juce::String (vx9ui::EditorSize::kDesignHeight);
     EXPECT_EQ (report["editor"], size) << *output;
 
-    // The editor's backdrop in the corners of the window (its resize grip fills the fourth): the
-    // VX-9 editor, not the host's generic one, fills it.
-    const auto backdrop = juce::String::toHexString ((int) vx9laf::bgBase.getARGB()).toUpperCase();
-    EXPECT_EQ (report["screen"], backdrop + "," + backdrop + "," + backdrop)
+    // The editor's backdrop in the corners of the window, as this process draws a fresh editor:
+    // the VX-9 editor, not the host's generic one, fills it.
+    const auto backdrop = vx9test::freshEditorCorners (vx9ui::EditorSize::kDesignWidth, vx9ui::EditorSize::kDesignHeight);
+    juce::Image screen (juce::Image::ARGB, vx9ui::EditorSize::kDesignWidth, vx9ui::EditorSize::kDesignHeight, true);
+    const auto shown = juce::StringArray::fromTokens (report["screen"], ",", "");
+    ASSERT_EQ (shown.size(), 3) << *output;
+    const int right = screen.getWidth() - 3, bottom = screen.getHeight() - 3;
+    const juce::Point<int> at[] = { { 2, 2 }, { right, 2 }, { 2, bottom } };
+    for (int i = 0; i < 3; ++i)
+        screen.setPixelAt (at[i].x, at[i].y, juce::Colour ((juce::uint32) shown[i].getHexValue64()));
+    EXPECT_TRUE (vx9test::showsCorners (screen, backdrop))
+        << "screen " << report["screen"] << ", expected " << vx9test::cornersText (backdrop) << "\n"
         << *output << "(pictures: lv2-editor-screen.png)";
 }

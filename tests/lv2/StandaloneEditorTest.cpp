@@ -4,6 +4,7 @@
 // state when its window is closed; that saved state says what the clicks and the key did to the
 // processor.
 
+#include "common/EditorCorners.h"
 #include "common/Pictures.h"
 #include "common/StateBlobs.h"
 #include "common/XServer.h"
@@ -80,24 +81,6 @@ int litChip (const juce::Image& editor)
     return lit;
 }
 
-/** The pixels 2 in from three corners of a picture, as "ARGB,ARGB,ARGB" (top left, top right,
-    bottom left; the editor's resize grip fills the bottom right). */
-juce::String corners (const juce::Image& picture)
-{
-    const int right = picture.getWidth() - 3, bottom = picture.getHeight() - 3;
-    juce::StringArray pixels;
-    for (const auto p : { juce::Point<int> { 2, 2 }, { right, 2 }, { 2, bottom } })
-        pixels.add (picture.getPixelAt (p.x, p.y).toDisplayString (true));
-    return pixels.joinIntoString (",");
-}
-
-/** True when an editor picture shows the editor's backdrop in three corners. */
-bool showsBackdropInCorners (const juce::Image& editor)
-{
-    const auto backdrop = vx9laf::bgBase.toDisplayString (true);
-    return corners (editor) == backdrop + "," + backdrop + "," + backdrop;
-}
-
 /** Grabs an area of the screen until a picture satisfies the condition or kWaitMs pass; the
     last picture either way. */
 juce::Image waitForPicture (const std::string& display, juce::Rectangle<int> area,
@@ -149,6 +132,8 @@ TEST (StandaloneEditor, ChipClicksAndCtrlZFromRealXEventsReachTheSavedState)
 {
     const juce::File app { VX9_STANDALONE_PATH };
     ASSERT_TRUE (app.existsAsFile()) << app.getFullPathName();
+    // What the window shows in its corners, drawn here before any X server is about.
+    const auto backdrop = freshEditorCorners (kEditorWidth, kEditorHeight);
 
     // A private X server and home: the user's settings are neither read nor touched.
     const PrivateDesktop desktop ("vx9-standalone-editor-home");
@@ -197,12 +182,14 @@ TEST (StandaloneEditor, ChipClicksAndCtrlZFromRealXEventsReachTheSavedState)
     const juce::Rectangle<int> editorOnScreen { windowOnScreen.getX() + border,
                                                 windowOnScreen.getBottom() - border - kEditorHeight,
                                                 kEditorWidth, kEditorHeight };
+    const auto showsBackdropInCorners = [&] (const juce::Image& picture) { return showsCorners (picture, backdrop); };
     auto editorPicture = waitForPicture (display, editorOnScreen, showsBackdropInCorners);
     if (! showsBackdropInCorners (editorPicture))
     {
         writeTestPicture (grabScreen (display, windowOnScreen), "standalone-editor-not-found.png");
         FAIL() << "no editor backdrop at " << editorOnScreen.toString() << " in the window at "
-               << windowOnScreen.toString() << " (corners " << corners (editorPicture)
+               << windowOnScreen.toString() << " (corners " << cornersText (cornerPixels (editorPicture)) << ", expected "
+               << cornersText (backdrop)
                << ", standalone-editor-not-found.png)\n" << log.loadFileAsString();
     }
     EXPECT_EQ (litChip (editorPicture), 0) << "a fresh state shows AUTO lit";
