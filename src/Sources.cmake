@@ -47,6 +47,8 @@ set(VX9_UI_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/ui/UiSettings.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ui/EditorLayout.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ui/EditorInput.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ui/SourceMenu.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ui/HelpMenu.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ui/WidgetRules.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ui/Tooltips.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ui/TargetMarker.cpp

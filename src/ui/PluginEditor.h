@@ -134,11 +134,27 @@ public:
     void syncModeState();
     void showSourceMenu();
     void showHelpMenu();
+    /** Shows a menu and later calls back with the chosen item's id, 0 when it was dismissed
+        (PopupMenu::showMenuAsync); tests, which have no desktop, replace it. */
+    std::function<void (juce::PopupMenu, const juce::PopupMenu::Options&, std::function<void (int)>)> showMenu {
+        [] (juce::PopupMenu menu, const juce::PopupMenu::Options& options, std::function<void (int)> chosen) {
+            menu.showMenuAsync (options, std::move (chosen));
+        }
+    };
+    /** Opens a web page in the user's browser (what it returns is ignored); tests replace it. */
+    std::function<void (const juce::URL&)> openWebPage { [] (const juce::URL& url) {
+        url.launchInDefaultBrowser();
+    } };
     void showFeedbackDialog();
     /** Destroys the feedback dialog one turn of the message loop later. */
     void closeFeedbackDialog();
 
 private:
+    /** A choice in the source menu (0: dismissed, which writes nothing): the pick as one user
+        edit. */
+    void sourceMenuChosen (int itemId);
+    /** A choice in the help menu (vx9ui::HelpItem; anything else does nothing). */
+    void helpMenuChosen (int itemId);
     void setupKnob (KnobRow& row, const vx9ui::KnobSpec& spec, juce::Component& parent);
     void attachButton (juce::ToggleButton& button, const juce::ParameterID& id, std::unique_ptr<UserButtonAttachment>& link);
     /** undo and redo enabled exactly when the processor can; set only when it changes. */
