@@ -16,4 +16,5 @@ list(APPEND VX9_TEST_SOURCES
     ui/FocusPassthroughContainerTest.cpp
     ui/WidgetPicturesTest.cpp
     ui/PluginEditorTest.cpp
-    ui/EditorDisplayTest.cpp)
+    ui/EditorDisplayTest.cpp
+    ui/EditorMenusTest.cpp)
