@@ -2,6 +2,9 @@
 // process in a home folder of the test's own.
 
 #include "cli/CliHarness.h"
+#include "common/LearnDriver.h"
+#include "common/Pictures.h"
+#include "common/Program.h"
 #include "ui/TemporaryHome.h"
 
 #include <juce_graphics/juce_graphics.h>
@@ -47,6 +50,10 @@ TEST_F (SnapshotCliTest, HelpAndCommandLineMistakes)
         { "unknown option", { "snapshot", "{dir}/a.png", "--height", "5" }, 2, "unknown option '--height'" },
         { "unknown parameter", { "snapshot", "{dir}/a.png", "--set", "loud=1" }, 2, "unknown parameter 'loud'" },
         { "missing state", { "snapshot", "{dir}/a.png", "--state", "{dir}/none.vc2" }, 1, "cannot read" },
+        { "listening alone", { "snapshot", "{dir}/a.png", "--listening", "2" }, 2, "--listening needs --learn IN" },
+        { "listening not a time", { "snapshot", "{dir}/a.png", "--learn", "{dir}/x.wav", "--listening", "0" }, 2, "--listening must be a number of seconds above 0" },
+        { "play after listening", { "snapshot", "{dir}/a.png", "--learn", "{dir}/x.wav", "--listening", "2", "--play", "{dir}/x.wav" }, 2, "--play cannot follow --listening" },
+        { "missing sound file", { "snapshot", "{dir}/a.png", "--play", "{dir}/none.wav" }, 1, "cannot read" },
     };
     for (const auto& c : cases)
     {
@@ -112,4 +119,57 @@ TEST_F (SnapshotCliTest, NeverWritesOverTheStateItLoads)
     stateFixture ("learned-v1.vc2").loadFileAsData (before);
     state.loadFileAsData (after);
     EXPECT_TRUE (before == after);
+}
+
+TEST_F (SnapshotCliTest, ShowsTheEditorAtRestPlayingLearningAndLearned)
+{
+    // Ten seconds of drum-like material at a low rate (Learn's work does not depend on it).
+    constexpr double rate = 8000.0;
+    writeAudio (dir.getChildFile ("drums.wav"), asBuffer (programMaterial (Material::drums, rate, 10.0)), rate);
+
+    struct Case
+    {
+        const char* picture;
+        juce::StringArray options;
+    };
+    const Case cases[] = {
+        { "at-rest.png", {} },
+        { "playing.png", { "--play", "{dir}/drums.wav" } },
+        { "learning.png", { "--learn", "{dir}/drums.wav", "--listening", "3" } },
+        { "learned.png", { "--learn", "{dir}/drums.wav", "--play", "{dir}/drums.wav" } },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.picture);
+        juce::StringArray args { "snapshot", juce::String ("{dir}/") + c.picture };
+        args.addArray (c.options);
+        const auto r = run (args);
+        ASSERT_EQ (r.exitCode, 0) << r.err;
+        writeTestPicture (picture (c.picture), juce::String ("editor-") + c.picture);
+    }
+
+    const auto rest = picture ("at-rest.png");
+    const auto playing = picture ("playing.png");
+    const auto learning = picture ("learning.png");
+    const auto learned = picture ("learned.png");
+    const auto changed = [] (const juce::Image& a, const juce::Image& b, juce::Rectangle<int> area)
+    {
+        int n = 0;
+        for (int y = area.getY(); y < area.getBottom(); ++y)
+            for (int x = area.getX(); x < area.getRight(); ++x)
+            {
+                const auto p = a.getPixelAt (x, y), q = b.getPixelAt (x, y);
+                n += std::abs (p.getRed() - q.getRed()) + std::abs (p.getGreen() - q.getGreen()) > 40 ? 1 : 0;
+            }
+        return n;
+    };
+    // Design units are pixels at 960: the level history, the meters, the ring's start, TARGET.
+    const juce::Rectangle<int> history { 44, 428, 802, 78 }, meters { 878, 428, 38, 60 }, ringStart { 390, 260, 40, 40 },
+        target { 400, 205, 160, 14 }, hint { 380, 278, 200, 30 };
+    EXPECT_GT (changed (playing, rest, history), 5000);
+    EXPECT_GT (changed (playing, rest, meters), 200);
+    EXPECT_GT (changed (playing, rest, ringStart), 20); // the material is compressed: the ring shows it
+    EXPECT_EQ (changed (playing, rest, target), 0);      // nothing learned, no TARGET
+    EXPECT_GT (changed (learning, rest, hint), 200);     // Learn's hint and progress under and on the ring
+    EXPECT_GT (changed (learned, rest, target), 100);    // after Learn, TARGET shows
 }

@@ -6,7 +6,9 @@
 #include "WidgetEvents.h"
 #include "WidgetHosts.h"
 
+#include "../common/LearnDriver.h"
 #include "../common/Pictures.h"
+#include "../common/Program.h"
 #include "../common/Signals.h"
 #include "plugin/ParameterIds.h"
 #include "ui/EditorDisplay.h"
@@ -351,4 +353,89 @@ TEST (EditorDisplay, BackgroundIsBuiltOncePerPixelSize)
     e.render();
     EXPECT_EQ (e.editor.backgroundImage.getWidth(), 1280);
     EXPECT_EQ (e.editor.backgroundImage.getHeight(), 720);
+}
+
+TEST (EditorDisplay, LearnFromTheEditorWaitsCountsDownAndEndsWithTarget)
+{
+    ClockedEditor e;
+    auto& editor = e.editor;
+    auto& processor = e.host.processor;
+    const auto material = vx9test::asBuffer (
+        vx9test::programMaterial (vx9test::Material::drums, e.host.sampleRate, 10.0));
+    const juce::Rectangle<int> targetArea { 400, 204, 160, 14 };
+    const auto before = e.render();
+
+    editor.learnClicked();
+    EXPECT_TRUE (editor.learnButton.getToggleState()); // on at once
+    e.tickAfter (33.0);
+    EXPECT_EQ (editor.learnButton.getButtonText(), "LEARNING");
+    processor.timerCallback(); // the processor's timer starts the run
+    e.tickAfter (33.0);
+    EXPECT_EQ (editor.learnHint, "Waiting for audio - start playback");
+    EXPECT_TRUE (editor.learnHintIsWarning);
+
+    // 0.1 s of audio is still waiting; the run's own driver plays the rest.
+    juce::AudioBuffer<float> start (2, (int) (0.1 * e.host.sampleRate));
+    for (int ch = 0; ch < 2; ++ch)
+        start.copyFrom (ch, 0, material, ch, 0, start.getNumSamples());
+    e.host.run (start);
+    processor.timerCallback();
+    e.tickAfter (33.0);
+    EXPECT_EQ (editor.learnHint, "Waiting for audio - start playback");
+
+    juce::StringArray hints;
+    const bool completed = vx9test::learn (e.host, material, false, 30.0, [&] (double) {
+        e.tickAfter (33.0);
+        hints.addIfNotAlreadyThere (editor.learnHint);
+    });
+    ASSERT_TRUE (completed);
+    // After the wait, only a countdown that never goes up.
+    hints.removeString ("Waiting for audio - start playback");
+    ASSERT_GE (hints.size(), 3) << hints.joinIntoString (" | ");
+    float previous = 8.0f;
+    for (const auto& hint : hints)
+    {
+        ASSERT_TRUE (hint.startsWith ("Listening... ") && hint.endsWith (" s left")) << hint;
+        const float left = hint.fromFirstOccurrenceOf ("... ", false, false).getFloatValue();
+        EXPECT_LE (left, previous) << hints.joinIntoString (" | ");
+        previous = left;
+    }
+
+    // Learn done: LEARN goes off, the hint clears and TARGET shows under the readout.
+    processor.timerCallback();
+    e.tickAfter (33.0);
+    EXPECT_FALSE (editor.learnButton.getToggleState());
+    EXPECT_EQ (editor.learnButton.getButtonText(), "LEARN");
+    EXPECT_TRUE (editor.learnHint.isEmpty());
+    EXPECT_GT (changedPixels (e.render(), before, targetArea), 100);
+}
+
+TEST (EditorDisplay, LearnOnQuietAudioWarnsInAmber)
+{
+    ClockedEditor e;
+    auto& editor = e.editor;
+    auto quiet = vx9test::asBuffer (vx9test::programMaterial (vx9test::Material::drums, e.host.sampleRate, 5.0));
+    quiet.applyGain (vx9test::dbToLinear (-80.0));
+
+    editor.learnClicked();
+    e.tickAfter (33.0);
+    EXPECT_FALSE (vx9test::learn (e.host, quiet, false, 4.0)); // the run goes on, counting nothing
+    e.tickAfter (33.0);
+    EXPECT_EQ (editor.learnHint, "Signal too low - Learn only counts audio above -60 dBFS");
+    EXPECT_TRUE (editor.learnHintIsWarning);
+
+    // The hint is drawn in amber under the ring.
+    const auto image = e.render();
+    vx9test::writeTestPicture (image, "editor-learning-quiet.png");
+    const auto& hintRect = editor.layout.hintRect;
+    int amberish = 0;
+    for (int y = hintRect.getY(); y < hintRect.getBottom(); ++y)
+        for (int x = hintRect.getX(); x < hintRect.getRight(); ++x)
+        {
+            const auto c = image.getPixelAt (x, y);
+            amberish += c.getRed() > 200 && c.getGreen() > 120 && c.getBlue() < 110 ? 1 : 0;
+        }
+    EXPECT_GT (amberish, 30);
+    editor.learnClicked(); // cancel
+    e.host.processor.timerCallback();
 }
