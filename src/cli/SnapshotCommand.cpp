@@ -45,7 +45,7 @@ juce::String snapshotHelp()
                                                  "  -h, --help        show this help\n"
                                                  "\n"
                                                  "OUT must end in .png; it is written under a temporary name and renamed when\n"
-                                                 "complete, never over the --state file.\n"
+                                                 "complete, never over the --state file or an input.\n"
                                                  "\n"
                                                  "Exit status: 0 done; 1 a file could not be read or written; 2 bad command line.\n";
 }

@@ -35,7 +35,7 @@ public:
     static constexpr int kBlockSize = 512;
 
 private:
-    /** Prepares the processor for the reader as a host would; false when it already was. */
+    /** Prepares the processor for the reader as a host would and starts at the file's beginning. */
     void prepareFor (juce::AudioFormatReader& reader, const juce::String& path);
     /** Plays one block from the position (wrapping at the file's end) and ticks the timers that
         fall due within it. */
