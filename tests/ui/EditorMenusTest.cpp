@@ -6,6 +6,8 @@
 #include "WidgetEvents.h"
 #include "WidgetHosts.h"
 
+#include "../common/MessageLoop.h"
+
 #include "feedback/FeedbackDialog.h"
 #include "learn/NuanceNames.h"
 #include "plugin/ParameterIds.h"
@@ -19,12 +21,6 @@
 
 #include <memory>
 #include <vector>
-
-namespace juce
-{
-// JUCE's Linux message loop step (juce_linux_Messaging.cpp); the test drives the loop itself.
-bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-} // namespace juce
 
 namespace
 {
@@ -43,20 +39,7 @@ juce::String utf8 (const char* text)
 /** Components keep their alpha in steps of 1/255. */
 constexpr float kAlphaTol = 1.0f / 255.0f;
 
-/** Turns of the message loop a test waits at most for asynchronous work. */
-constexpr int kMaxLoopTurns = 200;
-/** A pause in ms when a turn finds no message waiting (timers may still be due). */
-constexpr int kIdleTurnMs = 5;
-
-/** Runs the message loop, one message a turn, until done() holds or kMaxLoopTurns turns have
-    passed. */
-template <typename Done>
-void runLoopUntil (Done done)
-{
-    for (int turn = 0; turn < kMaxLoopTurns && ! done(); ++turn)
-        if (! juce::dispatchNextMessageOnSystemQueue (true))
-            juce::Thread::sleep (kIdleTurnMs);
-}
+using vx9test::runLoopUntil;
 
 /** A vertical drag of a knob from its centre, upwards by dy pixels, as a user makes it. */
 void dragUp (juce::Slider& knob, float dy)
