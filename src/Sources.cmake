@@ -62,7 +62,8 @@ set(VX9_UI_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/ui/EditorDisplay.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ui/EditorMenus.cpp)
 set(VX9_FEEDBACK_SOURCES
-    ${CMAKE_CURRENT_LIST_DIR}/feedback/FeedbackDialog.cpp)
+    ${CMAKE_CURRENT_LIST_DIR}/feedback/FeedbackDialog.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/feedback/JsonGate.cpp)
 
 set(VX9_SOURCES
     ${VX9_PLUGIN_SOURCES}

@@ -1,0 +1,2 @@
+list(APPEND VX9_TEST_SOURCES
+    feedback/JsonGateTest.cpp)
