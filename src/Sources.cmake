@@ -63,7 +63,8 @@ set(VX9_UI_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/ui/EditorMenus.cpp)
 set(VX9_FEEDBACK_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/feedback/FeedbackDialog.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/feedback/JsonGate.cpp)
+    ${CMAKE_CURRENT_LIST_DIR}/feedback/JsonGate.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/feedback/PinnedThread.cpp)
 
 set(VX9_SOURCES
     ${VX9_PLUGIN_SOURCES}

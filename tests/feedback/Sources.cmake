@@ -1,2 +1,3 @@
 list(APPEND VX9_TEST_SOURCES
-    feedback/JsonGateTest.cpp)
+    feedback/JsonGateTest.cpp
+    feedback/PinnedThreadTest.cpp)
