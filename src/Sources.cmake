@@ -64,7 +64,12 @@ set(VX9_UI_SOURCES
 set(VX9_FEEDBACK_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/feedback/FeedbackDialog.cpp
     ${CMAKE_CURRENT_LIST_DIR}/feedback/JsonGate.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/feedback/PinnedThread.cpp)
+    ${CMAKE_CURRENT_LIST_DIR}/feedback/StreamWatchdog.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/feedback/HttpPost.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/feedback/PinnedThread.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/feedback/ServiceAddress.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/feedback/FeedbackExchange.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/feedback/FeedbackSender.cpp)
 
 set(VX9_SOURCES
     ${VX9_PLUGIN_SOURCES}

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "plugin/CompanyWebsite.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 namespace vx9ui
@@ -13,8 +15,8 @@ enum HelpItem
     kHelpFeedback = 4
 };
 
-/** The base address of the maker's web pages, as the build set it (no trailing slash). */
-inline const juce::String kCompanyWebsite { VX9_COMPANY_WEBSITE };
+/** The base address of the maker's web pages (plugin/CompanyWebsite.h). */
+using vx9::kCompanyWebsite;
 
 /** The help menu: "Send feedback...", "Manual", "Support", a separator, then the plug-in's name
     and version, disabled. */

@@ -1,3 +1,8 @@
 list(APPEND VX9_TEST_SOURCES
+    common/TestHttpServer.cpp
     feedback/JsonGateTest.cpp
-    feedback/PinnedThreadTest.cpp)
+    feedback/ServiceAddressTest.cpp
+    feedback/PinnedThreadTest.cpp
+    feedback/HttpPostTest.cpp
+    feedback/FeedbackSenderTest.cpp
+    feedback/FeedbackLifecycleTest.cpp)
