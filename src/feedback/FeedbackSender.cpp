@@ -44,7 +44,9 @@ void send (const juce::String& category, const juce::String& message, const juce
     const auto base = serviceBase (std::getenv (kBaseOverrideVariable), vx9::kCompanyWebsite);
     const auto json = requestJson (category, message, hostName);
     auto shared = std::make_shared<std::function<void (Result)>> (std::move (completion));
-    const bool started = pinnedthread::launch ([base, json, shared, limits] { exchange (base, json, std::move (*shared), limits); });
+    const bool started = pinnedthread::launch ([base, json, shared, limits] {
+        exchange (base, json, std::move (*shared), limits);
+    });
     if (! started && *shared)
         (*shared) ({ false, "network_unreachable" });
 }

@@ -34,7 +34,8 @@ Response postJson (const juce::String& url, const juce::String& json, const Limi
     const auto deadlineMs = juce::Time::getMillisecondCounter() + (juce::uint32) limits.totalTimeoutMs;
 
     const auto utf8 = json.toUTF8();
-    const juce::URL address = juce::URL (url).withPOSTData (juce::MemoryBlock (utf8.getAddress(), json.getNumBytesAsUTF8()));
+    const juce::MemoryBlock body (utf8.getAddress(), json.getNumBytesAsUTF8());
+    const auto address = juce::URL (url).withPOSTData (body);
     auto stream = std::make_unique<juce::WebInputStream> (address, true);
     stream->withExtraHeaders ("Content-Type: application/json")
         .withConnectionTimeout (limits.connectTimeoutMs)

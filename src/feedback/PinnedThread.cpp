@@ -5,7 +5,6 @@
 #include <pthread.h>
 
 #include <memory>
-#include <mutex>
 #include <system_error>
 #include <thread>
 

@@ -270,7 +270,8 @@ void TestHttpServer::holdUntilClosed (int fd)
     char chunk[kIoChunkBytes];
     while (std::chrono::steady_clock::now() < until)
     {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds> (until - std::chrono::steady_clock::now());
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds> (until - std::chrono::steady_clock::now());
         if (! waitReadable (fd, (int) left.count()))
             return;
         if (::recv (fd, chunk, sizeof (chunk), 0) <= 0)

@@ -47,7 +47,8 @@ TEST (FeedbackLifecycle, LastInstanceGoingCancelsWithoutCompletion)
     const auto goneMs = juce::Time::getMillisecondCounterHiRes();
     instance.reset();
     // The exchange is over when the sender drops the connection the server holds.
-    ASSERT_TRUE (vx9test::runLoopUntil ([&] { return server.connectionsDroppedByClient() == 1; }, vx9test::kExchangeTurns));
+    ASSERT_TRUE (
+        vx9test::runLoopUntil ([&] { return server.connectionsDroppedByClient() == 1; }, vx9test::kExchangeTurns));
     const auto droppedMs = juce::Time::getMillisecondCounterHiRes();
     RecordProperty ("connectionDroppedAfterLastInstanceMs", juce::String (droppedMs - goneMs, 1).toStdString());
 

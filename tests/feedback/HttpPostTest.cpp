@@ -82,5 +82,6 @@ TEST (HttpPost, DeadlineCancelsTheExchange)
     const auto startMs = juce::Time::getMillisecondCounterHiRes();
     const auto response = vx9http::postJson (feedbackAddress (server), "{}", kShort);
     EXPECT_EQ (response.status, vx9http::kDeadlinePassed);
-    RecordProperty ("postJsonReturnedAfterStartMs", juce::String (juce::Time::getMillisecondCounterHiRes() - startMs, 1).toStdString());
+    const auto returnedMs = juce::Time::getMillisecondCounterHiRes();
+    RecordProperty ("postJsonReturnedAfterStartMs", juce::String (returnedMs - startMs, 1).toStdString());
 }

@@ -47,7 +47,8 @@ TEST (JsonGate, PassesOrRefuses)
         { "exactly the byte limit", objectOfBytes (kMaxBytes, "x"), true },
         { "one byte over the limit", objectOfBytes (kMaxBytes + 1, "x"), false },
         // 4102 characters but 8196 bytes: the limit counts bytes.
-        { "multi-byte text over the limit", objectOfBytes (kMaxBytes + 4, juce::String::fromUTF8 ("\xC3\xA9")), false },
+        { "multi-byte text over the limit", objectOfBytes (kMaxBytes + 4, juce::String::fromUTF8 ("\xC3\xA9")),
+          false },
     };
     for (const auto& c : cases)
     {
@@ -63,7 +64,8 @@ TEST (JsonGate, PassesOrRefuses)
 
 TEST (JsonGate, ReturnsTheParsedObject)
 {
-    const auto parsed = jsongate::parseGated (kBom + "\n {\"status\":\"ok\",\"message\":\"[x]\"}", kMaxBytes, kMaxDepth);
+    const auto text = kBom + "\n {\"status\":\"ok\",\"message\":\"[x]\"}";
+    const auto parsed = jsongate::parseGated (text, kMaxBytes, kMaxDepth);
     ASSERT_TRUE (parsed.isObject());
     EXPECT_EQ (parsed.getProperty ("status", {}).toString(), "ok");
     EXPECT_EQ (parsed.getProperty ("message", {}).toString(), "[x]");
