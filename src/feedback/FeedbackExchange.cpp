@@ -7,7 +7,6 @@ namespace vx9feedback
 namespace
 {
 constexpr int kHttpOk = 200;
-constexpr const char* kPluginName = "VX-9";
 constexpr const char* kServiceOk = "ok";
 
 juce::String upTo (const juce::String& text, int maxChars) { return text.substring (0, maxChars); }
@@ -21,7 +20,7 @@ juce::String requestJson (const juce::String& category, const juce::String& mess
     const juce::var request (fields);
     fields->setProperty ("category", category);
     fields->setProperty ("message", upTo (message.trim(), kMaxMessageChars));
-    fields->setProperty ("plugin_name", kPluginName);
+    fields->setProperty ("plugin_name", JucePlugin_Name);
     fields->setProperty ("plugin_version", upTo (JucePlugin_VersionString, kMaxVersionChars));
     fields->setProperty ("os_name", upTo (juce::SystemStats::getOperatingSystemName(), kMaxOsNameChars));
     fields->setProperty ("daw_name", upTo (hostName, kMaxHostNameChars));

@@ -40,6 +40,7 @@ TEST (FeedbackLifecycle, LastInstanceGoingCancelsWithoutCompletion)
     vx9test::TestHttpServer server (kSilence);
     const vx9test::ScopedServiceBase base (server.baseUrl());
     auto instance = std::make_unique<VX9ShutdownGuard>();
+    ASSERT_EQ (VX9ShutdownGuard::liveCount().load(), 1) << "the test must hold the only instance";
 
     const auto calls = sendCounting (vx9feedback::kServiceLimits);
     ASSERT_TRUE (vx9test::runLoopUntil ([&] { return ! server.requests().empty(); }, vx9test::kExchangeTurns));

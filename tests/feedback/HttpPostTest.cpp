@@ -52,6 +52,7 @@ TEST (HttpPost, LastInstanceGoingCancelsTheExchange)
 {
     vx9test::TestHttpServer server (kSilence);
     auto instance = std::make_unique<VX9ShutdownGuard>();
+    ASSERT_EQ (VX9ShutdownGuard::liveCount().load(), 1) << "the test must hold the only instance";
 
     std::atomic<double> returnedMs { 0.0 };
     vx9http::Response response;
