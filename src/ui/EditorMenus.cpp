@@ -4,6 +4,7 @@
 #include "ui/PluginEditor.h"
 
 #include "feedback/FeedbackDialog.h"
+#include "feedback/FeedbackSender.h"
 #include "plugin/ParameterIds.h"
 #include "plugin/UserEditScope.h"
 #include "ui/HelpMenu.h"
@@ -43,6 +44,22 @@ void setAlphaIfChanged (juce::Component& layer, float alpha)
 {
     if (std::abs (layer.getAlpha() - alpha) > kAlphaTolerance)
         layer.setAlpha (alpha);
+}
+
+/** The name of the host running the plug-in, as the feedback names it. */
+juce::String runningHostName()
+{
+    const juce::PluginHostType host;
+    return host.type == juce::PluginHostType::UnknownHost ? juce::String ("Unknown")
+                                                          : juce::String (host.getHostDescription());
+}
+
+/** The dialog's send: hands the text to the sender with the host's name. Holds nothing of the
+    editor, so a reply may outlive it. */
+void handOverFeedback (const juce::String& category, const juce::String& message,
+                       std::function<void (vx9feedback::Result)> completion)
+{
+    vx9feedback::send (category, message, runningHostName(), std::move (completion));
 }
 
 void showOpenLook (juce::Button& button, bool open)
@@ -154,6 +171,7 @@ void VX9AudioProcessorEditor::showFeedbackDialog()
         return;
     feedbackDialog = std::make_unique<VX9FeedbackDialog>();
     feedbackDialog->onClose = [this] { closeFeedbackDialog(); };
+    feedbackDialog->onSend = handOverFeedback;
     rootLayer.addAndMakeVisible (*feedbackDialog);
     feedbackDialog->setBounds (0, 0, rootLayer.getWidth(), rootLayer.getHeight());
     feedbackDialog->toFront (true);

@@ -5,4 +5,5 @@ list(APPEND VX9_TEST_SOURCES
     feedback/PinnedThreadTest.cpp
     feedback/HttpPostTest.cpp
     feedback/FeedbackSenderTest.cpp
-    feedback/FeedbackLifecycleTest.cpp)
+    feedback/FeedbackLifecycleTest.cpp
+    feedback/FeedbackDialogTest.cpp)

@@ -17,5 +17,4 @@ list(APPEND VX9_TEST_SOURCES
     ui/WidgetPicturesTest.cpp
     ui/PluginEditorTest.cpp
     ui/EditorDisplayTest.cpp
-    ui/FeedbackDialogTest.cpp
     ui/EditorMenusTest.cpp)

@@ -2,12 +2,14 @@
 // chips, Send, the outcomes a sender reports, and every way of closing it. The sender is the
 // test's own, so these tests never touch the network.
 
-#include "TemporaryHome.h"
-#include "WidgetEvents.h"
-#include "WidgetHosts.h"
+#include "../ui/TemporaryHome.h"
+#include "../ui/WidgetEvents.h"
+#include "../ui/WidgetHosts.h"
 
 #include "../common/MessageLoop.h"
 #include "../common/Pictures.h"
+#include "../common/TestHttpServer.h"
+#include "FeedbackTestSupport.h"
 #include "feedback/FeedbackDialog.h"
 #include "ui/PluginEditor.h"
 #include "ui/StyleProperties.h"
@@ -65,6 +67,14 @@ void type (VX9FeedbackDialog& dialog, const juce::String& text)
                                                    : juce::KeyPress ((int) c, {}, c));
     }
     vx9test::deliverPendingMessages();
+}
+
+/** The service taking the feedback. */
+vx9test::HttpReply acceptingReply()
+{
+    vx9test::HttpReply reply;
+    reply.body = R"({"status":"ok"})";
+    return reply;
 }
 
 void click (juce::Component& c)
@@ -234,4 +244,60 @@ TEST (FeedbackDialog, OverTheEditorDimsItAndShowsTheCard)
     const juce::Point<int> outside { 60, 120 };
     EXPECT_LT (image.getPixelAt (outside.x, outside.y).getBrightness(),
                0.5f * before.getPixelAt (outside.x, outside.y).getBrightness());
+}
+
+TEST (FeedbackDialog, FromTheEditorToTheServiceAndAfreshAfterAClose)
+{
+    vx9test::TestHttpServer server (acceptingReply());
+    const vx9test::ScopedServiceBase base (server.baseUrl());
+    vx9test::TemporaryHome home;
+    vx9test::WidgetHost host;
+    VX9AudioProcessorEditor editor (host.processor);
+
+    editor.showFeedbackDialog();
+    ASSERT_NE (editor.feedbackDialog, nullptr);
+    {
+        auto& dialog = *editor.feedbackDialog;
+        click (dialog.categoryButtons[1]);
+        type (dialog, "Meters lag on my laptop");
+        click (dialog.sendButton);
+        EXPECT_TRUE (vx9test::runLoopUntil ([&] { return dialog.done; }, vx9test::kExchangeTurns));
+        EXPECT_EQ (dialog.statusLabel.getText(), "Feedback sent. Thank you!");
+    }
+    const auto requests = server.requests();
+    ASSERT_EQ (requests.size(), 1u);
+    const auto sent = juce::JSON::parse (juce::String (requests[0].body));
+    EXPECT_EQ (sent["category"].toString(), "bug") << requests[0].body;
+    EXPECT_EQ (sent["message"].toString(), "Meters lag on my laptop");
+    EXPECT_EQ (sent["daw_name"].toString(), "Unknown"); // no host around the test
+
+    // Escape asks to close; the dialog goes on the next turn of the loop, and a new one starts afresh.
+    pressKey (editor.feedbackDialog->messageEditor, juce::KeyPress (juce::KeyPress::escapeKey));
+    EXPECT_NE (editor.feedbackDialog, nullptr);
+    EXPECT_TRUE (vx9test::runLoopUntil ([&] { return editor.feedbackDialog == nullptr; }));
+    editor.showFeedbackDialog();
+    ASSERT_NE (editor.feedbackDialog, nullptr);
+    EXPECT_EQ (editor.feedbackDialog->category, 0);
+    EXPECT_TRUE (editor.feedbackDialog->messageEditor.getText().isEmpty());
+    EXPECT_FALSE (editor.feedbackDialog->sendButton.isEnabled());
+    EXPECT_TRUE (editor.feedbackDialog->statusLabel.getText().isEmpty());
+}
+
+TEST (FeedbackDialog, ClosedWhileSendingShowsNothingLater)
+{
+    vx9test::TestHttpServer server (acceptingReply());
+    const vx9test::ScopedServiceBase base (server.baseUrl());
+    vx9test::TemporaryHome home;
+    vx9test::WidgetHost host;
+    VX9AudioProcessorEditor editor (host.processor);
+
+    editor.showFeedbackDialog();
+    type (*editor.feedbackDialog, "Sent, then closed at once");
+    click (editor.feedbackDialog->sendButton);
+    click (editor.feedbackDialog->cancelButton);
+    EXPECT_TRUE (vx9test::runLoopUntil ([&] { return editor.feedbackDialog == nullptr; }));
+    // The reply arrives for a dialog that is gone: nothing to show, nothing to crash.
+    EXPECT_TRUE (vx9test::runLoopUntil ([&] { return server.requests().size() == 1; }, vx9test::kExchangeTurns));
+    vx9test::runLoopUntil ([] { return false; }, 40);
+    EXPECT_EQ (editor.feedbackDialog, nullptr);
 }
