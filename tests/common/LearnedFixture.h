@@ -29,13 +29,30 @@ inline OfflineHost& learnedDrumHost()
     return *host;
 }
 
-/** The saved state of learnedDrumHost(). */
+/** The saved state of learnedDrumHost(), made now (a Learn and its drive EQ job: seconds, tens of
+    seconds under the sanitizers). */
+inline juce::MemoryBlock freshLearnedDrumState()
+{
+    juce::MemoryBlock b;
+    learnedDrumHost().processor.getStateInformation (b);
+    return b;
+}
+
+/** Where the committed copy of learnedDrumHost()'s state lives. */
+inline juce::File learnedDrumStateFile()
+{
+    return juce::File (VX9_TEST_FIXTURES_DIR).getChildFile ("state").getChildFile ("learned-drum-8k.vc2");
+}
+
+/** learnedDrumHost()'s saved state as committed, for tests that only load it: reading a file
+    instead of running the Learn. LearnedFixture.CommittedStateIsWhatLearnMakesToday holds the
+    file to a fresh Learn, and says how to refresh it when Learn's results change. */
 inline const juce::MemoryBlock& learnedDrumState()
 {
     static const juce::MemoryBlock blob = []
     {
         juce::MemoryBlock b;
-        learnedDrumHost().processor.getStateInformation (b);
+        learnedDrumStateFile().loadFileAsData (b);
         return b;
     }();
     return blob;

@@ -353,3 +353,28 @@ TEST (LearnFlow, FixedCharacterDecidesWithItAndKeepsTheAutomaticChoice)
     EXPECT_FALSE (p.parameters.state.hasProperty (vx9::keys::driveEq));
     p.driveEqWorker.stop();
 }
+
+TEST (LearnFlow, CommittedLearnedStateIsWhatLearnMakesToday)
+{
+    // Tests that only need learned data load the committed state instead of learning. It must be
+    // what a Learn makes now, all but the run's random identity.
+    const auto withoutRunIdentity = [] (const juce::MemoryBlock& blob) {
+        auto xml = juce::AudioProcessor::getXmlFromBinary (blob.getData(), (int) blob.getSize());
+        if (xml != nullptr)
+            xml->removeAttribute (vx9::keys::learnId);
+        return xml;
+    };
+    const auto fresh = vx9test::freshLearnedDrumState();
+    const auto committed = withoutRunIdentity (vx9test::learnedDrumState());
+    const auto made = withoutRunIdentity (fresh);
+    ASSERT_NE (made, nullptr);
+    const bool same = committed != nullptr && committed->isEquivalentTo (made.get(), false);
+    if (! same)
+    {
+        const auto update = juce::File (VX9_TEST_PICTURES_DIR).getSiblingFile (vx9test::learnedDrumStateFile().getFileName());
+        update.replaceWithData (fresh.getData(), fresh.getSize());
+        FAIL() << "the committed learned state differs from a fresh Learn; if Learn changed on purpose, "
+                  "refresh it:\n  cp "
+               << update.getFullPathName() << " " << vx9test::learnedDrumStateFile().getFullPathName();
+    }
+}
