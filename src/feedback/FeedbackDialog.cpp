@@ -171,10 +171,13 @@ void VX9FeedbackDialog::completed (const vx9feedback::Result& result)
 
 void VX9FeedbackDialog::scheduleAutoClose()
 {
-    juce::Timer::callAfterDelay (kAutoCloseMs, [dialog = juce::Component::SafePointer<VX9FeedbackDialog> (this)] {
-        if (dialog != nullptr && dialog->onClose)
-            dialog->onClose();
-    });
+    startTimer (kAutoCloseMs);
+}
+
+void VX9FeedbackDialog::timerCallback()
+{
+    stopTimer();
+    requestClose();
 }
 
 void VX9FeedbackDialog::resized()

@@ -19,7 +19,8 @@
     It asks to be closed through onClose (Cancel, X, Escape, a click outside the card, the close
     after success); its owner destroys it a message-loop turn later. A reply that arrives after
     that finds no dialog and does nothing. Message thread. */
-class VX9FeedbackDialog : public juce::Component
+class VX9FeedbackDialog : public juce::Component,
+                          private juce::Timer
 {
 public:
     VX9FeedbackDialog();
@@ -39,7 +40,8 @@ public:
     /** Send is enabled exactly while editing with a non-empty trimmed text. */
     void refreshButtons();
     void onSendClicked();
-    /** Closes the dialog after success, if it is still there. */
+    /** Closes the dialog kAutoCloseMs after success. The timer goes with the dialog, so a dialog
+        closed sooner leaves nothing pending behind it. */
     void scheduleAutoClose();
 
     void paint (juce::Graphics& g) override;
@@ -68,6 +70,7 @@ public:
     juce::Rectangle<int> infoBounds;
 
 private:
+    void timerCallback() override;
     void requestClose();
     void completed (const vx9feedback::Result& result);
 
