@@ -7,7 +7,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 build_dir=${1:-build-tsan-feedback}
-feedback_tests='JsonGate.*:ServiceAddress.*:PinnedThread.*:HttpPost.*:FeedbackSender.*:FeedbackLifecycle.*'
+feedback_tests='JsonGate.*:ServiceAddress.*:PinnedThread.*:HttpPost.*:FeedbackSender.*:FeedbackLifecycle.*:FeedbackDialog.*'
 
 cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVX9_TSAN=ON -DVX9_BUILD_BENCH=OFF
 cmake --build "$build_dir" --target vx9_tests -j"$(nproc)"
