@@ -77,6 +77,16 @@ vx9test::HttpReply acceptingReply()
     return reply;
 }
 
+/** A plug-in with its editor, whose feedback goes to a local service that takes it. */
+struct EditorWithService
+{
+    vx9test::TestHttpServer server { acceptingReply() };
+    const vx9test::ScopedServiceBase base { server.baseUrl() };
+    vx9test::TemporaryHome home;
+    vx9test::WidgetHost host;
+    VX9AudioProcessorEditor editor { host.processor };
+};
+
 void click (juce::Component& c)
 {
     vx9test::Pointer (c).click (c.getLocalBounds().getCentre().toFloat());
@@ -248,11 +258,9 @@ TEST (FeedbackDialog, OverTheEditorDimsItAndShowsTheCard)
 
 TEST (FeedbackDialog, FromTheEditorToTheServiceAndAfreshAfterAClose)
 {
-    vx9test::TestHttpServer server (acceptingReply());
-    const vx9test::ScopedServiceBase base (server.baseUrl());
-    vx9test::TemporaryHome home;
-    vx9test::WidgetHost host;
-    VX9AudioProcessorEditor editor (host.processor);
+    EditorWithService rig;
+    auto& server = rig.server;
+    auto& editor = rig.editor;
 
     editor.showFeedbackDialog();
     ASSERT_NE (editor.feedbackDialog, nullptr);
@@ -285,11 +293,9 @@ TEST (FeedbackDialog, FromTheEditorToTheServiceAndAfreshAfterAClose)
 
 TEST (FeedbackDialog, ClosedWhileSendingShowsNothingLater)
 {
-    vx9test::TestHttpServer server (acceptingReply());
-    const vx9test::ScopedServiceBase base (server.baseUrl());
-    vx9test::TemporaryHome home;
-    vx9test::WidgetHost host;
-    VX9AudioProcessorEditor editor (host.processor);
+    EditorWithService rig;
+    auto& server = rig.server;
+    auto& editor = rig.editor;
 
     editor.showFeedbackDialog();
     type (*editor.feedbackDialog, "Sent, then closed at once");
