@@ -1,5 +1,5 @@
 # The system library: the plug-in's shared code target holds the JUCE modules and every
-# subsystem. The LV2 and Standalone wrappers, the CLI, the tests and the benchmarks link it,
+# subsystem. The LV2, VST3 and Standalone wrappers, the CLI, the tests and the benchmarks link it,
 # so JUCE is compiled once.
 
 include(${CMAKE_SOURCE_DIR}/src/Sources.cmake)
@@ -14,7 +14,7 @@ juce_add_plugin(VX9
     DESCRIPTION "VX-9  Adaptive Compressor"
     PLUGIN_MANUFACTURER_CODE Slvn
     PLUGIN_CODE Vx9c
-    FORMATS LV2 Standalone
+    FORMATS LV2 VST3 Standalone
     LV2URI "${VX9_LV2_URI}"
     IS_SYNTH FALSE
     NEEDS_MIDI_INPUT FALSE
@@ -39,6 +39,7 @@ target_compile_definitions(VX9 PUBLIC
     JUCE_STRICT_REFCOUNTEDPOINTER=1
     JUCE_VST3_CAN_REPLACE_VST2=0
     JUCE_PLUGINHOST_LV2=1
+    JUCE_PLUGINHOST_VST3=1
     JUCE_USE_MP3AUDIOFORMAT=0
     JUCE_USE_FLAC=1
     JUCE_USE_OGGVORBIS=1

@@ -31,3 +31,15 @@ add_custom_command(TARGET VX9_LV2 POST_BUILD
     VERBATIM)
 
 set(VX9_LV2_BUNDLE_DIR "$<TARGET_FILE_DIR:VX9_LV2>")
+
+# A build installs nothing into the user's plug-in folders (~/.lv2, ~/.vst3): hosts there would
+# pick up a half-tested build.
+get_target_property(_vx9_copies VX9 JUCE_COPY_PLUGIN_AFTER_BUILD)
+if(_vx9_copies)
+    message(FATAL_ERROR "VX9 must keep COPY_PLUGIN_AFTER_BUILD FALSE (cmake/Library.cmake)")
+endif()
+unset(_vx9_copies)
+
+# VST3 needs no mending. Its bundle folder (VX-9.vst3) holds the binary under
+# Contents/<arch>-linux; JUCE records the folder as the target's artefact.
+set(VX9_VST3_BUNDLE_DIR "$<GENEX_EVAL:$<TARGET_PROPERTY:VX9_VST3,JUCE_PLUGIN_ARTEFACT_FILE>>")

@@ -1,0 +1,2 @@
+list(APPEND VX9_TEST_SOURCES
+    vst3/Vst3HostTest.cpp)
