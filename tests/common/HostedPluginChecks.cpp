@@ -11,6 +11,24 @@
 
 namespace vx9test
 {
+std::unique_ptr<juce::AudioPluginInstance> instantiateHosted (juce::AudioPluginFormat& host,
+                                                              const juce::PluginDescription* description,
+                                                              const juce::String& what)
+{
+    if (description == nullptr)
+        return nullptr;
+    juce::String error;
+    auto plugin = host.createInstanceFromDescription (*description, kHostedRate, kHostedBlock, error);
+    if (plugin == nullptr)
+    {
+        ADD_FAILURE() << "the host cannot instantiate " << what << ": " << error;
+        return nullptr;
+    }
+    plugin->setRateAndBufferSizeDetails (kHostedRate, kHostedBlock);
+    plugin->prepareToPlay (kHostedRate, kHostedBlock);
+    return plugin;
+}
+
 namespace
 {
 const juce::StringArray kOffOn{"Off", "On"};

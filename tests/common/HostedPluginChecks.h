@@ -47,6 +47,13 @@ public:
 constexpr double kHostedRate = 48000.0;
 constexpr int kHostedBlock = 512;
 
+/** An instance of the described plug-in from the host format, prepared for stereo at
+    kHostedRate with kHostedBlock-sample blocks, or nullptr after reporting a failure that names
+    the plug-in as `what`. */
+std::unique_ptr<juce::AudioPluginInstance> instantiateHosted (juce::AudioPluginFormat& host,
+                                                              const juce::PluginDescription* description,
+                                                              const juce::String& what);
+
 /** Process a buffer in place, block by block. Parameter changes reach the plug-in at the start of
     the next block. */
 void renderHosted (juce::AudioPluginInstance& plugin, juce::AudioBuffer<float>& buffer, int blockSize = kHostedBlock);

@@ -79,18 +79,7 @@ public:
     std::unique_ptr<juce::AudioPluginInstance> instantiate() const override
     {
         const auto description = describe();
-        if (description == nullptr)
-            return nullptr;
-        juce::String error;
-        auto plugin = format.createInstanceFromDescription (*description, kRate, kBlock, error);
-        if (plugin == nullptr)
-        {
-            ADD_FAILURE() << "the host cannot instantiate <" << kUri << ">: " << error;
-            return nullptr;
-        }
-        plugin->setRateAndBufferSizeDetails (kRate, kBlock);
-        plugin->prepareToPlay (kRate, kBlock);
-        return plugin;
+        return instantiateHosted (format, description.get(), "<" + juce::String (kUri) + ">");
     }
 
     /** The parameter whose LV2 property is <uri:id>. */

@@ -66,18 +66,7 @@ public:
     std::unique_ptr<juce::AudioPluginInstance> instantiate() const override
     {
         const auto description = describe();
-        if (description == nullptr)
-            return nullptr;
-        juce::String error;
-        auto plugin = format.createInstanceFromDescription (*description, kHostedRate, kHostedBlock, error);
-        if (plugin == nullptr)
-        {
-            ADD_FAILURE() << "the host cannot instantiate " << kBundle.getFullPathName() << ": " << error;
-            return nullptr;
-        }
-        plugin->setRateAndBufferSizeDetails (kHostedRate, kHostedBlock);
-        plugin->prepareToPlay (kHostedRate, kHostedBlock);
-        return plugin;
+        return instantiateHosted (format, description.get(), kBundle.getFullPathName());
     }
 
     /** The parameter with the pinned VST3 id. */
