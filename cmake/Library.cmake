@@ -5,6 +5,9 @@
 include(${CMAKE_SOURCE_DIR}/src/Sources.cmake)
 include(${CMAKE_SOURCE_DIR}/cmake/FontAssets.cmake)
 
+# What hosts show under the plug-in's name (the LV2 description; see cmake/Plugin.cmake).
+set(VX9_SUMMARY "Adaptive stereo compressor: LEARN listens to the material and sets the compressor for it, then TARGET steers the gain reduction.")
+
 juce_add_plugin(VX9
     PRODUCT_NAME "VX-9"
     PLUGIN_NAME "VX-9"
@@ -15,6 +18,7 @@ juce_add_plugin(VX9
     PLUGIN_MANUFACTURER_CODE Slvn
     PLUGIN_CODE Vx9c
     FORMATS LV2 VST3 Standalone
+    VST3_CATEGORIES Fx Dynamics
     LV2URI "${VX9_LV2_URI}"
     IS_SYNTH FALSE
     NEEDS_MIDI_INPUT FALSE

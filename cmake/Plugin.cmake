@@ -30,6 +30,15 @@ add_custom_command(TARGET VX9_LV2 POST_BUILD
             -P ${CMAKE_SOURCE_DIR}/cmake/HideLv2BypassParameter.cmake
     VERBATIM)
 
+# 4. What hosts show of the plug-in: its class (a compressor), a release version that hosts do not
+#    take for a development build, a one-line summary, Detail as an integer that hosts step, no
+#    empty maintainer address and no nameless preset. Detail's id is ParameterIds.h's.
+add_custom_command(TARGET VX9_LV2 POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -DBUNDLE_DIR=$<TARGET_FILE_DIR:VX9_LV2> -DVERSION=${PROJECT_VERSION}
+            "-DSUMMARY=${VX9_SUMMARY}" -DINTEGER_PARAMETERS=nuance
+            -P ${CMAKE_SOURCE_DIR}/cmake/DescribeLv2Plugin.cmake
+    VERBATIM)
+
 set(VX9_LV2_BUNDLE_DIR "$<TARGET_FILE_DIR:VX9_LV2>")
 
 # A build installs nothing into the user's plug-in folders (~/.lv2, ~/.vst3): hosts there would

@@ -89,6 +89,15 @@ std::unique_ptr<juce::AudioParameterFloat> floatParam (const juce::ParameterID& 
         [toText] (float value, int) { return toText (value); });
     return std::make_unique<juce::AudioParameterFloat> (id, name, range, defaultValue, attributes);
 }
+
+/** Detail counts items (a source's nuances), so hosts step it: the framework's integer parameter
+    calls itself continuous, and a host would offer 4.9 and automate it as a ramp. */
+class DetailParameter final : public juce::AudioParameterInt
+{
+public:
+    using juce::AudioParameterInt::AudioParameterInt;
+    bool isDiscrete() const override { return true; }
+};
 } // namespace
 
 juce::AudioProcessorValueTreeState::ParameterLayout createLayout (std::shared_ptr<std::atomic<int>> currentSourceIndex)
@@ -117,7 +126,7 @@ juce::AudioProcessorValueTreeState::ParameterLayout createLayout (std::shared_pt
     // load) keeps the shared source index up to date.
     auto sourceForText = currentSourceIndex;
     auto sourceForParse = currentSourceIndex;
-    layout.add (std::make_unique<juce::AudioParameterInt> (
+    layout.add (std::make_unique<DetailParameter> (
         IDs::nuance, "Detail", 0, 7, 0,
         juce::AudioParameterIntAttributes()
             .withStringFromValueFunction ([sourceForText] (int value, int) {

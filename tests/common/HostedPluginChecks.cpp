@@ -107,6 +107,7 @@ void checkParametersHaveTheirNamesRangesAndDefaults (const HostedFormat& format)
         std::vector<juce::String> labels; // for enumerations, in index order
         // The plug-in's own texts at the minimum, maximum and default, for numbers.
         std::vector<juce::String> pluginTexts = {};
+        int steps = 0; // the values a host steps through a number by; 0 where it is continuous
     };
     const Case cases[] = {
         {"threshold", "Threshold", -60.0f, 0.0f, -18.0f, {}, {"-60.0 dB", "0.0 dB", "-18.0 dB"}},
@@ -128,7 +129,7 @@ void checkParametersHaveTheirNamesRangesAndDefaults (const HostedFormat& format)
           "Woodwind", "MIX"}},
         // Detail names the nuances of the current source (Universal has three; the last holds
         // above them).
-        {"nuance", "Detail", 0.0f, 7.0f, 0.0f, {}, {"Gentle", "Strong", "Gentle"}},
+        {"nuance", "Detail", 0.0f, 7.0f, 0.0f, {}, {"Gentle", "Strong", "Gentle"}, 8},
         {"bypass", "Bypass", 0.0f, 1.0f, 0.0f, {"Off", "On"}},
         {"driveOn", "Drive On", 0.0f, 1.0f, 0.0f, {"Off", "On"}},
         {"drive", "Drive", 0.0f, 100.0f, 0.0f, {}, {"0 %", "100 %", "0 %"}},
@@ -162,7 +163,11 @@ void checkParametersHaveTheirNamesRangesAndDefaults (const HostedFormat& format)
             const std::vector<juce::String> shown{p->getText (0.0f, 64), p->getText (1.0f, 64),
                                                   p->getText (p->getDefaultValue(), 64)};
             EXPECT_EQ (shown, c.pluginTexts);
-            EXPECT_FALSE (p->isDiscrete());
+            EXPECT_EQ (p->isDiscrete(), c.steps > 0);
+            if (c.steps > 0)
+            {
+                EXPECT_EQ (p->getNumSteps(), c.steps);
+            }
         }
         else if (c.labels.empty())
         {
@@ -171,7 +176,11 @@ void checkParametersHaveTheirNamesRangesAndDefaults (const HostedFormat& format)
             EXPECT_NEAR (p->getText (0.0f, 64).getFloatValue(), c.minimum, tolerance);
             EXPECT_NEAR (p->getText (1.0f, 64).getFloatValue(), c.maximum, tolerance);
             EXPECT_NEAR (p->getText (p->getDefaultValue(), 64).getFloatValue(), c.defaultValue, tolerance);
-            EXPECT_FALSE (p->isDiscrete());
+            EXPECT_EQ (p->isDiscrete(), c.steps > 0);
+            if (c.steps > 0)
+            {
+                EXPECT_EQ (p->getNumSteps(), c.steps);
+            }
         }
         else
         {

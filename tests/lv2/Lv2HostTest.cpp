@@ -158,6 +158,7 @@ TEST_F (Lv2Host, BinaryDescriptorCarriesTheUriOfTheManifest)
     ASSERT_NE (description, nullptr);
     EXPECT_EQ (description->name, "VX-9");
     EXPECT_EQ (description->manufacturerName, "SOLVANE");
+    EXPECT_EQ (description->category, "Compressor Plugin"); // the label of lv2:CompressorPlugin
     EXPECT_EQ (description->numInputChannels, 2);
     EXPECT_EQ (description->numOutputChannels, 2);
     EXPECT_NE (instantiate(), nullptr);

@@ -1,5 +1,6 @@
 list(APPEND VX9_TEST_SOURCES
     common/XServer.cpp
+    lv2/Lv2DescriptionTest.cpp
     lv2/Lv2EditorTest.cpp
     lv2/Lv2HostTest.cpp
     lv2/ScalePointScriptTest.cpp
@@ -11,3 +12,9 @@ set_property(SOURCE lv2/ScalePointScriptTest.cpp APPEND PROPERTY COMPILE_DEFINIT
     VX9_CMAKE_COMMAND="${CMAKE_COMMAND}"
     VX9_FIX_SCALE_POINTS_SCRIPT="${PROJECT_SOURCE_DIR}/cmake/FixLv2ScalePoints.cmake"
     VX9_HIDE_BYPASS_SCRIPT="${PROJECT_SOURCE_DIR}/cmake/HideLv2BypassParameter.cmake")
+
+# The description test runs the build's describing step and reads what it wrote.
+set_property(SOURCE lv2/Lv2DescriptionTest.cpp APPEND PROPERTY COMPILE_DEFINITIONS
+    VX9_CMAKE_COMMAND="${CMAKE_COMMAND}"
+    VX9_DESCRIBE_SCRIPT="${PROJECT_SOURCE_DIR}/cmake/DescribeLv2Plugin.cmake"
+    VX9_SUMMARY="${VX9_SUMMARY}")

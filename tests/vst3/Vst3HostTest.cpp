@@ -189,6 +189,7 @@ TEST_F (Vst3Host, BundleReportsItsFixedClassIds)
     EXPECT_EQ (description->pluginFormatName, "VST3");
     EXPECT_EQ (description->name, "VX-9");
     EXPECT_EQ (description->manufacturerName, "SOLVANE");
+    EXPECT_EQ (description->category, "Fx|Dynamics"); // where hosts file it
     EXPECT_EQ (description->numInputChannels, 2);
     EXPECT_EQ (description->numOutputChannels, 2);
     EXPECT_EQ (description->uniqueId, kJuceUniqueId);
