@@ -45,6 +45,12 @@ juce::StringArray offeredLabels (const juce::AudioProcessorParameter& p)
 }
 } // namespace
 
+juce::File bundleUnderTest (const char* variable, const char* built)
+{
+    const auto installed = juce::SystemStats::getEnvironmentVariable (variable, {});
+    return juce::File (installed.isNotEmpty() ? installed : juce::String (built));
+}
+
 void renderHosted (juce::AudioPluginInstance& plugin, juce::AudioBuffer<float>& buffer, int blockSize)
 {
     juce::MidiBuffer midi;

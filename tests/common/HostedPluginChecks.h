@@ -29,6 +29,11 @@ public:
     /** The plug-in's own saved state (getStateInformation's blob) inside the host's state. */
     virtual juce::MemoryBlock pluginStateBlob (const juce::MemoryBlock& hostState) const = 0;
 
+    /** The host's state of `plugin` with the plug-in's own state replaced by `blob`: what this
+        host would have stored had the plug-in saved `blob`. */
+    virtual juce::MemoryBlock hostStateHolding (juce::AudioPluginInstance& plugin,
+                                                const juce::MemoryBlock& blob) const = 0;
+
     /** The latency in samples that the host reads from the prepared plug-in. */
     virtual int reportedLatency (juce::AudioPluginInstance& plugin) const { return plugin.getLatencySamples(); }
 
@@ -43,6 +48,10 @@ public:
     /** True where the host tells switches (Off, On) from other choices. */
     virtual bool reportsSwitches() const = 0;
 };
+
+/** The bundle a host test loads: the build's own (`built`), or an installed copy named by the
+    environment variable `variable` (the install test points the host tests at its install). */
+juce::File bundleUnderTest (const char* variable, const char* built);
 
 constexpr double kHostedRate = 48000.0;
 constexpr int kHostedBlock = 512;

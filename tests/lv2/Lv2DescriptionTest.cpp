@@ -3,13 +3,15 @@
 // own text steps; the step that writes it (cmake/DescribeLv2Plugin.cmake) runs on small bundles
 // in the form JUCE 7.0.5 exports them.
 
+#include "common/HostedFormats.h"
+
 #include <juce_core/juce_core.h>
 
 #include <gtest/gtest.h>
 
 namespace
 {
-const juce::File kBuiltBundle{VX9_LV2_BUNDLE_PATH};
+const juce::File kBuiltBundle = vx9test::lv2BundleUnderTest();
 const juce::String kUri{VX9_LV2_URI};
 
 const juce::String kLv2{"http://lv2plug.in/ns/lv2core#"};

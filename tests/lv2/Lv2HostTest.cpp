@@ -2,7 +2,7 @@
 // what a host sees and gets: the descriptor URI, the parameters with their names, ranges and
 // defaults, the choice labels, the saved state and the compression itself.
 
-#include "common/HostedPluginChecks.h"
+#include "common/HostedFormats.h"
 #include "common/Signals.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -33,7 +33,7 @@ namespace
 constexpr double kRate = kHostedRate;
 constexpr int kBlock = kHostedBlock;
 
-const juce::File kBundle{VX9_LV2_BUNDLE_PATH};
+const juce::File kBundle = lv2BundleUnderTest();
 const juce::String kUri{VX9_LV2_URI};
 
 /** The indices of every parameter the host shows as a bypass switch. */
@@ -45,78 +45,6 @@ std::vector<int> bypassControls (juce::AudioPluginInstance& plugin)
             indices.push_back (p->getParameterIndex());
     return indices;
 }
-
-/** The plug-in through JUCE's LV2 host: one LV2 world, with the build's bundle folder loaded. */
-class Lv2Format final : public HostedFormat
-{
-public:
-    Lv2Format()
-    {
-        format.searchPathsForPlugins (juce::FileSearchPath (kBundle.getParentDirectory().getFullPathName()), false);
-    }
-
-    /** The plug-in's description, from the bundle this build wrote. An installed copy with the
-        same URI would win (lilv keeps the first bundle it finds, and the host searches ~/.lv2
-        and /usr/lib/lv2 first): the bundle's time stamp tells them apart. */
-    std::unique_ptr<juce::PluginDescription> describe() const
-    {
-        juce::OwnedArray<juce::PluginDescription> found;
-        format.findAllTypesForFile (found, kUri);
-        if (found.size() != 1)
-        {
-            ADD_FAILURE() << "the host finds no plug-in <" << kUri << ">";
-            return nullptr;
-        }
-        if (found[0]->lastFileModTime != kBundle.getLastModificationTime())
-        {
-            ADD_FAILURE() << "an installed bundle with the URI <" << kUri << "> shadows the built one at "
-                          << kBundle.getFullPathName() << "; remove it from ~/.lv2 or /usr/lib/lv2";
-            return nullptr;
-        }
-        return std::unique_ptr<juce::PluginDescription> (found.removeAndReturn (0));
-    }
-
-    std::unique_ptr<juce::AudioPluginInstance> instantiate() const override
-    {
-        const auto description = describe();
-        return instantiateHosted (format, description.get(), "<" + juce::String (kUri) + ">");
-    }
-
-    /** The parameter whose LV2 property is <uri:id>. */
-    juce::AudioProcessorParameter* findParameter (juce::AudioPluginInstance& plugin,
-                                                  const juce::String& id) const override
-    {
-        for (auto* p : plugin.getParameters())
-            if (auto* hosted = dynamic_cast<juce::HostedAudioProcessorParameter*> (p))
-                if (hosted->getParameterID().endsWith (kUri + ":" + id))
-                    return p;
-        return nullptr;
-    }
-
-    /** The wrapper keeps getStateInformation as a base64 string property of the LV2 state. */
-    juce::MemoryBlock pluginStateBlob (const juce::MemoryBlock& hostState) const override
-    {
-        const auto text = hostState.toString();
-        const auto property = text.indexOf ("StateString>");
-        const auto open = text.indexOfChar (property, '"');
-        const auto close = text.indexOfChar (open + 1, '"');
-        juce::MemoryBlock blob;
-        if (property < 0 || open < 0 || close < 0)
-            ADD_FAILURE() << "no plug-in state in the LV2 state:\n" << text;
-        else if (!blob.fromBase64Encoding (text.substring (open + 1, close)))
-            ADD_FAILURE() << "the plug-in state is not base64";
-        return blob;
-    }
-
-    // The host's own switch on the lv2:enabled port (see OneBypassActsFromTheHostsSwitch).
-    bool bypassIsTheHostsSwitch() const override { return true; }
-    bool reportsSwitches() const override { return true; }
-    // The host shows the numbers of the TTL's ranges.
-    bool showsPluginTexts() const override { return false; }
-
-private:
-    mutable juce::LV2PluginFormat format;
-};
 
 class Lv2Host : public ::testing::Test
 {

@@ -1,2 +1,3 @@
 list(APPEND VX9_TEST_SOURCES
+    vst3/FormatExchangeTest.cpp
     vst3/Vst3HostTest.cpp)
