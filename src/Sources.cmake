@@ -35,6 +35,7 @@ set(VX9_LEARN_SOURCES
 set(VX9_STATE_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/state/StateCodecs.cpp
     ${CMAKE_CURRENT_LIST_DIR}/state/StateBlob.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/state/HostStateFiles.cpp
     ${CMAKE_CURRENT_LIST_DIR}/state/Baselines.cpp
     ${CMAKE_CURRENT_LIST_DIR}/state/LoudnessProfileReader.cpp
     ${CMAKE_CURRENT_LIST_DIR}/state/TargetRule.cpp)

@@ -41,12 +41,14 @@ juce::String learnHelp()
            "  --character AUTO|OPTO|FET|VCA\n"
            "                   the Character to decide for; AUTO lets Learn choose\n"
            "  --state FILE     load a saved plug-in state first (the exact bytes a host\n"
-           "                   stores for VX-9); Learn then changes it as it would in a host\n"
+           "                   stores for VX-9, or a .vstpreset or LV2 state.ttl holding\n"
+           "                   them); Learn then changes it as it would in a host\n"
            "  --save-state FILE\n"
            "                   write the plug-in state after Learn and its drive EQ table,\n"
            "                   as a host would store it ('vx9 state show', 'vx9 process\n"
-           "                   --state' read it). Written under a temporary name and\n"
-           "                   renamed; never IN or the --state file\n"
+           "                   --state' read it), or as a VST3 preset that VST3 hosts\n"
+           "                   import when FILE ends in .vstpreset. Written under a\n"
+           "                   temporary name and renamed; never IN or the --state file\n"
            "  --json           print one JSON object instead of the text: file, sampleRate,\n"
            "                   channels, durationSeconds, run (heardSeconds, looped),\n"
            "                   measurements (seconds, peak, rms, crest, p50, p75, p90,\n"
@@ -145,7 +147,7 @@ int runLearnCommand (const juce::StringArray& args)
     {
         juce::MemoryBlock state;
         processor.getStateInformation (state);
-        PendingFile file (stateTarget, options.saveStatePath, state);
+        PendingFile file (stateTarget, options.saveStatePath, stateFileBytes (stateTarget, state));
         InterruptGuard::check();
         file.commit();
         report.savedStatePath = options.saveStatePath;

@@ -41,12 +41,15 @@ juce::String processHelp()
            "Options:\n"
            "  --state FILE     load a saved plug-in state before processing: the exact bytes\n"
            "                   a host stores for VX-9 (parameters, learned data, baselines,\n"
-           "                   target), as 'vx9 state show' reads them. --set values apply on\n"
-           "                   top of it. A file that is not a VX-9 state is an error.\n"
+           "                   target), as 'vx9 state show' reads them, or a VST3 preset\n"
+           "                   (.vstpreset) or an LV2 state (Ardour's state.ttl) holding\n"
+           "                   them. --set values apply on top of it. A file that is not a\n"
+           "                   VX-9 state is an error.\n"
            "  --save-state FILE\n"
-           "                   write the plug-in state after processing, in the same form, so\n"
-           "                   a host or a later --state can load it. Written under a\n"
-           "                   temporary name and renamed; never IN, OUT or the --state file.\n"
+           "                   write the plug-in state after processing, in the same form (a\n"
+           "                   VST3 preset when FILE ends in .vstpreset), so a host or a later\n"
+           "                   --state can load it. Written under a temporary name and\n"
+           "                   renamed; never IN, OUT or the --state file.\n"
            "  --learn          run Learn on IN first, exactly as 'vx9 learn' does (the same\n"
            "                   progress on stderr, the same report of what was measured and\n"
            "                   decided on stdout), then process IN from its start with the\n"
@@ -441,7 +444,7 @@ int runProcessCommand (const juce::StringArray& args)
     {
         juce::MemoryBlock state;
         processor.getStateInformation (state);
-        stateOutput = std::make_unique<PendingFile> (stateTarget, options.saveStatePath, state);
+        stateOutput = std::make_unique<PendingFile> (stateTarget, options.saveStatePath, stateFileBytes (stateTarget, state));
     }
     output.commit (formats);
     if (stateOutput != nullptr)

@@ -3,6 +3,7 @@
 #include "cli/CommandLine.h"
 #include "cli/OutputFile.h"
 #include "plugin/PluginProcessor.h"
+#include "state/HostStateFiles.h"
 #include "state/StateBlob.h"
 
 #include <cerrno>
@@ -13,6 +14,8 @@ namespace
 {
 /** Far above any saved state (its largest part, a 40 s level trace, takes well under 1 MB). */
 constexpr juce::int64 kLargestStateBytes = 256 * 1024 * 1024;
+/** Files --save-state writes as a VST3 preset. */
+constexpr const char* kVst3PresetExtension = ".vstpreset";
 } // namespace
 
 juce::MemoryBlock readStateFile (const juce::File& file, const juce::String& path)
@@ -32,7 +35,15 @@ juce::MemoryBlock readStateFile (const juce::File& file, const juce::String& pat
     stream.readIntoMemoryBlock (blob);
     if (blob.isEmpty())
         fail ("the file is empty");
-    return blob;
+    auto contents = stateFromHostFile (blob);
+    if (contents.problem.isNotEmpty())
+        fail (contents.problem);
+    return std::move (contents.state);
+}
+
+juce::MemoryBlock stateFileBytes (const juce::File& target, const juce::MemoryBlock& state)
+{
+    return target.hasFileExtension (kVst3PresetExtension) ? vst3PresetHolding (state) : state;
 }
 
 juce::String stateProblem (const juce::MemoryBlock& blob)

@@ -7,9 +7,15 @@ class VX9AudioProcessor;
 /** Saved plug-in states on disk: the exact bytes a host stores for the plug-in. */
 namespace vx9::cli
 {
-/** Reads a state file whole. Fails with "cannot read PATH: REASON" (exit 1) when it is
-    missing, a folder, unreadable, empty or larger than any saved state could be. */
+/** Reads a state file whole and returns the plug-in's state in it: the file as is, or the state
+    inside an LV2 state (Turtle, as lilv-based hosts save it) or a VST3 preset. Fails with
+    "cannot read PATH: REASON" (exit 1) when it is missing, a folder, unreadable, empty, larger
+    than any saved state could be, or a host's file without a VX-9 state in it. */
 juce::MemoryBlock readStateFile (const juce::File& file, const juce::String& path);
+
+/** What --save-state writes into `target`: a VST3 preset holding the state for a ".vstpreset"
+    file (VST3 hosts import it), the plug-in's state as is otherwise. */
+juce::MemoryBlock stateFileBytes (const juce::File& target, const juce::MemoryBlock& state);
 
 /** Why the bytes are not a saved VX-9 state ("no \"VC2!\" header", "the root element is
     'X', not PARAMETERS"); empty when they are one the plug-in accepts. */

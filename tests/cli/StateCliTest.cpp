@@ -5,6 +5,7 @@
 #include "common/Signals.h"
 #include "common/StateBlobs.h"
 #include "plugin/ParameterIds.h"
+#include "state/HostStateFiles.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -185,6 +186,14 @@ TEST_F (StateCliTest, ShowSaysWhenAFileIsNotAState)
     auto cut = bytesOf (stateFixture ("edited-v1.vc2"));
     cut.setSize (cut.getSize() / 2);
     ASSERT_TRUE (dir.getChildFile ("cut.vc2").replaceWithData (cut.getData(), cut.getSize()));
+    // Hosts' files: a VST3 preset of another plug-in, one cut short, an LV2 state of another.
+    auto foreign = vx9::vst3PresetHolding (bytesOf (stateFixture ("edited-v1.vc2")));
+    foreign.copyFrom ("0123456789ABCDEF0123456789ABCDEF", 8, 32);
+    ASSERT_TRUE (dir.getChildFile ("other.vstpreset").replaceWithData (foreign.getData(), foreign.getSize()));
+    auto cutPreset = vx9::vst3PresetHolding (bytesOf (stateFixture ("edited-v1.vc2")));
+    cutPreset.setSize (cutPreset.getSize() - 10);
+    ASSERT_TRUE (dir.getChildFile ("cut.vstpreset").replaceWithData (cutPreset.getData(), cutPreset.getSize()));
+    ASSERT_TRUE (dir.getChildFile ("other.ttl").replaceWithText ("<urn:other> state:state [ <urn:other:StateString> \"4.AAAAAA\" ] .\n"));
 
     struct Case
     {
@@ -196,6 +205,9 @@ TEST_F (StateCliTest, ShowSaysWhenAFileIsNotAState)
         { "notes.txt", "'{dir}/notes.txt' is not a VX-9 plug-in state: no \"VC2!\" header" },
         { "other.vc2", "'{dir}/other.vc2' is not a VX-9 plug-in state: the root element is 'PLUGINSTATE', not PARAMETERS" },
         { "cut.vc2", "'{dir}/cut.vc2' is not a VX-9 plug-in state: the XML text ends early (cut off?)" },
+        { "other.vstpreset", "cannot read '{dir}/other.vstpreset': a VST3 preset of another plug-in (class 0123456789ABCDEF0123456789ABCDEF)" },
+        { "cut.vstpreset", "cannot read '{dir}/cut.vstpreset': a damaged VST3 preset (its chunk list is cut off)" },
+        { "other.ttl", "cannot read '{dir}/other.ttl': an LV2 state without VX-9's state in it (of another plug-in?)" },
         { "empty.vc2", "cannot read '{dir}/empty.vc2': the file is empty" },
         { "folder.vc2", "cannot read '{dir}/folder.vc2': is a directory" },
         { "missing.vc2", "cannot read '{dir}/missing.vc2': no such file" },
@@ -285,6 +297,41 @@ TEST_F (StateCliTest, SaveStateWritesWhatAHostWouldStore)
     loadState (q, bytesOf (dir.getChildFile ("after.vc2")));
     EXPECT_EQ (valueOf (q, IDs::ratio), 2.0f);
     EXPECT_FALSE (liveHasProperty (q, "vx9LearnId"));
+}
+
+TEST_F (StateCliTest, HostFilesCarryTheState)
+{
+    // A DAW's saved state reaches the tool as a VST3 preset or as an LV2 state (Turtle, as lilv
+    // writes Ardour's state.ttl), and the tool's --save-state gives a VST3 preset back.
+    writeAudio (dir.getChildFile ("in.wav"), noise (2, 9600, 0.7f, 11), 48000.0);
+    const auto learned = copyFixture ("learned-v1.vc2");
+    const auto direct = run ({ "process", "{dir}/in.wav", "{dir}/direct.wav", "--state", learned.getFullPathName(), "--float" });
+    ASSERT_EQ (direct.exitCode, 0) << direct.err;
+
+    const auto exported = run ({ "process", "{dir}/in.wav", "{dir}/x.wav", "--state", learned.getFullPathName(),
+                                 "--save-state", "{dir}/song.vstpreset" });
+    ASSERT_EQ (exported.exitCode, 0) << exported.err;
+    const auto preset = bytesOf (dir.getChildFile ("song.vstpreset"));
+    ASSERT_GT (preset.getSize(), 48u);
+    EXPECT_EQ (juce::String::fromUTF8 (static_cast<const char*> (preset.getData()), 4), "VST3");
+    EXPECT_EQ (juce::String::fromUTF8 (static_cast<const char*> (preset.getData()) + 8, 32),
+               "ABCDEF019182FAEB536C766E56783963"); // the VST3 class id hosts know VX-9 by
+
+    const auto learnedBytes = bytesOf (learned);
+    ASSERT_TRUE (dir.getChildFile ("state.ttl")
+                     .replaceWithText ("@prefix state: <http://lv2plug.in/ns/ext/state#> .\n\n<>\n\tstate:state [\n\t\t<"
+                                       VX9_LV2_URI ":StateString> \""
+                                       + learnedBytes.toBase64Encoding() + "\"\n\t] .\n"));
+    for (const auto* file : { "song.vstpreset", "state.ttl" })
+    {
+        SCOPED_TRACE (file);
+        const auto r = run ({ "process", "{dir}/in.wav", "{dir}/via.wav", "--state", "{dir}/" + juce::String (file), "--float" });
+        ASSERT_EQ (r.exitCode, 0) << r.err;
+        EXPECT_TRUE (bytesOf (dir.getChildFile ("via.wav")) == bytesOf (dir.getChildFile ("direct.wav")));
+        const auto shown = run ({ "state", "show", "{dir}/" + juce::String (file), "--json" });
+        ASSERT_EQ (shown.exitCode, 0) << shown.err;
+        EXPECT_EQ ((double) juce::JSON::parse (shown.out)["parameters"]["threshold"], -24.3);
+    }
 }
 
 TEST_F (StateCliTest, StateFailuresWriteNothingAndSayWhyOnOneLine)

@@ -5,6 +5,7 @@
 #include "common/HostedFormats.h"
 #include "common/LearnedFixture.h"
 #include "common/Signals.h"
+#include "state/HostStateFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -69,4 +70,73 @@ TEST (FormatExchange, AStateSavedInOneFormatLoadsAndSoundsTheSameInTheOther)
         EXPECT_GT (maxDifference (expected, input), 0.05f) << "the session does not change the sound";
         EXPECT_EQ (maxDifference (heard, expected), 0.0f);
     }
+}
+
+namespace
+{
+/** The hosted VST3 plug-in's preset file, written by the VST3 SDK's own preset code, or nothing. */
+juce::MemoryBlock vst3Preset (juce::AudioPluginInstance& plugin)
+{
+    struct Reader final : juce::ExtensionsVisitor
+    {
+        void visitVST3Client (const VST3Client& client) override { preset = client.getPreset(); }
+        juce::MemoryBlock preset;
+    } reader;
+    plugin.getExtensions (reader);
+    return reader.preset;
+}
+
+/** Loads a preset file into the hosted VST3 plug-in through the VST3 SDK's preset code. */
+bool loadVst3Preset (juce::AudioPluginInstance& plugin, const juce::MemoryBlock& preset)
+{
+    struct Writer final : juce::ExtensionsVisitor
+    {
+        explicit Writer (const juce::MemoryBlock& p) : preset (p) {}
+        void visitVST3Client (const VST3Client& client) override { loaded = client.setPreset (preset); }
+        const juce::MemoryBlock& preset;
+        bool loaded = false;
+    } writer (preset);
+    plugin.getExtensions (writer);
+    return writer.loaded;
+}
+} // namespace
+
+TEST (FormatExchange, HostFilesCarryThePluginStateToTheToolAndBack)
+{
+    // What the tool reads from an LV2 state and a VST3 preset written by the hosts' own code is
+    // the plug-in's state; a VST3 preset the tool writes loads into a VST3 host.
+    const Lv2Format lv2;
+    const Vst3Format vst3;
+    const std::pair<const char*, const HostedFormat*> formats[] = {{"LV2", &lv2}, {"VST3", &vst3}};
+    for (const auto& [name, format] : formats)
+    {
+        SCOPED_TRACE (name);
+        const auto plugin = format->instantiate();
+        ASSERT_NE (plugin, nullptr);
+        const auto learned = format->hostStateHolding (*plugin, learnedDrumState());
+        plugin->setStateInformation (learned.getData(), (int) learned.getSize());
+        setByText (*format, *plugin, "mix", "70");
+        deliverHosted (*plugin);
+        juce::MemoryBlock hostState;
+        plugin->getStateInformation (hostState);
+        const auto blob = format->pluginStateBlob (hostState);
+        ASSERT_FALSE (blob.isEmpty());
+
+        // The LV2 host's state is the Turtle that lilv writes for a session's state.ttl.
+        const auto saved = format == &lv2 ? hostState : vst3Preset (*plugin);
+        ASSERT_FALSE (saved.isEmpty());
+        const auto read = vx9::stateFromHostFile (saved);
+        EXPECT_EQ (read.problem, "");
+        EXPECT_TRUE (read.state == blob);
+    }
+
+    const auto plugin = vst3.instantiate();
+    ASSERT_NE (plugin, nullptr);
+    ASSERT_TRUE (loadVst3Preset (*plugin, vx9::vst3PresetHolding (learnedDrumState())));
+    deliverHosted (*plugin);
+    juce::MemoryBlock hostState;
+    plugin->getStateInformation (hostState);
+    EXPECT_EQ (pluginState (vst3, *plugin).at ("source"), 2.0f);
+    const auto reloaded = vx9::stateFromHostFile (vst3Preset (*plugin));
+    EXPECT_TRUE (reloaded.state == vst3.pluginStateBlob (hostState));
 }
