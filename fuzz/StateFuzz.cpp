@@ -1,9 +1,11 @@
 // libFuzzer target for everything that reads saved or stored state: the processor's state load
 // (header, XML, repairs, baselines, the learned profile), a second save/load cycle of whatever
-// it accepted, and the text readers of the learned data fed the raw input.
+// it accepted, the readers of hosts' state files (VST3 presets, LV2 states) and the text readers
+// of the learned data fed the raw input.
 
 #include "plugin/ParameterIds.h"
 #include "plugin/PluginProcessor.h"
+#include "state/HostStateFiles.h"
 #include "state/StateBlob.h"
 #include "state/StateCodecs.h"
 #include "state/StateKeys.h"
@@ -95,6 +97,11 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
                        == processor->parameters.getParameter (id->getParamID())->getValue(),
                    "a saved and loaded parameter differs");
     }
+
+    // The hosts' files: whatever comes out is a block the bytes held, or a reason.
+    const auto fromHost = vx9::stateFromHostFile (juce::MemoryBlock (data, size));
+    check (fromHost.problem.isEmpty() || fromHost.state.isEmpty(), "a host file gave a state and a problem");
+    check (fromHost.state.getSize() <= size + 1, "a host file gave more than it held");
 
     // The text readers on the raw bytes (as UTF-8 when they are, else as Latin-1).
     const auto* chars = reinterpret_cast<const char*> (data);

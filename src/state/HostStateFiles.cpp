@@ -50,8 +50,15 @@ HostStateContents fromLv2State (const juce::String& text)
     // A short literal: the digits hold no quote, backslash or line break.
     const auto end = at < 0 ? -1 : text.indexOfChar (at + 1, '"');
     const auto digits = end < 0 ? juce::String() : text.substring (at + 1, end);
+    // The framework's decoder sizes its output by the byte count written before the dot: a
+    // count the digits cannot hold (four digits carry three bytes) is refused before it is
+    // believed, or a few bytes of text could ask for gigabytes.
+    const auto dot = digits.indexOfChar ('.');
+    const auto count = digits.substring (0, dot).getLargeIntValue();
+    const auto carried = (juce::int64) (digits.length() - dot - 1) * 3 / 4 + 3;
     juce::MemoryBlock state;
-    if (digits.isEmpty() || digits.containsAnyOf ("\\\n") || ! state.fromBase64Encoding (digits) || state.isEmpty())
+    if (dot <= 0 || ! digits.substring (0, dot).containsOnly ("0123456789") || count <= 0 || count > carried
+        || digits.containsAnyOf ("\\\n") || ! state.fromBase64Encoding (digits))
         return failure ("an LV2 state whose VX-9 state is not readable");
     return { state, {} };
 }

@@ -194,6 +194,8 @@ TEST_F (StateCliTest, ShowSaysWhenAFileIsNotAState)
     cutPreset.setSize (cutPreset.getSize() - 10);
     ASSERT_TRUE (dir.getChildFile ("cut.vstpreset").replaceWithData (cutPreset.getData(), cutPreset.getSize()));
     ASSERT_TRUE (dir.getChildFile ("other.ttl").replaceWithText ("<urn:other> state:state [ <urn:other:StateString> \"4.AAAAAA\" ] .\n"));
+    // A byte count far beyond what its digits carry: refused, not allocated.
+    ASSERT_TRUE (dir.getChildFile ("huge.ttl").replaceWithText ("<urn:x> state:state [ <" VX9_LV2_URI ":StateString> \"2000000000.AAAA\" ] .\n"));
 
     struct Case
     {
@@ -208,6 +210,7 @@ TEST_F (StateCliTest, ShowSaysWhenAFileIsNotAState)
         { "other.vstpreset", "cannot read '{dir}/other.vstpreset': a VST3 preset of another plug-in (class 0123456789ABCDEF0123456789ABCDEF)" },
         { "cut.vstpreset", "cannot read '{dir}/cut.vstpreset': a damaged VST3 preset (its chunk list is cut off)" },
         { "other.ttl", "cannot read '{dir}/other.ttl': an LV2 state without VX-9's state in it (of another plug-in?)" },
+        { "huge.ttl", "cannot read '{dir}/huge.ttl': an LV2 state whose VX-9 state is not readable" },
         { "empty.vc2", "cannot read '{dir}/empty.vc2': the file is empty" },
         { "folder.vc2", "cannot read '{dir}/folder.vc2': is a directory" },
         { "missing.vc2", "cannot read '{dir}/missing.vc2': no such file" },
