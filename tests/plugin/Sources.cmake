@@ -2,6 +2,8 @@ list(APPEND VX9_TEST_SOURCES
     common/RealtimeGuard.cpp
     plugin/ParametersTest.cpp
     plugin/ProcessorTest.cpp
+    plugin/HostMatrixTest.cpp
+    plugin/AutomationFuzzTest.cpp
     plugin/RealtimeSafetyTest.cpp
     plugin/StateTest.cpp
     plugin/TargetAndUndoTest.cpp
