@@ -4,6 +4,7 @@ list(APPEND VX9_TEST_SOURCES
     plugin/ProcessorTest.cpp
     plugin/HostMatrixTest.cpp
     plugin/AutomationFuzzTest.cpp
+    plugin/ReferenceRendersTest.cpp
     plugin/RealtimeSafetyTest.cpp
     plugin/StateTest.cpp
     plugin/TargetAndUndoTest.cpp
