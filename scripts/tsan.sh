@@ -9,22 +9,21 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 build_dir=${1:-build-tsan}
-threaded_tests=(
+# Each group runs in a process of its own: the feedback tests need a process without plug-in
+# instances, and the Learn tests leave their shared learned instance alive.
+groups=(
     # host and message threads
-    'Processor.AudioThreadPreparingWhileTheTimerRunsLearnShareNothingUnguarded'
-    'Undo.HostThreadAndMessageThreadTogether' 'HostThreads.*' 'LevelHistory.*'
-    'PluginEditor.ComesAndGoesWhileThePlugInPlays'
-    # Learn: the capture FIFO, the drive EQ worker, a whole run on the processor's timer
-    'LearnCapture.ThreadedTransferLosesNothingWhileThereIsRoomAndNeverWaitsWhenFull'
-    'DriveEqWorker.*' 'LearnFlow.*'
+    'Processor.AudioThreadPreparingWhileTheTimerRunsLearnShareNothingUnguarded:Undo.HostThreadAndMessageThreadTogether:HostThreads.*:LevelHistory.*:PluginEditor.ComesAndGoesWhileThePlugInPlays'
+    # Learn: the capture FIFO, the drive EQ worker, runs on the processor's timer with the worker
+    'LearnCapture.ThreadedTransferLosesNothingWhileThereIsRoomAndNeverWaitsWhenFull:DriveEqWorker.*:LearnFlow.LateTableReachesTheRecordedStateOfItsLearn:LearnFlow.HostLoadDuringARunDiscardsIt:LearnFlow.SourceChange*'
     # feedback
-    'JsonGate.*' 'ServiceAddress.*' 'PinnedThread.*' 'HttpPost.*' 'FeedbackSender.*' 'FeedbackLifecycle.*'
-    'FeedbackDialog.*'
+    'JsonGate.*:ServiceAddress.*:PinnedThread.*:HttpPost.*:FeedbackSender.*:FeedbackLifecycle.*:FeedbackDialog.*'
 )
-filter=$(IFS=:; echo "${threaded_tests[*]}")
 
 cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVX9_TSAN=ON -DVX9_BUILD_BENCH=OFF
 cmake --build "$build_dir" --target vx9_tests -j"$(nproc)"
 
 export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1"
-"$build_dir/tests/vx9_tests" --gtest_filter="$filter"
+for group in "${groups[@]}"; do
+    "$build_dir/tests/vx9_tests" --gtest_filter="$group"
+done
