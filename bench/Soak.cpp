@@ -14,11 +14,13 @@
 
 #include <juce_events/juce_events.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <malloc.h>
 #include <thread>
 #include <vector>
 
@@ -31,18 +33,28 @@ constexpr double kTargetEverySeconds = 2.0;
 constexpr double kUndoEverySeconds = 7.0;
 constexpr double kRedoEverySeconds = 11.0;
 constexpr double kStateEverySeconds = 3.0;
-// Growth from the end of the second minute to the end that counts as a leak: far above the
-// allocator's noise, far below what a per-block or per-Learn leak adds over ten minutes.
+// Growth of the peak memory from the early minutes to the last ones that counts as a leak: far
+// above the allocator's noise, far below what a per-block or per-Learn leak adds in ten minutes.
 constexpr double kAllowedGrowthMb = 8.0;
 constexpr int kSettledMinute = 2;
 
-/** Resident memory of this process in MB, from /proc. */
+constexpr double kMb = 1024.0 * 1024.0;
+
+/** Resident memory of this process in MB, from /proc. It also counts memory the allocator keeps
+    for reuse after it was freed, so it moves with the threads that allocated it. */
 double residentMb()
 {
     std::ifstream statm ("/proc/self/statm");
     long pages = 0, resident = 0;
     statm >> pages >> resident;
-    return (double) resident * (double) sysconf (_SC_PAGESIZE) / (1024.0 * 1024.0);
+    return (double) resident * (double) sysconf (_SC_PAGESIZE) / kMb;
+}
+
+/** Heap memory in use (allocated and not freed) in MB, from the allocator: what a leak adds to. */
+double heapInUseMb()
+{
+    const auto info = mallinfo2();
+    return (double) (info.uordblks + info.hblkhd) / kMb;
 }
 
 /** Program-like stereo material: drum-like hits over a sustained tone, with phrases and gaps, so
@@ -131,7 +143,8 @@ int main (int argc, char** argv)
     });
 
     std::thread host ([&] {
-        // Saves every few seconds of audio; every third time loads an earlier save back.
+        // Saves every few seconds of audio; every third time loads the save before last back
+        // (a host reverting to a recent state), so the learned data stays in play.
         std::vector<juce::MemoryBlock> saves;
         juce::int64 next = (juce::int64) (kStateEverySeconds * options.rate);
         while (played.load() < totalSamples && ! failed.load())
@@ -145,11 +158,13 @@ int main (int argc, char** argv)
             juce::MemoryBlock saved;
             processor.getStateInformation (saved);
             ++stateSaves;
-            if (saves.size() < 8)
-                saves.push_back (saved);
-            if (stateSaves.load() % 3 == 0)
+            saves.push_back (saved);
+            if (saves.size() > 2)
+                saves.erase (saves.begin());
+            // Loads wait for a Learn to end: a load discards a run in progress, as it should.
+            if (stateSaves.load() % 3 == 0 && ! processor.learnActive.load() && ! processor.learnRequested.load())
             {
-                const auto& earlier = saves[(size_t) stateSaves.load() % saves.size()];
+                const auto& earlier = saves.front();
                 processor.setStateInformation (earlier.getData(), (int) earlier.getSize());
                 ++stateLoads;
             }
@@ -163,10 +178,10 @@ int main (int argc, char** argv)
     bool learning = false;
     double learnStartedAt = 0.0;
     int minute = 0;
-    std::vector<double> memoryByMinute { residentMb() };
+    std::vector<double> memoryByMinute { heapInUseMb() };
     const auto wallStart = std::chrono::steady_clock::now();
 
-    std::printf ("minute  memory MB  learns  target moves  undo/redo  state saves/loads\n");
+    std::printf ("minute  heap MB  resident MB  learns  target moves  undo/redo  state saves/loads\n");
     while (played.load() < totalSamples && ! failed.load())
     {
         while (played.load() + kBlock <= allowed.load() && played.load() < totalSamples && ! failed.load())
@@ -204,10 +219,12 @@ int main (int argc, char** argv)
             }
             if (now >= nextUndo)
             {
-                undos += processor.undo() ? 1 : 0;
+                // Every other undo is taken back at once (a TARGET move would clear the redo).
+                if (processor.undo())
+                    nextRedo = ++undos % 2 == 0 ? now : nextRedo;
                 nextUndo = now + kUndoEverySeconds;
             }
-            if (now >= nextRedo)
+            else if (now >= nextRedo)
             {
                 redos += processor.redo() ? 1 : 0;
                 nextRedo = now + kRedoEverySeconds;
@@ -217,8 +234,9 @@ int main (int argc, char** argv)
         if (now >= 60.0 * (minute + 1))
         {
             ++minute;
-            memoryByMinute.push_back (residentMb());
-            std::printf ("%6d  %9.1f  %6d  %12d  %4d/%-4d  %6d/%d\n", minute, memoryByMinute.back(), learnsEnded,
+            memoryByMinute.push_back (heapInUseMb());
+            std::printf ("%6d  %7.1f  %11.1f  %6d  %12d  %4d/%-4d  %6d/%d\n", minute, memoryByMinute.back(),
+                         residentMb(), learnsEnded,
                          targetMoves, undos, redos, stateSaves.load(), stateLoads.load());
             std::fflush (stdout);
         }
@@ -232,13 +250,22 @@ int main (int argc, char** argv)
     std::printf ("%.1f min of %g Hz stereo audio in %.1f s (%.1fx real time); %d Learns started, %d ended\n",
                  audioSeconds / 60.0, options.rate, wall, audioSeconds / wall, learnsStarted, learnsEnded);
 
-    bool ok = ! failed.load() && learnsEnded > 0;
-    if ((int) memoryByMinute.size() > kSettledMinute + 1)
+    // A Learn that gave a result makes TARGET available, and the user moves it.
+    bool ok = ! failed.load() && learnsEnded > 0 && targetMoves > 0;
+    // The heap rises and falls with each Learn and its drive EQ job; a leak shows as rising
+    // peaks. The peak of the second half of the run is held to the peak of the first half after
+    // the settling minutes.
+    const int minutes = (int) memoryByMinute.size() - 1;
+    if (minutes >= 2 * kSettledMinute + 2)
     {
-        const double growth = memoryByMinute.back() - memoryByMinute[(size_t) kSettledMinute];
-        std::printf ("memory from minute %d to the end: %+.1f MB (allowed %+.1f MB)\n", kSettledMinute, growth,
-                     kAllowedGrowthMb);
-        ok = ok && growth <= kAllowedGrowthMb;
+        const auto peak = [&] (int from, int to) {
+            return *std::max_element (memoryByMinute.begin() + from, memoryByMinute.begin() + to + 1);
+        };
+        const int half = minutes / 2;
+        const double early = peak (kSettledMinute, half), late = peak (half + 1, minutes);
+        std::printf ("peak heap in use, minutes %d-%d: %.1f MB; minutes %d-%d: %.1f MB (%+.1f MB, allowed %+.1f MB)\n",
+                     kSettledMinute, half, early, half + 1, minutes, late, late - early, kAllowedGrowthMb);
+        ok = ok && late - early <= kAllowedGrowthMb;
     }
     std::printf ("%s\n", ok ? "soak passed" : "soak FAILED");
     return ok ? 0 : 1;
