@@ -1,6 +1,7 @@
 #include "state/HostStateFiles.h"
 
 #include <cstring>
+#include <limits>
 
 namespace vx9
 {
@@ -152,7 +153,12 @@ HostStateContents stateFromHostFile (const juce::MemoryBlock& bytes)
         return { bytes, {} };
     if (startsWith (bytes, kPresetMagic))
         return fromVst3Preset (bytes);
-    const auto text = bytes.toString();
+    // An LV2 state is Turtle, UTF-8 text; other bytes go on as they are.
+    const auto* chars = static_cast<const char*> (bytes.getData());
+    if (bytes.getSize() > (size_t) std::numeric_limits<int>::max()
+        || ! juce::CharPointer_UTF8::isValidString (chars, (int) bytes.getSize()))
+        return { bytes, {} };
+    const auto text = juce::String::fromUTF8 (chars, (int) bytes.getSize());
     if (text.contains (kLv2StateProperty) || text.contains ("http://lv2plug.in/ns/ext/state#state")
         || text.contains ("state:state"))
         return fromLv2State (text);
