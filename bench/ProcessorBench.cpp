@@ -1,7 +1,7 @@
 // processBlock at 48 kHz, stereo, 512-sample blocks, as a host drives it.
 // Reports nanoseconds per stereo sample and the real-time factor on one core.
 
-#include "plugin/ParameterIds.h"
+#include "state/ParameterIds.h"
 #include "plugin/PluginProcessor.h"
 
 #include <benchmark/benchmark.h>

@@ -3,7 +3,7 @@
 // target base (the decision and the search for the deepest reachable target).
 
 #include "plugin/PluginProcessor.h"
-#include "plugin/ParameterIds.h"
+#include "state/ParameterIds.h"
 
 #include <benchmark/benchmark.h>
 

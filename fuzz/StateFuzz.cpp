@@ -3,7 +3,7 @@
 // it accepted, the readers of hosts' state files (VST3 presets, LV2 states) and the text readers
 // of the learned data fed the raw input.
 
-#include "plugin/ParameterIds.h"
+#include "state/ParameterIds.h"
 #include "plugin/PluginProcessor.h"
 #include "state/HostStateFiles.h"
 #include "state/StateBlob.h"

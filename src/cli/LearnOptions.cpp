@@ -2,7 +2,7 @@
 
 #include "cli/CommandLine.h"
 #include "learn/NuanceNames.h"
-#include "plugin/ParameterIds.h"
+#include "state/ParameterIds.h"
 #include "plugin/Parameters.h"
 #include "plugin/PluginProcessor.h"
 #include "plugin/UserEditScope.h"

@@ -3,7 +3,7 @@
 #include "cli/CommandLine.h"
 #include "cli/HostSetup.h"
 #include "learn/NuanceNames.h"
-#include "plugin/ParameterIds.h"
+#include "state/ParameterIds.h"
 #include "plugin/Parameters.h"
 #include "plugin/PluginProcessor.h"
 #include "state/StateCodecs.h"

@@ -1,7 +1,7 @@
 #include "cli/ParameterValues.h"
 
 #include "cli/CommandLine.h"
-#include "plugin/ParameterIds.h"
+#include "state/ParameterIds.h"
 #include "plugin/PluginProcessor.h"
 
 #include <algorithm>

@@ -12,7 +12,7 @@
 #include "cli/ParameterValues.h"
 #include "cli/ProgressDisplay.h"
 #include "cli/StateFile.h"
-#include "plugin/ParameterIds.h"
+#include "state/ParameterIds.h"
 #include "plugin/PluginProcessor.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>

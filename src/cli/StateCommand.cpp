@@ -3,7 +3,7 @@
 #include "cli/CommandLine.h"
 #include "cli/StateFile.h"
 #include "learn/NuanceNames.h"
-#include "plugin/ParameterIds.h"
+#include "state/ParameterIds.h"
 #include "plugin/Parameters.h"
 #include "plugin/PluginProcessor.h"
 #include "state/Baselines.h"

@@ -1,8 +1,7 @@
 #include "plugin/Parameters.h"
 
 #include "learn/NuanceNames.h"
-#include "plugin/ParameterIds.h"
-#include "plugin/PluginProcessor.h"
+#include "state/ParameterIds.h"
 
 namespace vx9::params
 {

@@ -1,7 +1,7 @@
 #include "plugin/PluginProcessor.h"
 
 #include "dsp/InputGuard.h"
-#include "plugin/ParameterIds.h"
+#include "state/ParameterIds.h"
 #include "plugin/Parameters.h"
 #include "ui/PluginEditor.h"
 #include "state/LoudnessProfileReader.h"

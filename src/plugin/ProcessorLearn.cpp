@@ -4,7 +4,7 @@
 
 #include "plugin/PluginProcessor.h"
 
-#include "plugin/ParameterIds.h"
+#include "state/ParameterIds.h"
 #include "learn/Decide.h"
 #include "learn/MakeupModel.h"
 #include "state/Baselines.h"

@@ -4,7 +4,7 @@
 #include "plugin/PluginProcessor.h"
 
 #include "learn/NuanceNames.h"
-#include "plugin/ParameterIds.h"
+#include "state/ParameterIds.h"
 #include "state/Baselines.h"
 #include "state/LoudnessProfileReader.h"
 #include "state/StateBlob.h"

@@ -3,7 +3,7 @@
 
 #include "plugin/PluginProcessor.h"
 
-#include "plugin/ParameterIds.h"
+#include "state/ParameterIds.h"
 #include "learn/Decide.h"
 #include "learn/NuanceNames.h"
 #include "state/BaselineTouch.h"

@@ -1,6 +1,6 @@
 #include "state/Baselines.h"
 
-#include "plugin/ParameterIds.h"
+#include "state/ParameterIds.h"
 #include "state/StateKeys.h"
 
 namespace vx9::baseline

@@ -5,7 +5,7 @@
 
 #include "feedback/FeedbackDialog.h"
 #include "feedback/FeedbackSender.h"
-#include "plugin/ParameterIds.h"
+#include "state/ParameterIds.h"
 #include "plugin/UserEditScope.h"
 #include "ui/HelpMenu.h"
 #include "ui/SourceMenu.h"

@@ -5,7 +5,7 @@
 
 #include "ui/PluginEditor.h"
 
-#include "plugin/ParameterIds.h"
+#include "state/ParameterIds.h"
 #include "plugin/VX9Fonts.h"
 #include "ui/ColourRules.h"
 #include "ui/Drawing.h"

@@ -4,7 +4,7 @@
 #include "ui/PluginEditor.h"
 
 #include "feedback/FeedbackDialog.h"
-#include "plugin/ParameterIds.h"
+#include "state/ParameterIds.h"
 #include "plugin/UserEditScope.h"
 #include "ui/StyleProperties.h"
 #include "ui/Tooltips.h"

@@ -3,7 +3,7 @@
 #include "cli/CliHarness.h"
 #include "common/Signals.h"
 #include "dsp/Loudness.h"
-#include "plugin/ParameterIds.h"
+#include "state/ParameterIds.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 

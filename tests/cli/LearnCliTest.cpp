@@ -6,7 +6,7 @@
 #include "common/Signals.h"
 #include "common/StateBlobs.h"
 #include "learn/LevelTrace.h"
-#include "plugin/ParameterIds.h"
+#include "state/ParameterIds.h"
 #include "plugin/PluginProcessor.h"
 #include "state/StateCodecs.h"
 #include "state/StateKeys.h"

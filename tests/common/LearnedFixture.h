@@ -3,7 +3,7 @@
 #include "LearnDriver.h"
 #include "Program.h"
 
-#include "plugin/ParameterIds.h"
+#include "state/ParameterIds.h"
 
 namespace vx9test
 {

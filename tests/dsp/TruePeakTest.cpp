@@ -1,7 +1,7 @@
 #include "common/OfflineHost.h"
 #include "common/Signals.h"
 #include "dsp/TruePeakDetector.h"
-#include "plugin/ParameterIds.h"
+#include "state/ParameterIds.h"
 #include "plugin/PluginProcessor.h"
 
 #include <gtest/gtest.h>

@@ -8,7 +8,7 @@
 #include "common/Pictures.h"
 #include "common/StateBlobs.h"
 #include "common/XServer.h"
-#include "plugin/ParameterIds.h"
+#include "state/ParameterIds.h"
 #include "ui/EditorLayout.h"
 #include "ui/Palette.h"
 #include "ui/UiSettings.h"

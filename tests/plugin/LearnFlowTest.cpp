@@ -8,7 +8,7 @@
 
 #include "dsp/Loudness.h"
 #include "learn/SourceProfile.h"
-#include "plugin/ParameterIds.h"
+#include "state/ParameterIds.h"
 #include "state/Baselines.h"
 #include "state/StateKeys.h"
 

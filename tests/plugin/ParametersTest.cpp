@@ -1,4 +1,4 @@
-#include "plugin/ParameterIds.h"
+#include "state/ParameterIds.h"
 #include "plugin/Parameters.h"
 #include "plugin/PluginProcessor.h"
 

@@ -13,7 +13,7 @@
 #include "common/LearnedFixture.h"
 #include "common/OfflineHost.h"
 #include "common/Signals.h"
-#include "plugin/ParameterIds.h"
+#include "state/ParameterIds.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 

@@ -2,7 +2,7 @@
 #include "common/Signals.h"
 #include "common/StateBlobs.h"
 #include "learn/NuanceNames.h"
-#include "plugin/ParameterIds.h"
+#include "state/ParameterIds.h"
 #include "plugin/StateFixtures.h"
 #include "state/Baselines.h"
 #include "state/StateBlob.h"

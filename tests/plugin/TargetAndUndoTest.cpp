@@ -7,7 +7,7 @@
 #include "../common/StateBlobs.h"
 
 #include "learn/SourceProfile.h"
-#include "plugin/ParameterIds.h"
+#include "state/ParameterIds.h"
 #include "plugin/UserEditScope.h"
 #include "state/StateKeys.h"
 

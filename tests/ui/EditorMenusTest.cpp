@@ -10,7 +10,7 @@
 
 #include "feedback/FeedbackDialog.h"
 #include "learn/NuanceNames.h"
-#include "plugin/ParameterIds.h"
+#include "state/ParameterIds.h"
 #include "plugin/UserEditScope.h"
 #include "ui/HelpMenu.h"
 #include "ui/PluginEditor.h"
