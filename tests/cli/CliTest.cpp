@@ -1,6 +1,7 @@
 // The vx9 command-line tool, run as a child process on files the tests write.
 
 #include "cli/CliHarness.h"
+#include "common/ParameterContract.h"
 #include "common/Signals.h"
 #include "dsp/Loudness.h"
 #include "state/ParameterIds.h"
@@ -21,8 +22,6 @@ namespace
 {
 /** One step of 24-bit audio. */
 const float kLsb24 = 1.0f / 8388608.0f;
-/** Static gain reduction measured against the closed-form value. */
-constexpr double kTolDb = 0.3;
 
 #if defined(__SANITIZE_ADDRESS__)
 /** The framework's FLAC reader shifts negative samples left, which UndefinedBehaviorSanitizer
@@ -492,21 +491,10 @@ TEST_F (CliTest, AcceptsValuesInUnitsAndAsTexts)
 
 TEST_F (CliTest, StaticCompressionLawThroughTheTool)
 {
-    // Above threshold a hard-knee VCA settles at (1 - 1/ratio) x (detector level - threshold);
-    // the detector reads a sine 1.505 dB below its peak (halfway between peak and RMS).
-    struct Case
-    {
-        const char* name;
-        double peakDb, thresholdDb, ratio;
-    };
-    const Case cases[] = {
-        { "ratio 4, threshold -40, sine at -10 dBFS", -10.0, -40.0, 4.0 },
-        { "ratio 2, threshold -30, sine at -6 dBFS", -6.0, -30.0, 2.0 },
-    };
     const double rate = 48000.0;
-    for (const auto& c : cases)
+    for (const auto& c : staticLawCases())
     {
-        SCOPED_TRACE (c.name);
+        SCOPED_TRACE (c.name());
         writeAudio (dir.getChildFile ("in.wav"), sine (1, (int) (3 * rate), rate, 1000.0, c.peakDb), rate);
         const auto r = process ({ "{in}", "{out}", "--float", "--set", "character=VCA", "--set",
                                   "ratio=" + juce::String (c.ratio), "--set", "knee=HARD", "--set",
@@ -518,8 +506,8 @@ TEST_F (CliTest, StaticCompressionLawThroughTheTool)
         ASSERT_EQ (output.getNumSamples(), input.getNumSamples());
 
         const int start = (int) rate, count = (int) (2 * rate) - 1;
-        const double expectedDb = (1.0 - 1.0 / c.ratio) * (c.peakDb - 1.505 - c.thresholdDb);
-        EXPECT_NEAR (rmsDb (input, 0, start, count) - rmsDb (output, 0, start, count), expectedDb, kTolDb);
+        const double expectedDb = c.dropDb();
+        EXPECT_NEAR (rmsDb (input, 0, start, count) - rmsDb (output, 0, start, count), expectedDb, StaticLawCase::toleranceDb);
 
         // The summary reports the same file: its input peak and the gain reduction meter.
         EXPECT_NEAR (summaryValue (r.out, "input peak"), c.peakDb, 0.01) << r.out;
@@ -581,46 +569,34 @@ TEST_F (CliTest, ParamsListsTheSixteenParametersInHostOrder)
         byId[json[i]["id"].toString()] = json[i];
     }
 
-    struct Case
-    {
-        const char* id;
-        const char* name;
-        const char* kind;
-        double min, max, step, defaultValue;
-        const char* defaultText;
-        juce::StringArray choices;
-    };
-    const Case cases[] = {
-        { "threshold", "Threshold", "float", -60.0, 0.0, 0.1, -18.0, "-18.0 dB", {} },
-        { "ratio", "Ratio", "float", 1.0, 20.0, 0.01, 4.0, "4.0 :1", {} },
-        { "release", "Release", "float", 10.0, 2000.0, 0.1, 200.0, "200 ms", {} },
-        { "knee", "Knee", "float", 0.0, 100.0, 1.0, 25.0, "25", {} },
-        { "autoMakeup", "Auto Makeup", "bool", 0.0, 1.0, 1.0, 0.0, "Off", {} },
-        { "character", "Character", "choice", 0.0, 3.0, 1.0, 0.0, "AUTO", { "AUTO", "OPTO", "FET", "VCA" } },
-        { "nuance", "Detail", "int", 0.0, 7.0, 1.0, 0.0, nullptr, {} },
-        { "driveType", "Drive Type", "choice", 0.0, 3.0, 1.0, 0.0, "TUBE", { "TUBE", "TRANSFORMER", "TAPE", "FET" } },
-    };
-    for (const auto& c : cases)
+    // The tool's names for the kinds of parameter.
+    const std::map<ParameterContract::Kind, juce::String> kinds{ { ParameterContract::Kind::number, "float" },
+                                                                 { ParameterContract::Kind::integer, "int" },
+                                                                 { ParameterContract::Kind::toggle, "bool" },
+                                                                 { ParameterContract::Kind::choice, "choice" } };
+    for (const auto& c : parameterContract())
     {
         SCOPED_TRACE (c.id);
         const auto& p = byId[c.id];
         EXPECT_EQ (p["name"].toString(), c.name);
-        EXPECT_EQ (p["kind"].toString(), c.kind);
-        EXPECT_DOUBLE_EQ ((double) p["min"], c.min);
-        EXPECT_DOUBLE_EQ ((double) p["max"], c.max);
-        EXPECT_DOUBLE_EQ ((double) p["step"], c.step);
-        EXPECT_DOUBLE_EQ ((double) p["default"], c.defaultValue);
-        if (c.defaultText != nullptr)
-        {
-            EXPECT_EQ (p["defaultText"].toString(), c.defaultText);
-        }
+        EXPECT_EQ (p["kind"].toString(), kinds.at (c.kind));
+        // The table holds the framework's single-precision values; the tool prints them rounded.
+        constexpr double kFloatTolerance = 1.0e-6;
+        EXPECT_NEAR ((double) p["min"], (double) c.minimum, kFloatTolerance);
+        EXPECT_NEAR ((double) p["max"], (double) c.maximum, kFloatTolerance);
+        EXPECT_NEAR ((double) p["step"], (double) c.interval, kFloatTolerance);
+        EXPECT_NEAR ((double) p["default"], (double) c.defaultValue, kFloatTolerance);
+        EXPECT_EQ (p["defaultText"].toString(), c.defaultText());
+        // Only choices list their labels; switches take Off and On.
         juce::StringArray choices;
         if (const auto* list = p["choices"].getArray())
             for (const auto& choice : *list)
                 choices.add (choice.toString());
-        EXPECT_EQ (choices, c.choices);
+        const auto expected = c.kind == ParameterContract::Kind::choice
+                                  ? juce::StringArray (c.texts.data(), (int) c.texts.size())
+                                  : juce::StringArray();
+        EXPECT_EQ (choices, expected);
     }
-    EXPECT_EQ (byId["source"]["choices"].size(), 13);
 
     // The plain table: a header, then one row per parameter starting with its id.
     const auto table = run ({ "params" });

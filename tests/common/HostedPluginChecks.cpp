@@ -1,4 +1,5 @@
 #include "common/HostedPluginChecks.h"
+#include "common/ParameterContract.h"
 
 #include "common/Signals.h"
 
@@ -105,43 +106,6 @@ double alignedDropDb (const juce::AudioBuffer<float>& input, const juce::AudioBu
 
 void checkParametersHaveTheirNamesRangesAndDefaults (const HostedFormat& format)
 {
-    struct Case
-    {
-        const char* id;
-        const char* name;
-        float minimum, maximum, defaultValue;
-        std::vector<juce::String> labels; // for enumerations, in index order
-        // The plug-in's own texts at the minimum, maximum and default, for numbers.
-        std::vector<juce::String> pluginTexts = {};
-        int steps = 0; // the values a host steps through a number by; 0 where it is continuous
-    };
-    const Case cases[] = {
-        {"threshold", "Threshold", -60.0f, 0.0f, -18.0f, {}, {"-60.0 dB", "0.0 dB", "-18.0 dB"}},
-        {"ratio", "Ratio", 1.0f, 20.0f, 4.0f, {}, {"1.0 :1", "20.0 :1", "4.0 :1"}},
-        {"attack", "Attack", 0.1f, 200.0f, 10.0f, {}, {"0.1 ms", "200 ms", "10 ms"}},
-        {"release", "Release", 10.0f, 2000.0f, 200.0f, {}, {"10 ms", "2000 ms", "200 ms"}},
-        {"knee", "Knee", 0.0f, 100.0f, 25.0f, {}, {"HARD", "SOFT", "25"}},
-        {"mix", "Mix", 0.0f, 100.0f, 100.0f, {}, {"0 %", "100 %", "100 %"}},
-        {"output", "Output", -24.0f, 24.0f, 0.0f, {}, {"-24.0 dB", "24.0 dB", "0.0 dB"}},
-        {"autoMakeup", "Auto Makeup", 0.0f, 1.0f, 0.0f, {"Off", "On"}},
-        {"autoRelease", "Auto Release", 0.0f, 1.0f, 0.0f, {"Off", "On"}},
-        {"character", "Character", 0.0f, 3.0f, 0.0f, {"AUTO", "OPTO", "FET", "VCA"}},
-        {"source",
-         "Source",
-         0.0f,
-         12.0f,
-         0.0f,
-         {"Universal", "Vocal", "Drum", "Percussion", "Bass", "Guitar", "Piano", "Keys", "Synth", "Strings", "Brass",
-          "Woodwind", "MIX"}},
-        // Detail names the nuances of the current source (Universal has three; the last holds
-        // above them).
-        {"nuance", "Detail", 0.0f, 7.0f, 0.0f, {}, {"Gentle", "Strong", "Gentle"}, 8},
-        {"bypass", "Bypass", 0.0f, 1.0f, 0.0f, {"Off", "On"}},
-        {"driveOn", "Drive On", 0.0f, 1.0f, 0.0f, {"Off", "On"}},
-        {"drive", "Drive", 0.0f, 100.0f, 0.0f, {}, {"0 %", "100 %", "0 %"}},
-        {"driveType", "Drive Type", 0.0f, 3.0f, 0.0f, {"TUBE", "TRANSFORMER", "TAPE", "FET"}},
-    };
-
     const auto plugin = format.instantiate();
     ASSERT_NE (plugin, nullptr);
 
@@ -150,7 +114,7 @@ void checkParametersHaveTheirNamesRangesAndDefaults (const HostedFormat& format)
     EXPECT_EQ (plugin->getParameters().size(), 16);
     ASSERT_NE (plugin->getBypassParameter(), nullptr);
 
-    for (const auto& c : cases)
+    for (const auto& c : parameterContract())
     {
         SCOPED_TRACE (c.id);
         const bool isBypass = juce::String (c.id) == "bypass";
@@ -164,35 +128,35 @@ void checkParametersHaveTheirNamesRangesAndDefaults (const HostedFormat& format)
         EXPECT_EQ (p == plugin->getBypassParameter(), isBypass);
         EXPECT_EQ (p->getName (64), c.name);
 
-        if (c.labels.empty() && format.showsPluginTexts())
+        if (! c.isList() && format.showsPluginTexts())
         {
             const std::vector<juce::String> shown{p->getText (0.0f, 64), p->getText (1.0f, 64),
                                                   p->getText (p->getDefaultValue(), 64)};
-            EXPECT_EQ (shown, c.pluginTexts);
-            EXPECT_EQ (p->isDiscrete(), c.steps > 0);
-            if (c.steps > 0)
+            EXPECT_EQ (shown, c.texts);
+            EXPECT_EQ (p->isDiscrete(), c.steps() > 0);
+            if (c.steps() > 0)
             {
-                EXPECT_EQ (p->getNumSteps(), c.steps);
+                EXPECT_EQ (p->getNumSteps(), c.steps());
             }
         }
-        else if (c.labels.empty())
+        else if (! c.isList())
         {
             // A host shows a plain float parameter's value as the number itself.
             const float tolerance = 1.0e-5f * (c.maximum - c.minimum);
             EXPECT_NEAR (p->getText (0.0f, 64).getFloatValue(), c.minimum, tolerance);
             EXPECT_NEAR (p->getText (1.0f, 64).getFloatValue(), c.maximum, tolerance);
             EXPECT_NEAR (p->getText (p->getDefaultValue(), 64).getFloatValue(), c.defaultValue, tolerance);
-            EXPECT_EQ (p->isDiscrete(), c.steps > 0);
-            if (c.steps > 0)
+            EXPECT_EQ (p->isDiscrete(), c.steps() > 0);
+            if (c.steps() > 0)
             {
-                EXPECT_EQ (p->getNumSteps(), c.steps);
+                EXPECT_EQ (p->getNumSteps(), c.steps());
             }
         }
         else
         {
-            const juce::StringArray labels (c.labels.data(), (int) c.labels.size());
+            const juce::StringArray labels (c.texts.data(), (int) c.texts.size());
             EXPECT_EQ (offeredLabels (*p).joinIntoString (","), labels.joinIntoString (","));
-            EXPECT_EQ (p->getText (p->getDefaultValue(), 64), c.labels[(size_t) c.defaultValue]);
+            EXPECT_EQ (p->getText (p->getDefaultValue(), 64), c.defaultText());
             if (format.reportsSwitches())
             {
                 EXPECT_EQ (p->isBoolean(), labels == kOffOn);
@@ -203,8 +167,8 @@ void checkParametersHaveTheirNamesRangesAndDefaults (const HostedFormat& format)
 
     // The plug-in itself starts from the same defaults.
     const auto stored = pluginState (format, *plugin);
-    EXPECT_EQ (stored.size(), std::size (cases));
-    for (const auto& c : cases)
+    EXPECT_EQ (stored.size(), parameterContract().size());
+    for (const auto& c : parameterContract())
     {
         SCOPED_TRACE (c.id);
         ASSERT_EQ (stored.count (c.id), 1u);
@@ -316,41 +280,27 @@ void checkStateCarriesEveryParameterIntoASecondInstance (const HostedFormat& for
 
 void checkRenderedSinesFollowTheStaticLaw (const HostedFormat& format)
 {
-    // VCA, 4:1, hard knee, threshold -40 dB, no makeup: above the threshold the output level drops
-    // by (1 - 1/4) of the detector's excess. The detector of a steady sine reads the mean of its
-    // peak and RMS levels in dB: peak - 10 log10 (2) / 2 = peak - 1.505 dB.
-    constexpr double kThresholdDb = -40.0, kRatio = 4.0, kSineDetectorOffsetDb = 1.505;
-    constexpr double kTolDb = 0.3;
-    struct Case
+    for (const auto& c : staticLawCases())
     {
-        const char* name;
-        double peakDb;
-    };
-    const Case cases[] = {{"-30 dBFS", -30.0}, {"-20 dBFS", -20.0}, {"-10 dBFS", -10.0}};
-
-    for (const auto& c : cases)
-    {
-        SCOPED_TRACE (c.name);
+        SCOPED_TRACE (c.name());
         const auto plugin = format.instantiate();
         ASSERT_NE (plugin, nullptr);
         setByText (format, *plugin, "character", "VCA");
-        setByText (format, *plugin, "ratio", "4");
+        setByText (format, *plugin, "ratio", juce::String (c.ratio));
         setByText (format, *plugin, "knee", "0");
         setByText (format, *plugin, "autoMakeup", "Off");
-        setByText (format, *plugin, "threshold", "-40");
+        setByText (format, *plugin, "threshold", juce::String (c.thresholdDb));
 
         const int settle = (int) kHostedRate, measured = (int) kHostedRate / 2;
         const auto input = sine (2, settle + measured, kHostedRate, 1000.0, c.peakDb);
         auto output = input;
         renderHosted (*plugin, output);
 
-        const double excessDb = c.peakDb - kSineDetectorOffsetDb - kThresholdDb;
-        const double expectedDropDb = (1.0 - 1.0 / kRatio) * excessDb;
         for (int ch = 0; ch < 2; ++ch)
         {
             SCOPED_TRACE ("channel " + std::to_string (ch));
             const double dropDb = rmsDb (input, ch, settle, measured) - rmsDb (output, ch, settle, measured);
-            EXPECT_NEAR (dropDb, expectedDropDb, kTolDb);
+            EXPECT_NEAR (dropDb, c.dropDb(), StaticLawCase::toleranceDb);
         }
     }
 }

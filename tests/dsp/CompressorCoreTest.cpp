@@ -1,3 +1,4 @@
+#include "common/ParameterContract.h"
 #include "common/Signals.h"
 #include "dsp/CompressorCore.h"
 #include "dsp/GainLaw.h"
@@ -50,20 +51,14 @@ juce::AudioBuffer<float> render (const juce::AudioBuffer<float>& input, const vx
 
 TEST (CompressorCore, SteadySineComesOutAtTheStaticLaw)
 {
-    // VCA detects the mean of peak and RMS level in dB: a sine sits about 1.5 dB under its peak.
-    // With ratio 4 and a hard knee the output drops by 0.75 x the overshoot.
-    constexpr float kTolDb = 0.3f;
-    const float thresholdDb = -40.0f;
-    for (double peakDb : { -34.0, -28.0, -20.0, -10.0, -3.0 })
+    for (const auto& c : staticLawCases())
     {
-        SCOPED_TRACE (peakDb);
-        const auto in = sine (2, (int) (1.5 * kRate), kRate, 1000.0, peakDb);
-        const auto out = render (in, plainVca (thresholdDb, 4.0f, 0.0f), { 512 });
-        const double detectorDb = peakDb + 0.5 * linearToDb (std::sqrt (0.5));
-        const double expectedDropDb = 0.75 * (detectorDb - thresholdDb);
+        SCOPED_TRACE (c.name());
+        const auto in = sine (2, (int) (1.5 * kRate), kRate, 1000.0, c.peakDb);
+        const auto out = render (in, plainVca ((float) c.thresholdDb, (float) c.ratio, 0.0f), { 512 });
         const int from = (int) kRate, count = (int) (0.5 * kRate);
         for (int ch = 0; ch < 2; ++ch)
-            EXPECT_NEAR (rmsDb (in, ch, from, count) - rmsDb (out, ch, from, count), expectedDropDb, kTolDb);
+            EXPECT_NEAR (rmsDb (in, ch, from, count) - rmsDb (out, ch, from, count), c.dropDb(), StaticLawCase::toleranceDb);
     }
 }
 

@@ -1,8 +1,11 @@
-#include "state/ParameterIds.h"
+#include "common/ParameterContract.h"
 #include "plugin/Parameters.h"
 #include "plugin/PluginProcessor.h"
+#include "state/ParameterIds.h"
 
 #include <gtest/gtest.h>
+
+using namespace vx9test;
 
 namespace
 {
@@ -39,28 +42,13 @@ void runBlock (VX9AudioProcessor& p)
 TEST (Parameters, LayoutMatchesTheHostContract)
 {
     VX9AudioProcessor p;
-    struct Expected
-    {
-        const char* id;
-        const char* name;
-        float start, end, interval, defaultValue;
-    };
-    const Expected expected[] = {
-        { "threshold", "Threshold", -60, 0, 0.1f, -18 }, { "ratio", "Ratio", 1, 20, 0.01f, 4 },
-        { "attack", "Attack", 0.1f, 200, 0.01f, 10 },     { "release", "Release", 10, 2000, 0.1f, 200 },
-        { "knee", "Knee", 0, 100, 1, 25 },                { "mix", "Mix", 0, 100, 0.1f, 100 },
-        { "output", "Output", -24, 24, 0.1f, 0 },         { "autoMakeup", "Auto Makeup", 0, 1, 1, 0 },
-        { "autoRelease", "Auto Release", 0, 1, 1, 0 },    { "character", "Character", 0, 3, 1, 0 },
-        { "source", "Source", 0, 12, 1, 0 },              { "nuance", "Detail", 0, 7, 1, 0 },
-        { "bypass", "Bypass", 0, 1, 1, 0 },               { "driveOn", "Drive On", 0, 1, 1, 0 },
-        { "drive", "Drive", 0, 100, 0.1f, 0 },            { "driveType", "Drive Type", 0, 3, 1, 0 },
-    };
-
+    const auto& contract = parameterContract();
     const auto& params = p.getParameters();
     ASSERT_EQ (params.size(), 16);
+    ASSERT_EQ (contract.size(), 16u);
     for (int i = 0; i < 16; ++i)
     {
-        const auto& e = expected[i];
+        const auto& e = contract[(size_t) i];
         SCOPED_TRACE (e.id);
         auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (params[i]);
         ASSERT_NE (ranged, nullptr);
@@ -69,8 +57,8 @@ TEST (Parameters, LayoutMatchesTheHostContract)
         EXPECT_EQ (IDs::all[(size_t) i]->getVersionHint(), 1);
         EXPECT_EQ (ranged->getName (64), e.name);
         const auto& range = ranged->getNormalisableRange();
-        EXPECT_FLOAT_EQ (range.start, e.start);
-        EXPECT_FLOAT_EQ (range.end, e.end);
+        EXPECT_FLOAT_EQ (range.start, e.minimum);
+        EXPECT_FLOAT_EQ (range.end, e.maximum);
         EXPECT_FLOAT_EQ (range.interval, e.interval);
         EXPECT_FLOAT_EQ (ranged->convertFrom0to1 (ranged->getDefaultValue()), e.defaultValue);
         EXPECT_TRUE (ranged->isAutomatable());
@@ -97,18 +85,10 @@ TEST (Parameters, SkewedControlsSitMidTravelAtTheirCentre)
 TEST (Parameters, FreshInstanceTexts)
 {
     VX9AudioProcessor p;
-    const std::pair<const juce::ParameterID*, const char*> texts[] = {
-        { &IDs::threshold, "-18.0 dB" }, { &IDs::ratio, "4.0 :1" },   { &IDs::attack, "10 ms" },
-        { &IDs::release, "200 ms" },     { &IDs::knee, "25" },        { &IDs::mix, "100 %" },
-        { &IDs::output, "0.0 dB" },      { &IDs::autoMakeup, "Off" }, { &IDs::autoRelease, "Off" },
-        { &IDs::character, "AUTO" },     { &IDs::source, "Universal" }, { &IDs::nuance, "Gentle" },
-        { &IDs::bypass, "Off" },         { &IDs::driveOn, "Off" },    { &IDs::drive, "0 %" },
-        { &IDs::driveType, "TUBE" },
-    };
-    for (const auto& [id, text] : texts)
+    for (const auto& c : parameterContract())
     {
-        SCOPED_TRACE (id->getParamID());
-        EXPECT_EQ (param (p, *id).getCurrentValueAsText(), text);
+        SCOPED_TRACE (c.id);
+        EXPECT_EQ (p.parameters.getParameter (c.id)->getCurrentValueAsText(), c.defaultText());
     }
 }
 
