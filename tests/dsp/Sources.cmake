@@ -2,5 +2,6 @@ list(APPEND VX9_TEST_SOURCES
     dsp/GainLawTest.cpp
     dsp/CompressorCoreTest.cpp
     dsp/DriveStageTest.cpp
+    dsp/HalfBandOversamplerTest.cpp
     dsp/LoudnessTest.cpp
     dsp/TruePeakTest.cpp)
