@@ -39,22 +39,48 @@ void applyCurve (CurveHistory& history, float* signal, float* delta, const float
         antiderivative[i + 1] = detail::nonlinearAntiderivative<pushPull> (x, t, op);
     }
 
-    // The divided difference, where the previous antiderivative is recomputed at this sample's
-    // operating point after a small step; the residual at the midpoint for a small step.
+    // The few samples that need more than the divided difference of two antiderivatives at hand:
+    // after a small step the previous antiderivative is recomputed at this sample's operating
+    // point, and a small step takes the residual at its midpoint. They are listed, then worked
+    // out one by one.
+    int* smallList = scratch.smallList.data();
+    int* restartList = scratch.restartList.data();
+    int smallCount = 0, restartCount = 0;
     for (int i = 0; i < count; ++i)
     {
+        const int small = smallStep[i + 1];
+        smallList[smallCount] = i;
+        smallCount += small;
+        restartList[restartCount] = i;
+        restartCount += smallStep[i] & (small ^ 1);
+    }
+    float* midpoint = scratch.midpoint.data();
+    float* restarted = scratch.restarted.data();
+    for (int k = 0; k < smallCount; ++k)
+    {
+        const int i = smallList[k];
+        const detail::OperatingPoint op { scale[i], inverse[i] };
+        midpoint[i] = detail::residual<pushPull> (0.5f * (in[i + 1] + in[i]), t, op);
+    }
+    for (int k = 0; k < restartCount; ++k)
+    {
+        const int i = restartList[k];
+        const detail::OperatingPoint op { scale[i], inverse[i] };
+        restarted[i] = detail::nonlinearAntiderivative<pushPull> (in[i], t, op);
+    }
+
+    // Every sample's residual: the divided difference or, after a small step, the midpoint's.
+    for (int i = 0; i < count; ++i)
+    {
+        // Every value is read whether it is selected or not: the samples do not branch.
         const float x = in[i + 1];
         const float p = in[i];
         const float kept = antiderivative[i];
-        const float current = antiderivative[i + 1];
-        const bool restart = smallStep[i] != 0;
-        const bool small = smallStep[i + 1] != 0;
-        const float step = x - p;
-        const detail::OperatingPoint op { scale[i], inverse[i] };
-        const float restarted = detail::nonlinearAntiderivative<pushPull> (p, t, op);
-        const float divided = (current - (restart ? restarted : kept)) / step;
-        const float midpoint = detail::residual<pushPull> (0.5f * (x + p), t, op);
-        const float r = small ? midpoint : divided;
+        const float again = restarted[i];
+        const float atMidpoint = midpoint[i];
+        const float previous = smallStep[i] != 0 ? again : kept;
+        const float divided = (antiderivative[i + 1] - previous) / (x - p);
+        const float r = smallStep[i + 1] != 0 ? atMidpoint : divided;
         signal[i] = x + r;
         delta[i] += r;
     }

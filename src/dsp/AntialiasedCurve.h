@@ -23,6 +23,10 @@ struct CurveScratch
     std::array<float, kMaxRun + 1> input {}, antiderivative {};
     /** 1 where the step into a sample is too small to divide by, after the history's. */
     std::array<int, kMaxRun + 1> smallStep {};
+    /** The samples with a small step, and those after one: where the midpoint residual and the
+        previous antiderivative at the sample's own operating point are needed, and those. */
+    std::array<int, kMaxRun + 1> smallList {}, restartList {};
+    std::array<float, kMaxRun> midpoint {}, restarted {};
 };
 
 /** Applies the curve once to signal[0, count) with first-order antiderivative anti-aliasing:
