@@ -272,22 +272,44 @@ void DriveStage::recomputeCompensation() noexcept
 }
 
 //==============================================================================
-void DriveStage::updateOperatingPoints (const float* x, int count) noexcept
+template <bool withHysteresis>
+void DriveStage::runSequentialPart (const float* x, int count) noexcept
 {
-    // The low-pass and the level followers run sample by sample; the operating points then all at
-    // once, since they depend on nothing but the level.
+    // The low-pass, the two level followers and the hysteresis each wait for nothing but their
+    // own previous value, so they run side by side in one loop, each one's wait hiding the
+    // others'. The operating points then follow all at once, since they depend on nothing but
+    // the level.
     float lowpass = lowpassState, wide = envWide, low = envLow;
     const bool useLow = current.useLowpassedEnvelope;
+    HysteresisState magnet = hysteresis;
+    const HysteresisConstants constants (current.hysteresis);
+    const float scale = hysteresisScale, mix = current.hysteresisMix;
+    if (withHysteresis && ! hysteresisInitialised && count > 0)
+    {
+        magnet.magnetisation = scale != 0.0f ? std::clamp (x[0] / scale, -1.0f, 1.0f) : x[0];
+        magnet.previousInput = x[0];
+        hysteresisInitialised = true;
+    }
+
     for (int i = 0; i < count; ++i)
     {
-        lowpass += (x[i] - lowpass) * set.lowpass;
-        wide = follow (wide, std::abs (x[i]), set.attack, set.release);
+        const float in = x[i];
+        lowpass += (in - lowpass) * set.lowpass;
+        wide = follow (wide, std::abs (in), set.attack, set.release);
         low = follow (low, std::abs (lowpass), set.attack, set.release);
         chunkLevel[(size_t) i] = std::max (0.0f, useLow ? low : wide);
+        if constexpr (withHysteresis)
+        {
+            const float shaped = in + (magnet.step (in, constants) * scale - in) * mix;
+            chunkSignal[(size_t) i] = shaped;
+            chunkDelta[(size_t) i] = shaped - in;
+        }
     }
     lowpassState = lowpass;
     envWide = wide;
     envLow = low;
+    if constexpr (withHysteresis)
+        hysteresis = magnet;
 
     const DriveTraits t = current;
     for (int i = 0; i < count; ++i)
@@ -298,24 +320,6 @@ void DriveStage::updateOperatingPoints (const float* x, int count) noexcept
     }
 }
 
-void DriveStage::applyHysteresis (const float* x, int count) noexcept
-{
-    for (int i = 0; i < count; ++i)
-    {
-        const float in = x[i];
-        if (! hysteresisInitialised)
-        {
-            hysteresis.magnetisation = hysteresisScale != 0.0f ? std::clamp (in / hysteresisScale, -1.0f, 1.0f) : in;
-            hysteresis.previousInput = in;
-            hysteresisInitialised = true;
-        }
-        const float mag = hysteresis.process (in, current.hysteresis);
-        const float shaped = in + (mag * hysteresisScale - in) * current.hysteresisMix;
-        chunkSignal[(size_t) i] = shaped;
-        chunkDelta[(size_t) i] = shaped - in;
-    }
-}
-
 void DriveStage::processOversampled (float* os, int osCount) noexcept
 {
     const int stages = current.stages;
@@ -323,14 +327,23 @@ void DriveStage::processOversampled (float* os, int osCount) noexcept
     if (! useHysteresis)
         hysteresisInitialised = false;
 
-    // Chunk by chunk: first the sequential part (operating point, hysteresis) for every sample,
+    // Chunk by chunk: first the sequential part (level followers, hysteresis) for every sample,
     // then each cascade stage over the whole chunk.
     for (int base = 0; base < osCount; base += kChunk)
     {
         const int m = std::min (kChunk, osCount - base);
         float* x = os + base;
 
-        updateOperatingPoints (x, m);
+        if (useHysteresis)
+        {
+            runSequentialPart<true> (x, m);
+        }
+        else
+        {
+            runSequentialPart<false> (x, m);
+            std::copy (x, x + m, chunkSignal.begin());
+            std::fill (chunkDelta.begin(), chunkDelta.begin() + m, 0.0f);
+        }
 
         if (refreshCaches)
         {
@@ -346,16 +359,6 @@ void DriveStage::processOversampled (float* os, int osCount) noexcept
                 c.valid = true;
             }
             refreshCaches = false;
-        }
-
-        if (useHysteresis)
-        {
-            applyHysteresis (x, m);
-        }
-        else
-        {
-            std::copy (x, x + m, chunkSignal.begin());
-            std::fill (chunkDelta.begin(), chunkDelta.begin() + m, 0.0f);
         }
 
         for (int s = 0; s < stages; ++s)

@@ -62,8 +62,8 @@ private:
     void computeAlignment() noexcept;
     void clearProcessingState() noexcept;
     void processOversampled (float* samples, int count) noexcept;
-    void updateOperatingPoints (const float* samples, int count) noexcept;
-    void applyHysteresis (const float* samples, int count) noexcept;
+    template <bool withHysteresis>
+    void runSequentialPart (const float* samples, int count) noexcept;
 
     /** Input samples taken through the oversampler at a time, so that the oversampled signal
         stays in the processor's nearest cache. */
