@@ -17,35 +17,20 @@ constexpr float kUpStopbandDb = -70.0f, kDownStopbandDb = -60.0f;
 constexpr float kFirstStageWidthScale = 0.5f;
 constexpr float kStopbandDbPerStage = 8.0f;
 
-/** Outputs computed together: enough independent sums to keep the adders busy while each sum
-    waits for its previous product. */
-constexpr int kGroup = 16;
-
 /** out[i] = sum over j of (line[i + j] + line[i + span - j]) * taps[j], the products added in
     ascending j to a sum that starts at 0: the even branch of a half-band filter whose newest
-    input for out[i] is line[i + span]. */
+    input for out[i] is line[i + span]. Tap by tap over the whole block, so that the compiler
+    runs several outputs at a time while each keeps its order of summation. */
 void symmetricSums (const float* line, int span, const float* taps, int tapCount, float* out, int count) noexcept
 {
-    int i = 0;
-    for (; i + kGroup <= count; i += kGroup)
+    std::fill (out, out + count, 0.0f);
+    for (int j = 0; j < tapCount; ++j)
     {
-        float sum[kGroup] = {};
-        for (int j = 0; j < tapCount; ++j)
-        {
-            const float tap = taps[j];
-            const float* older = line + i + j;
-            const float* newer = line + i + span - j;
-            for (int g = 0; g < kGroup; ++g)
-                sum[g] += (older[g] + newer[g]) * tap;
-        }
-        std::copy (sum, sum + kGroup, out + i);
-    }
-    for (; i < count; ++i)
-    {
-        float sum = 0.0f;
-        for (int j = 0; j < tapCount; ++j)
-            sum += (line[i + j] + line[i + span - j]) * taps[j];
-        out[i] = sum;
+        const float tap = taps[j];
+        const float* older = line + j;
+        const float* newer = line + span - j;
+        for (int i = 0; i < count; ++i)
+            out[i] += (older[i] + newer[i]) * tap;
     }
 }
 
