@@ -5,6 +5,14 @@
 #include <algorithm>
 #include <cmath>
 
+// x86 compilers that build single functions for another instruction set build the curve a
+// second time for AVX2, and it runs where the processor has it.
+#if (defined(__x86_64__) || defined(__i386__)) && (defined(__GNUC__) || defined(__clang__))
+    #define VX9_CURVE_EIGHT_WIDE 1
+#else
+    #define VX9_CURVE_EIGHT_WIDE 0
+#endif
+
 namespace vx9
 {
 namespace
@@ -90,17 +98,60 @@ void applyCurve (CurveHistory& history, float* signal, float* delta, const float
     if (history.valid)
         history.value = antiderivative[count];
 }
-} // namespace
 
-void applyAntialiasedCurve (CurveHistory& history, float* signal, float* delta, const float* scale,
-                            const float* inverse, int count, const DriveTraits& traits, CurveScratch& scratch) noexcept
+/** Either form of the curve, as wide as the instruction set the function is built for. */
+inline void applyEitherCurve (CurveHistory& history, float* signal, float* delta, const float* scale,
+                              const float* inverse, int count, const DriveTraits& traits,
+                              CurveScratch& scratch) noexcept
 {
-    count = std::clamp (count, 0, CurveScratch::kMaxRun);
-    if (count == 0)
-        return;
     if (traits.symmetry > 0.0f)
         applyCurve<true> (history, signal, delta, scale, inverse, count, traits, scratch);
     else
         applyCurve<false> (history, signal, delta, scale, inverse, count, traits, scratch);
+}
+
+#if VX9_CURVE_EIGHT_WIDE
+/** The same code built for AVX2, everything it calls built into it. AVX2 brings no fused
+    multiply-add of its own, so every product and sum rounds as in the baseline build. */
+__attribute__ ((target ("avx2"), flatten)) void applyEightWide (CurveHistory& history, float* signal, float* delta,
+                                                              const float* scale, const float* inverse, int count,
+                                                              const DriveTraits& traits, CurveScratch& scratch) noexcept
+{
+    applyEitherCurve (history, signal, delta, scale, inverse, count, traits, scratch);
+}
+
+CurveWidth detectWidest() noexcept
+{
+    __builtin_cpu_init();
+    return __builtin_cpu_supports ("avx2") ? CurveWidth::eight : CurveWidth::four;
+}
+#else
+CurveWidth detectWidest() noexcept { return CurveWidth::four; }
+#endif
+
+/** Found once when the code is loaded, so that the audio thread only reads it. */
+const CurveWidth kWidest = detectWidest();
+} // namespace
+
+CurveWidth widestCurveWidth() noexcept
+{
+    return kWidest;
+}
+
+void applyAntialiasedCurve (CurveHistory& history, float* signal, float* delta, const float* scale,
+                            const float* inverse, int count, const DriveTraits& traits, CurveScratch& scratch,
+                            [[maybe_unused]] CurveWidth width) noexcept
+{
+    count = std::clamp (count, 0, CurveScratch::kMaxRun);
+    if (count == 0)
+        return;
+#if VX9_CURVE_EIGHT_WIDE
+    if (width == CurveWidth::eight && kWidest == CurveWidth::eight)
+    {
+        applyEightWide (history, signal, delta, scale, inverse, count, traits, scratch);
+        return;
+    }
+#endif
+    applyEitherCurve (history, signal, delta, scale, inverse, count, traits, scratch);
 }
 } // namespace vx9

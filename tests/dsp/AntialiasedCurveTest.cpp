@@ -116,26 +116,31 @@ TEST (AntialiasedCurve, SameSamplesAsTheRuleTakenSampleBySample)
 
                 for (const auto& split : splits)
                 {
-                    SCOPED_TRACE (std::string (kTypeNames[type]) + " at " + std::to_string (amount) + ", "
-                                  + signal.name + ", first run " + std::to_string (split.front()));
-                    std::vector<float> out (signal.samples), delta (signal.samples.size(), 0.0f);
-                    vx9::CurveHistory history;
-                    vx9::CurveScratch scratch;
-                    size_t next = 0;
-                    for (int start = 0; start < (int) out.size();)
+                    for (const auto width : { vx9::CurveWidth::four, vx9::widestCurveWidth() })
                     {
-                        const int m = std::min (split[next++ % split.size()], (int) out.size() - start);
-                        vx9::applyAntialiasedCurve (history, out.data() + start, delta.data() + start,
-                                                    scale.data() + start, inverse.data() + start, m, traits, scratch);
-                        start += m;
-                    }
-                    EXPECT_EQ (firstDifference (out, expectedSignal), -1);
-                    EXPECT_EQ (firstDifference (delta, expectedDelta), -1);
-                    EXPECT_EQ (history.input, expectedHistory.input);
-                    EXPECT_EQ (history.valid, expectedHistory.valid);
-                    if (history.valid)
-                    {
-                        EXPECT_EQ (history.value, expectedHistory.value);
+                        SCOPED_TRACE (std::string (kTypeNames[type]) + " at " + std::to_string (amount) + ", "
+                                      + signal.name + ", first run " + std::to_string (split.front()) + ", "
+                                      + (width == vx9::CurveWidth::four ? "four" : "eight") + " at a time");
+                        std::vector<float> out (signal.samples), delta (signal.samples.size(), 0.0f);
+                        vx9::CurveHistory history;
+                        vx9::CurveScratch scratch;
+                        size_t next = 0;
+                        for (int start = 0; start < (int) out.size();)
+                        {
+                            const int m = std::min (split[next++ % split.size()], (int) out.size() - start);
+                            vx9::applyAntialiasedCurve (history, out.data() + start, delta.data() + start,
+                                                        scale.data() + start, inverse.data() + start, m, traits, scratch,
+                                                        width);
+                            start += m;
+                        }
+                        EXPECT_EQ (firstDifference (out, expectedSignal), -1);
+                        EXPECT_EQ (firstDifference (delta, expectedDelta), -1);
+                        EXPECT_EQ (history.input, expectedHistory.input);
+                        EXPECT_EQ (history.valid, expectedHistory.valid);
+                        if (history.valid)
+                        {
+                            EXPECT_EQ (history.value, expectedHistory.value);
+                        }
                     }
                 }
             }
