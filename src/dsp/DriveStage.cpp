@@ -16,10 +16,15 @@ constexpr int kStagesFor16x = 4, kStagesFor32x = 5;
 /** Length of the impulse response whose centroid is the oversampler's latency. */
 constexpr int kLatencyProbeLength = 2048;
 
-/** The level follower of the operating point: fast attack, slower release. */
+/** The level follower of the operating point: fast attack, slower release. Both moves are
+    worked out and one is kept, so that the next value waits for one multiplication, not for a
+    comparison as well. */
 inline float follow (float follower, float value, float attack, float release) noexcept
 {
-    return value + (follower - value) * (value > follower ? attack : release);
+    const float gap = follower - value;
+    const float attacked = value + gap * attack;
+    const float released = value + gap * release;
+    return value > follower ? attacked : released;
 }
 } // namespace
 
