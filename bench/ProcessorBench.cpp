@@ -1,4 +1,5 @@
-// processBlock at 48 kHz, stereo, 512-sample blocks, as a host drives it.
+// processBlock in stereo, 512-sample blocks, as a host drives it: the compressor alone at 48 kHz,
+// and each drive type at half and full drive at 44.1 and 48 kHz.
 // Reports nanoseconds per stereo sample and the real-time factor on one core.
 
 #include "state/ParameterIds.h"
@@ -17,14 +18,14 @@ void setParam (VX9AudioProcessor& p, const juce::ParameterID& id, float value)
     parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
 }
 
-void run (benchmark::State& state, VX9AudioProcessor& p)
+void run (benchmark::State& state, VX9AudioProcessor& p, double rate = kRate)
 {
     // Programme-like input: noise with a slow level movement, so the detector and gain law work.
-    juce::AudioBuffer<float> source (2, (int) kRate);
+    juce::AudioBuffer<float> source (2, (int) rate);
     juce::Random rng (42);
     for (int i = 0; i < source.getNumSamples(); ++i)
     {
-        const float level = 0.1f + 0.4f * (0.5f + 0.5f * std::sin (6.2831853f * 0.7f * (float) i / (float) kRate));
+        const float level = 0.1f + 0.4f * (0.5f + 0.5f * std::sin (6.2831853f * 0.7f * (float) i / (float) rate));
         for (int ch = 0; ch < 2; ++ch)
             source.setSample (ch, i, level * (2.0f * rng.nextFloat() - 1.0f));
     }
@@ -48,13 +49,13 @@ void run (benchmark::State& state, VX9AudioProcessor& p)
     state.counters["s_per_stereo_sample"] =
         benchmark::Counter ((double) state.iterations() * kBlock, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     state.counters["x_realtime"] =
-        benchmark::Counter ((double) state.iterations() * kBlock / kRate, benchmark::Counter::kIsRate);
+        benchmark::Counter ((double) state.iterations() * kBlock / rate, benchmark::Counter::kIsRate);
 }
 
-void prepare (VX9AudioProcessor& p)
+void prepare (VX9AudioProcessor& p, double rate = kRate)
 {
-    p.setRateAndBufferSizeDetails (kRate, kBlock);
-    p.prepareToPlay (kRate, kBlock);
+    p.setRateAndBufferSizeDetails (rate, kBlock);
+    p.prepareToPlay (rate, kBlock);
     setParam (p, IDs::threshold, -30.0f);
     setParam (p, IDs::autoMakeup, 1.0f);
 }
@@ -73,19 +74,22 @@ void processBlockDriven (benchmark::State& state)
 {
     const juce::ScopedJuceInitialiser_GUI juce;
     VX9AudioProcessor p;
-    prepare (p);
+    const double rate = (double) state.range (2);
+    prepare (p, rate);
     setParam (p, IDs::character, 3.0f);
     setParam (p, IDs::driveOn, 1.0f);
-    setParam (p, IDs::drive, 50.0f);
+    setParam (p, IDs::drive, (float) state.range (1));
     setParam (p, IDs::driveType, (float) state.range (0));
-    run (state, p);
+    run (state, p, rate);
 }
 } // namespace
 
 // Arguments: character (1 OPTO, 2 FET, 3 VCA), auto release.
 BENCHMARK (processBlock)->ArgNames ({ "character", "autoRelease" })->Args ({ 1, 0 })->Args ({ 2, 0 })->Args ({ 3, 0 })->Args ({ 3, 1 });
 
-// Drive at 50 %: 0 TUBE, 1 TRANSFORMER, 2 TAPE, 3 FET.
-BENCHMARK (processBlockDriven)->ArgName ("driveType")->DenseRange (0, 3);
+// Drive type (0 TUBE, 1 TRANSFORMER, 2 TAPE, 3 FET) at 50 % and 100 %, at 44.1 and 48 kHz.
+BENCHMARK (processBlockDriven)
+    ->ArgNames ({ "driveType", "drivePct", "rateHz" })
+    ->ArgsProduct ({ benchmark::CreateDenseRange (0, 3, 1), { 50, 100 }, { 44100, 48000 } });
 
 BENCHMARK_MAIN();

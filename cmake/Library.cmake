@@ -33,6 +33,12 @@ target_include_directories(VX9 PUBLIC ${CMAKE_SOURCE_DIR}/src)
 
 # Our own sources are held to -Wall -Wextra; JUCE's module sources keep JUCE's own flags.
 set_source_files_properties(${VX9_SOURCES} PROPERTIES COMPILE_OPTIONS "-Wall;-Wextra")
+# The drive's curve runs over whole runs of samples at once, every piece of it computed and the
+# right one selected. The compiler does so only when square roots need not set errno and when it
+# may compute a piece that a sample does not select (these flags change no result: the code
+# reads neither errno nor the floating-point exception flags).
+set_property(SOURCE ${CMAKE_SOURCE_DIR}/src/dsp/AntialiasedCurve.cpp
+    APPEND PROPERTY COMPILE_OPTIONS -fno-math-errno -fno-trapping-math)
 
 # All JUCE configuration lives here, in one place.
 target_compile_definitions(VX9 PUBLIC

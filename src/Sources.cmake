@@ -14,6 +14,8 @@ set(VX9_PLUGIN_SOURCES
 set(VX9_DSP_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/dsp/GainLaw.cpp
     ${CMAKE_CURRENT_LIST_DIR}/dsp/DriveTraits.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/dsp/HalfBandOversampler.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/dsp/AntialiasedCurve.cpp
     ${CMAKE_CURRENT_LIST_DIR}/dsp/DriveStage.cpp
     ${CMAKE_CURRENT_LIST_DIR}/dsp/DrivePath.cpp
     ${CMAKE_CURRENT_LIST_DIR}/dsp/Loudness.cpp

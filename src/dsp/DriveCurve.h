@@ -59,37 +59,61 @@ inline float singleEnded (float x, const DriveTraits& t, const OperatingPoint& o
     return (2.0f / 3.0f) * op.scale * (curve (1.0f + x * op.inverse, t) - 1.0f);
 }
 
-/** The shaped signal: the single-ended curve blended with its odd-symmetric (push-pull) part. */
+/** The amount below which the stage is silent: no residual, no antiderivative. */
+constexpr float kLeastDrive = 0.0001f;
+
+/** The operating point's scale D at a level env (linear, >= 0): it sags as the level rises, by
+    half the sag depth at the knee level. */
+inline float saggedScale (float env, const DriveTraits& t) noexcept
+{
+    return t.driveScale * (1.0f - t.sagDepth * t.amount * env / (env + t.sagKnee));
+}
+
+/** The shaped signal: the single-ended curve blended with its odd-symmetric (push-pull) part.
+    pushPull says whether t.symmetry > 0, so that loops over many samples decide it once. */
+template <bool pushPull>
 inline float shape (float x, const DriveTraits& t, const OperatingPoint& op) noexcept
 {
     const float y = singleEnded (x, t, op);
-    if (t.symmetry <= 0.0f)
+    if constexpr (! pushPull)
         return y;
     const float odd = 0.5f * (y - singleEnded (-x, t, op));
     return y + t.symmetry * (odd - y);
 }
 
+inline float shape (float x, const DriveTraits& t, const OperatingPoint& op) noexcept
+{
+    return t.symmetry > 0.0f ? shape<true> (x, t, op) : shape<false> (x, t, op);
+}
+
 /** The residual f(x) - x that the stage adds; 0 without drive. */
+template <bool pushPull>
 inline float residual (float x, const DriveTraits& t, const OperatingPoint& op) noexcept
 {
-    return t.amount < 0.0001f ? 0.0f : shape (x, t, op) - x;
+    return t.amount < kLeastDrive ? 0.0f : shape<pushPull> (x, t, op) - x;
 }
 
 /** Antiderivative of the residual, 0 at x = 0 (and everywhere without drive). */
+template <bool pushPull>
 inline float nonlinearAntiderivative (float x, const DriveTraits& t, const OperatingPoint& op) noexcept
 {
-    if (t.amount < 0.0001f)
+    if (t.amount < kLeastDrive)
         return 0.0f;
     const float d = op.scale;
     const float k = d / 1.5f;
     const float h = (d * curveAntiderivative (1.0f + x * op.inverse, t) - x) * k;
     const float c0 = DriveTraits::kAntiderivativeAtOne * d * d * (2.0f / 3.0f);
     float l = h - c0;
-    if (t.symmetry > 0.0f)
+    if constexpr (pushPull)
     {
         const float mirrored = (d * curveAntiderivative (1.0f - x * op.inverse, t) + x) * k;
         l += t.symmetry * (0.5f * (h + mirrored) - c0 - l);
     }
     return l - 0.5f * x * x;
+}
+
+inline float nonlinearAntiderivative (float x, const DriveTraits& t, const OperatingPoint& op) noexcept
+{
+    return t.symmetry > 0.0f ? nonlinearAntiderivative<true> (x, t, op) : nonlinearAntiderivative<false> (x, t, op);
 }
 } // namespace vx9::detail

@@ -1,5 +1,7 @@
 #include "dsp/DriveStage.h"
 
+#include <juce_core/juce_core.h>
+
 #include <algorithm>
 #include <cmath>
 
@@ -9,29 +11,20 @@ namespace
 {
 constexpr float kTwoPi = 6.283185307179586f;
 constexpr float kProbeAmplitude = 0.126f; // -18 dBFS
+/** 2x stages of the oversampler for 16x and for 32x. */
+constexpr int kStagesFor16x = 4, kStagesFor32x = 5;
+/** Length of the impulse response whose centroid is the oversampler's latency. */
+constexpr int kLatencyProbeLength = 2048;
 
-/** The level follower of the operating point: fast attack, slower release. */
+/** The level follower of the operating point: fast attack, slower release. Both moves are
+    worked out and one is kept, so that the next value waits for one multiplication, not for a
+    comparison as well. */
 inline float follow (float follower, float value, float attack, float release) noexcept
 {
-    return value + (follower - value) * (value > follower ? attack : release);
-}
-
-/** A one-channel oversampler of 2^exponent, half-band equiripple FIR stages of normal quality
-    and fractional latency. The stages are added one by one as the framework's own factor
-    constructor would add them, since that constructor only admits factors up to 16x. */
-std::unique_ptr<juce::dsp::Oversampling<float>> makeOversampler (int exponent)
-{
-    using Oversampling = juce::dsp::Oversampling<float>;
-    auto oversampler = std::make_unique<Oversampling> (1);
-    oversampler->clearOversamplingStages();
-    oversampler->setUsingIntegerLatency (false);
-    for (int n = 0; n < exponent; ++n)
-    {
-        const float widthScale = n == 0 ? 0.5f : 1.0f;
-        oversampler->addOversamplingStage (Oversampling::filterHalfBandFIREquiripple, 0.12f * widthScale,
-                                           -70.0f + 8.0f * (float) n, 0.15f * widthScale, -60.0f + 8.0f * (float) n);
-    }
-    return oversampler;
+    const float gap = follower - value;
+    const float attacked = value + gap * attack;
+    const float released = value + gap * release;
+    return value > follower ? attacked : released;
 }
 } // namespace
 
@@ -68,27 +61,28 @@ DriveStage::RateSet DriveStage::makeRateSet (double oversampledRate)
     return s;
 }
 
-float DriveStage::measureOversamplerLatency (juce::dsp::Oversampling<float>& oversampler)
+float DriveStage::measureOversamplerLatency (HalfBandOversampler& oversampler)
 {
-    constexpr int n = std::min (kMaxBlock, 2048);
-    juce::AudioBuffer<float> buffer (1, n);
-    buffer.clear();
-    buffer.setSample (0, 0, 1.0f);
+    std::vector<float> buffer ((size_t) kLatencyProbeLength, 0.0f);
+    buffer[0] = 1.0f;
 
     oversampler.reset();
-    juce::dsp::AudioBlock<float> block (buffer);
-    oversampler.processSamplesUp (block);
-    oversampler.processSamplesDown (block);
+    for (int start = 0; start < kLatencyProbeLength; start += oversampler.maxBlock())
+    {
+        const int m = std::min (oversampler.maxBlock(), kLatencyProbeLength - start);
+        oversampler.processUp (buffer.data() + start, m);
+        oversampler.processDown (buffer.data() + start, m);
+    }
     oversampler.reset();
 
     double energy = 0.0, moment = 0.0;
-    for (int i = 0; i < n; ++i)
+    for (int i = 0; i < kLatencyProbeLength; ++i)
     {
-        const double y = buffer.getSample (0, i);
+        const double y = buffer[(size_t) i];
         energy += y * y;
         moment += i * y * y;
     }
-    return energy > 0.0 ? (float) (moment / energy) : oversampler.getLatencyInSamples();
+    return energy > 0.0 ? (float) (moment / energy) : 0.0f;
 }
 
 //==============================================================================
@@ -111,15 +105,14 @@ void DriveStage::prepare (double sampleRate, int, const DriveStage* templateStag
 
     silenceLimit = (int) (3.0 * rate);
     dcCoeff = 1.0f - kTwoPi * 80.0f / (float) rate;
-    work.setSize (1, kMaxBlock);
+    work.assign ((size_t) kMaxBlock, 0.0f);
 
     for (size_t i = 0; i < 2; ++i)
     {
         // 16x and 32x, half-band equiripple FIR stages, normal quality, fractional latency.
-        oversamplers[i] = makeOversampler (i == 0 ? 4 : 5);
-        oversamplers[i]->initProcessing ((size_t) kMaxBlock);
+        oversamplers[i].prepare (i == 0 ? kStagesFor16x : kStagesFor32x, kPiece);
         oversamplerLatency[i] = borrow ? templateStage->oversamplerLatency[i]
-                                       : measureOversamplerLatency (*oversamplers[i]);
+                                       : measureOversamplerLatency (oversamplers[i]);
     }
 
     const int longest = (int) std::max (std::floor (oversamplerLatency[0]), std::floor (oversamplerLatency[1]));
@@ -130,7 +123,7 @@ void DriveStage::prepare (double sampleRate, int, const DriveStage* templateStag
     selected = 0;
     set = rateSets[0];
     computeAlignment();
-    oversamplers[0]->reset();
+    oversamplers[0].reset();
     refreshCaches = true;
     hysteresisInitialised = false;
     prepared = true;
@@ -158,8 +151,7 @@ void DriveStage::selectOversampler (int index) noexcept
     selected = index;
     set = rateSets[(size_t) index];
     computeAlignment();
-    if (oversamplers[(size_t) index] != nullptr)
-        oversamplers[(size_t) index]->reset();
+    oversamplers[(size_t) index].reset();
     refreshCaches = true;
     hysteresisInitialised = false;
 }
@@ -187,10 +179,9 @@ void DriveStage::reset() noexcept
     silentSamples = 0;
     std::fill (dryDelay.begin(), dryDelay.end(), 0.0f);
     dryPos = 0;
-    work.clear();
+    std::fill (work.begin(), work.end(), 0.0f);
     for (auto& o : oversamplers)
-        if (o != nullptr)
-            o->reset();
+        o.reset();
 }
 
 void DriveStage::copyFollowersFrom (const DriveStage& other) noexcept
@@ -268,7 +259,7 @@ void DriveStage::recomputeCompensation() noexcept
     const float calibration = current.useLowpassedEnvelope ? set.calibrationLow : set.calibrationWide;
     const float env = std::max (0.0f, calibration * kProbeAmplitude);
     detail::OperatingPoint op;
-    op.set (current.driveScale * (1.0f - current.sagDepth * current.amount * env / (env + current.sagKnee)));
+    op.set (detail::saggedScale (env, current));
 
     double in = 0.0, out = 0.0;
     for (int i = 0; i < kProbeLength; ++i)
@@ -286,14 +277,101 @@ void DriveStage::recomputeCompensation() noexcept
 }
 
 //==============================================================================
-float DriveStage::updateOperatingPoint (float x) noexcept
+template <bool withHysteresis>
+void DriveStage::runSequentialPart (const float* x, int count) noexcept
 {
-    lowpassState += (x - lowpassState) * set.lowpass;
-    envWide = follow (envWide, std::abs (x), set.attack, set.release);
-    envLow = follow (envLow, std::abs (lowpassState), set.attack, set.release);
-    const float env = std::max (0.0f, current.useLowpassedEnvelope ? envLow : envWide);
-    // The operating point sags as the level rises: half the sag at the knee level.
-    return current.driveScale * (1.0f - current.sagDepth * current.amount * env / (env + current.sagKnee));
+    // The low-pass, the two level followers and the hysteresis each wait for nothing but their
+    // own previous value, so they run side by side in one loop, each one's wait hiding the
+    // others'. The operating points then follow all at once, since they depend on nothing but
+    // the level.
+    float lowpass = lowpassState, wide = envWide, low = envLow;
+    const bool useLow = current.useLowpassedEnvelope;
+    HysteresisState magnet = hysteresis;
+    const HysteresisConstants constants (current.hysteresis);
+    const float scale = hysteresisScale, mix = current.hysteresisMix;
+    if (withHysteresis && ! hysteresisInitialised && count > 0)
+    {
+        magnet.magnetisation = scale != 0.0f ? std::clamp (x[0] / scale, -1.0f, 1.0f) : x[0];
+        magnet.previousInput = x[0];
+        hysteresisInitialised = true;
+    }
+
+    for (int i = 0; i < count; ++i)
+    {
+        const float in = x[i];
+        lowpass += (in - lowpass) * set.lowpass;
+        wide = follow (wide, std::abs (in), set.attack, set.release);
+        low = follow (low, std::abs (lowpass), set.attack, set.release);
+        chunkLevel[(size_t) i] = std::max (0.0f, useLow ? low : wide);
+        if constexpr (withHysteresis)
+        {
+            const float shaped = in + (magnet.step (in, constants) * scale - in) * mix;
+            chunkSignal[(size_t) i] = shaped;
+            chunkDelta[(size_t) i] = shaped - in;
+        }
+    }
+    lowpassState = lowpass;
+    envWide = wide;
+    envLow = low;
+    if constexpr (withHysteresis)
+        hysteresis = magnet;
+
+    const DriveTraits t = current;
+    for (int i = 0; i < count; ++i)
+    {
+        const float d = detail::saggedScale (chunkLevel[(size_t) i], t);
+        chunkScale[(size_t) i] = d;
+        chunkInverse[(size_t) i] = 1.0f / d;
+    }
+}
+
+void DriveStage::processOversampled (float* os, int osCount) noexcept
+{
+    const int stages = current.stages;
+    const bool useHysteresis = current.hysteresisMix > 0.0f;
+    if (! useHysteresis)
+        hysteresisInitialised = false;
+
+    // Chunk by chunk: first the sequential part (level followers, hysteresis) for every sample,
+    // then each cascade stage over the whole chunk.
+    for (int base = 0; base < osCount; base += kChunk)
+    {
+        const int m = std::min (kChunk, osCount - base);
+        float* x = os + base;
+
+        if (useHysteresis)
+        {
+            runSequentialPart<true> (x, m);
+        }
+        else
+        {
+            runSequentialPart<false> (x, m);
+            std::copy (x, x + m, chunkSignal.begin());
+            std::fill (chunkDelta.begin(), chunkDelta.begin() + m, 0.0f);
+        }
+
+        if (refreshCaches)
+        {
+            // After a settings change the cached antiderivatives are recomputed with the new
+            // operating point.
+            detail::OperatingPoint op;
+            op.scale = chunkScale[0];
+            op.inverse = chunkInverse[0];
+            for (int s = 0; s < stages; ++s)
+            {
+                auto& c = caches[(size_t) s];
+                c.value = detail::nonlinearAntiderivative (c.input, current, op);
+                c.valid = true;
+            }
+            refreshCaches = false;
+        }
+
+        for (int s = 0; s < stages; ++s)
+            applyAntialiasedCurve (caches[(size_t) s], chunkSignal.data(), chunkDelta.data(), chunkScale.data(),
+                                   chunkInverse.data(), m, current, curveScratch);
+
+        std::copy (chunkDelta.begin(), chunkDelta.begin() + m, x);
+    }
 }
 
 void DriveStage::processDelta (float* samples, int count) noexcept
@@ -301,7 +379,6 @@ void DriveStage::processDelta (float* samples, int count) noexcept
     if (count <= 0)
         return;
     const int n = std::min (count, kMaxBlock);
-    auto* oversampler = oversamplers[(size_t) selected].get();
     const int delayLength = (int) dryDelay.size();
 
     auto pushDry = [this, delayLength] (float x) noexcept {
@@ -315,7 +392,7 @@ void DriveStage::processDelta (float* samples, int count) noexcept
     };
 
     // 1. Inactive: only the dry line runs, so that the difference resumes in alignment.
-    if (! active || oversampler == nullptr)
+    if (! active || ! prepared)
     {
         float last = toneState;
         for (int i = 0; i < n; ++i)
@@ -352,121 +429,18 @@ void DriveStage::processDelta (float* samples, int count) noexcept
         silentSamples = 0;
     }
 
-    // 3. Up-sample.
-    auto* workData = work.getWritePointer (0);
-    std::copy (samples, samples + n, workData);
-    float* channels[] = { workData };
-    juce::dsp::AudioBlock<float> block (channels, 1, (size_t) n);
-    auto up = oversampler->processSamplesUp (block);
-    float* os = up.getChannelPointer (0);
-    const int osCount = (int) up.getNumSamples();
-
-    // 4. The nonlinear part at the oversampled rate.
-    const int stages = current.stages;
-    const bool useHysteresis = current.hysteresisMix > 0.0f;
-    if (! useHysteresis)
-        hysteresisInitialised = false;
-
-    // Chunk by chunk: first the sequential part (operating point, hysteresis) for every sample,
-    // then each cascade stage over the whole chunk. The arithmetic per sample is the same as
-    // running the stages sample by sample, but the samples of one stage do not wait for each
-    // other, so the processor can overlap them.
-    for (int base = 0; base < osCount; base += kChunk)
+    // 3. Piece by piece: up-sample, the nonlinear part at the oversampled rate, down-sample.
+    auto& oversampler = oversamplers[(size_t) selected];
+    float* workData = work.data();
+    for (int start = 0; start < n; start += kPiece)
     {
-        const int m = std::min (kChunk, osCount - base);
-        float* x = os + base;
-
-        for (int i = 0; i < m; ++i)
-        {
-            const float d = updateOperatingPoint (x[i]);
-            chunkScale[(size_t) i] = d;
-            chunkInverse[(size_t) i] = 1.0f / d;
-        }
-
-        if (refreshCaches)
-        {
-            // After a settings change the cached antiderivatives are recomputed with the new
-            // operating point.
-            detail::OperatingPoint op;
-            op.scale = chunkScale[0];
-            op.inverse = chunkInverse[0];
-            for (int s = 0; s < stages; ++s)
-            {
-                auto& c = caches[(size_t) s];
-                c.value = detail::nonlinearAntiderivative (c.input, current, op);
-                c.valid = true;
-            }
-            refreshCaches = false;
-        }
-
-        if (useHysteresis)
-        {
-            for (int i = 0; i < m; ++i)
-            {
-                const float in = x[i];
-                if (! hysteresisInitialised)
-                {
-                    hysteresis.magnetisation =
-                        hysteresisScale != 0.0f ? std::clamp (in / hysteresisScale, -1.0f, 1.0f) : in;
-                    hysteresis.previousInput = in;
-                    hysteresisInitialised = true;
-                }
-                const float mag = hysteresis.process (in, current.hysteresis);
-                const float shaped = in + (mag * hysteresisScale - in) * current.hysteresisMix;
-                chunkSignal[(size_t) i] = shaped;
-                chunkDelta[(size_t) i] = shaped - in;
-            }
-        }
-        else
-        {
-            std::copy (x, x + m, chunkSignal.begin());
-            std::fill (chunkDelta.begin(), chunkDelta.begin() + m, 0.0f);
-        }
-
-        for (int s = 0; s < stages; ++s)
-        {
-            auto& c = caches[(size_t) s];
-            float previous = c.input;
-            float previousValue = c.value;
-            bool previousValid = c.valid;
-            for (int i = 0; i < m; ++i)
-            {
-                detail::OperatingPoint op;
-                op.scale = chunkScale[(size_t) i];
-                op.inverse = chunkInverse[(size_t) i];
-                const float xs = chunkSignal[(size_t) i];
-                const float p = previous;
-                previous = xs;
-                const float step = xs - p;
-                const float big = std::max (std::abs (xs), std::abs (p));
-                float r;
-                if (std::abs (step) < std::max (0.024f * big * big, 0.00001f))
-                {
-                    // Too small a step to divide by: the residual at the midpoint.
-                    previousValid = false;
-                    r = detail::residual (0.5f * (xs + p), current, op);
-                }
-                else
-                {
-                    const float fp = previousValid ? previousValue : detail::nonlinearAntiderivative (p, current, op);
-                    const float fx = detail::nonlinearAntiderivative (xs, current, op);
-                    previousValue = fx;
-                    previousValid = true;
-                    r = (fx - fp) / step;
-                }
-                chunkSignal[(size_t) i] = xs + r;
-                chunkDelta[(size_t) i] += r;
-            }
-            c.input = previous;
-            c.value = previousValue;
-            c.valid = previousValid;
-        }
-
-        std::copy (chunkDelta.begin(), chunkDelta.begin() + m, x);
+        const int m = std::min (kPiece, n - start);
+        float* os = oversampler.processUp (samples + start, m);
+        processOversampled (os, m * oversampler.factor());
+        oversampler.processDown (workData + start, m);
     }
 
-    // 5. Down-sample, align, add back the delayed dry signal for the compensation and the tone.
-    oversampler->processSamplesDown (block);
+    // 4. Align, add back the delayed dry signal for the compensation and the tone.
     const float tone = current.toneAmount;
     for (int i = 0; i < n; ++i)
     {

@@ -1,13 +1,12 @@
 #pragma once
 
+#include "dsp/AntialiasedCurve.h"
 #include "dsp/DriveCurve.h"
 #include "dsp/DriveTraits.h"
+#include "dsp/HalfBandOversampler.h"
 #include "dsp/Hysteresis.h"
 
-#include <juce_dsp/juce_dsp.h>
-
 #include <array>
-#include <memory>
 #include <vector>
 
 namespace vx9
@@ -39,7 +38,7 @@ public:
     /** Latency in samples; the same for both oversampling rates. */
     int latency() const noexcept { return latencySamples; }
     /** Measured latency of an oversampler: the energy centroid of its impulse response. */
-    static float measureOversamplerLatency (juce::dsp::Oversampling<float>& oversampler);
+    static float measureOversamplerLatency (HalfBandOversampler& oversampler);
     /** Recompute the hysteresis output scale and the level compensation for the current traits. */
     void recomputeCompensation() noexcept;
 
@@ -62,12 +61,19 @@ private:
     void selectOversampler (int index) noexcept;
     void computeAlignment() noexcept;
     void clearProcessingState() noexcept;
-    float updateOperatingPoint (float x) noexcept;
+    void processOversampled (float* samples, int count) noexcept;
+    template <bool withHysteresis>
+    void runSequentialPart (const float* samples, int count) noexcept;
+
+    /** Input samples taken through the oversampler at a time, so that the oversampled signal
+        stays in the processor's nearest cache. */
+    static constexpr int kPiece = 128;
 
     double rate = 0.0;
     bool prepared = false;
-    juce::AudioBuffer<float> work;
-    std::array<std::unique_ptr<juce::dsp::Oversampling<float>>, 2> oversamplers;
+    /** The down-sampled difference signal of the block. */
+    std::vector<float> work;
+    std::array<HalfBandOversampler, 2> oversamplers;
     std::array<float, 2> oversamplerLatency { 0.0f, 0.0f };
     std::array<RateSet, 2> rateSets {};
     int selected = 0;
@@ -87,17 +93,12 @@ private:
     float toneState = 0.0f, toneCoeff = 0.0f;
     float dcIn = 0.0f, dcOut = 0.0f, dcCoeff = 0.0f;
 
-    struct StageCache
-    {
-        float input = 0.0f;
-        float value = 0.0f;
-        bool valid = true;
-    };
-    std::array<StageCache, 3> caches {};
+    std::array<CurveHistory, 3> caches {};
 
     // Per-chunk work arrays of the oversampled loop.
-    static constexpr int kChunk = 256;
-    std::array<float, kChunk> chunkScale {}, chunkInverse {}, chunkSignal {}, chunkDelta {};
+    static constexpr int kChunk = CurveScratch::kMaxRun;
+    std::array<float, kChunk> chunkLevel {}, chunkScale {}, chunkInverse {}, chunkSignal {}, chunkDelta {};
+    CurveScratch curveScratch {};
     bool refreshCaches = true;
 
     HysteresisState hysteresis {};
