@@ -33,6 +33,18 @@ float truePeakScan (std::vector<TruePeakDetector>& detectors, const juce::AudioB
         peak = std::max (peak, detectors[(size_t) ch].process (buffer.getReadPointer (ch), samples));
     return peak;
 }
+
+bool truePeakReaches (std::vector<TruePeakDetector>& detectors, const juce::AudioBuffer<float>& buffer,
+                      int numChannels, int numSamples, float level) noexcept
+{
+    const int channels = std::min ({ (int) detectors.size(), numChannels, buffer.getNumChannels() });
+    const int samples = std::min (numSamples, buffer.getNumSamples());
+    bool reached = false;
+    // Every channel runs: each detector's history must follow its channel.
+    for (int ch = 0; ch < channels; ++ch)
+        reached = detectors[(size_t) ch].reaches (buffer.getReadPointer (ch), samples, level) || reached;
+    return reached;
+}
 } // namespace vx9
 
 juce::AudioProcessorValueTreeState::ParameterLayout
@@ -228,7 +240,7 @@ void VX9AudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mi
         inputPeak = std::max (inputPeak, buffer.getMagnitude (ch, 0, n));
     raise (meterInputPeak, inputPeak);
     // Clip: a true peak of 0.999 (-0.009 dBFS) or more, including peaks between the samples.
-    if (vx9::truePeakScan (inputPeakDetectors, buffer, inputs, n) >= kClipLevel)
+    if (vx9::truePeakReaches (inputPeakDetectors, buffer, inputs, n, kClipLevel))
         inputClip.exchange (true);
 
     // Learn capture: the first block of a run restarts the FIFO (state 1 -> 2); from then on
@@ -253,7 +265,7 @@ void VX9AudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mi
     for (int ch = 0; ch < inputs; ++ch)
         outputPeak = std::max (outputPeak, buffer.getMagnitude (ch, 0, n));
     raise (meterOutputPeak, outputPeak);
-    if (vx9::truePeakScan (outputPeakDetectors, buffer, inputs, n) >= kClipLevel)
+    if (vx9::truePeakReaches (outputPeakDetectors, buffer, inputs, n, kClipLevel))
         outputClip.exchange (true);
     const float gr = core.gainReductionMeterDb;
     raise (meterGainReductionDb, gr);
