@@ -1,5 +1,7 @@
 #include "dsp/TruePeakDetector.h"
 
+#include <juce_audio_basics/juce_audio_basics.h>
+
 #include <algorithm>
 #include <cmath>
 
@@ -132,16 +134,28 @@ bool TruePeakDetector::reaches (const float* samples, int numSamples, float leve
     for (float h : history)
         before = std::max (before, std::abs (h));
 
+    const auto largestOf = [samples] (int start, int count) {
+        const auto range = juce::FloatVectorOperations::findMinAndMax (samples + start, count);
+        return std::max (-range.getStart(), range.getEnd());
+    };
+
+    // Written so that a NaN anywhere leads to the filter, which treats it as process() does.
+    const auto mayReach = [bound, level] (float magnitude) { return ! (magnitude * bound < level); };
+
+    // Most blocks are quiet enough as a whole.
+    if (numSamples > 0 && ! mayReach (std::max (before, largestOf (0, numSamples))))
+    {
+        remember (samples, numSamples);
+        return false;
+    }
+
     bool reached = false;
     int remembered = 0; // samples before this index are in the history
     for (int start = 0; start < numSamples && ! reached; start += kChunk)
     {
         const int n = std::min (kChunk, numSamples - start);
-        float largest = 0.0f;
-        for (int i = start; i < start + n; ++i)
-            largest = std::max (largest, std::abs (samples[i]));
-
-        if (std::max (largest, before) * bound >= level)
+        const float largest = largestOf (start, n);
+        if (mayReach (std::max (largest, before)))
         {
             remember (samples + remembered, start - remembered);
             reached = process (samples + start, n) >= level;
