@@ -23,15 +23,17 @@ constexpr float kDbPerNeper = 8.6858896380650365f;
 constexpr float kNeperPerDb = 0.1151292546497023f;
 
 /** dB of a linear magnitude, -100 for silence. */
-float levelDb (float magnitude) noexcept
+inline float levelDb (float magnitude) noexcept
 {
-    return magnitude > 0.0f ? std::max (kDbPerNeper * std::log (magnitude), -100.0f) : -100.0f;
+    const float db = kDbPerNeper * naturalLogOfPositive (magnitude);
+    return magnitude > 0.0f ? (db < -100.0f ? -100.0f : db) : -100.0f;
 }
 
 /** dB of a power (mean square), -100 for silence: 10 log10 (ms) = 20 log10 (sqrt (ms)). */
-float powerDb (float power) noexcept
+inline float powerDb (float power) noexcept
 {
-    return power > 0.0f ? std::max (0.5f * kDbPerNeper * std::log (power), -100.0f) : -100.0f;
+    const float db = 0.5f * kDbPerNeper * naturalLogOfPositive (power);
+    return power > 0.0f ? (db < -100.0f ? -100.0f : db) : -100.0f;
 }
 
 /** Value of a makeup curve at a gain reduction: the end values strictly outside the
@@ -85,11 +87,10 @@ inline ColourTerms colourTerms (float u) noexcept
 /** The detector's level in dB: the peak envelope's, the mean square's, or a blend of the two. */
 inline float detectorLevelDb (float blend, float peak, float power) noexcept
 {
-    if (blend >= 1.0f)
-        return levelDb (peak);
-    if (blend <= 0.0f)
-        return powerDb (power);
-    return blend * levelDb (peak) + (1.0f - blend) * powerDb (power);
+    const float peakDb = levelDb (peak);
+    const float meanSquareDb = powerDb (power);
+    const float blended = blend * peakDb + (1.0f - blend) * meanSquareDb;
+    return blend >= 1.0f ? peakDb : (blend <= 0.0f ? meanSquareDb : blended);
 }
 
 /** The ballistics of one sample: the fast stage follows the static reduction with the attack
@@ -108,9 +109,8 @@ inline float followReduction (float g, float program, float& fast, float& slow,
 /** Linear gain of a reduction in dB (>= 0); exactly 1 at no reduction, 0 from 100 dB on. */
 inline float reductionGain (float grDb) noexcept
 {
-    if (grDb == 0.0f)
-        return 1.0f;
-    return grDb < 100.0f ? std::exp (-grDb * kNeperPerDb) : 0.0f;
+    const float gain = naturalExp (-grDb * kNeperPerDb);
+    return grDb == 0.0f ? 1.0f : (grDb < 100.0f ? gain : 0.0f);
 }
 
 /** True when two values have the same bits: a cached result computed from one holds for the
@@ -494,15 +494,31 @@ float CompressorCore::compressSpan (const float* const* in, float* const* wet, f
         meanSquare = ms;
     }
 
-    // Detector level in dB.
-    const float* blend = blendValues.next (detectorBlend, count);
+    // Detector level in dB: the peak's (FET), the mean square's (OPTO), or a blend (VCA, and
+    // while the character changes).
     float* level = detectorDb.data();
-    for (int i = 0; i < count; ++i)
-        level[i] = detectorLevelDb (blend[i], envPeak[i], envPower[i]);
+    if (! detectorBlend.isSmoothing() && detectorBlend.getTargetValue() >= 1.0f)
+    {
+        for (int i = 0; i < count; ++i)
+            level[i] = levelDb (envPeak[i]);
+    }
+    else if (! detectorBlend.isSmoothing() && detectorBlend.getTargetValue() <= 0.0f)
+    {
+        for (int i = 0; i < count; ++i)
+            level[i] = powerDb (envPower[i]);
+    }
+    else
+    {
+        const float* blend = blendValues.next (detectorBlend, count);
+        for (int i = 0; i < count; ++i)
+            level[i] = detectorLevelDb (blend[i], envPeak[i], envPower[i]);
+    }
 
     // Static law and ballistics. Without OPTO the law does not depend on the previous reduction
-    // and runs as a pass of its own; with it each sample's law waits for the last reduction.
+    // and runs as a pass of its own (FET's steepening first, when FET takes part); with it each
+    // sample's law waits for the last reduction.
     const bool optoActive = optoAmount.isSmoothing() || optoAmount.getTargetValue() != 0.0f;
+    const bool fetActive = fetAmount.isSmoothing() || fetAmount.getTargetValue() != 0.0f;
     const float* thr = thresholdValues.next (thresholdRamp, count);
     const float* ratio = ratioValues.next (ratioRamp, count);
     const float* knee = kneeValues.next (kneeRamp, count);
@@ -525,8 +541,21 @@ float CompressorCore::compressSpan (const float* const* in, float* const* wet, f
     else
     {
         float* law = lawDb.data();
-        for (int i = 0; i < count; ++i)
-            law[i] = staticGainReductionDb (level[i] - thr[i], knee[i], ratio[i], fet[i], 0.0f, 0.0f);
+        if (fetActive)
+        {
+            float* steepening = fetShape.data();
+            for (int i = 0; i < count; ++i)
+                steepening[i] = fetSteepening (level[i] - thr[i]);
+            for (int i = 0; i < count; ++i)
+                law[i] = staticGainReductionSteepenedDb (level[i] - thr[i], knee[i], ratio[i], fet[i], steepening[i],
+                                                         0.0f, 0.0f);
+        }
+        else
+        {
+            for (int i = 0; i < count; ++i)
+                law[i] = staticGainReductionSteepenedDb (level[i] - thr[i], knee[i], ratio[i], fet[i], 1.0f, 0.0f,
+                                                         0.0f);
+        }
         for (int i = 0; i < count; ++i)
         {
             gr[i] = followReduction (law[i], program[i], fast, slow, b.attack, b.release, b.slowAttack, b.slowRelease);
@@ -548,59 +577,86 @@ float CompressorCore::compressSpan (const float* const* in, float* const* wet, f
     const float* makeup = makeupValues.next (makeupGain, count);
     std::copy (makeup, makeup + count, track + start);
 
+    bool blockersAtRest = true;
     for (int ch = 0; ch < treated; ++ch)
+        blockersAtRest = blockersAtRest && colourIn[(size_t) ch] == 0.0f && colourOut[(size_t) ch] == 0.0f;
+    if (! colourActive && blockersAtRest)
     {
-        const float* x = in[ch] + start;
-        float* w = wet[ch] + start;
-        auto& previous = previousGained[(size_t) ch];
-        auto& dcIn = colourIn[(size_t) ch];
-        auto& dcOut = colourOut[(size_t) ch];
-
-        if (! colourActive && dcIn == 0.0f && dcOut == 0.0f)
+        // No colour and the DC blockers at rest: their output is 0 throughout.
+        for (int ch = 0; ch < treated; ++ch)
         {
-            // No colour and a blocker at rest: its output is 0 throughout.
+            const float* x = in[ch] + start;
+            float* w = wet[ch] + start;
             for (int i = 0; i < count; ++i)
                 w[i] = (x[i] * gain[i] + 0.0f) * makeup[i];
-            previous = x[count - 1] * gain[count - 1];
-            dcIn = dcOut = 0.0f;
-            continue;
+            previousGained[(size_t) ch] = x[count - 1] * gain[count - 1];
+            colourIn[(size_t) ch] = colourOut[(size_t) ch] = 0.0f;
         }
+        return largest;
+    }
 
-        // v[i + 1] is sample i gain-reduced, v[0] the last one before the span.
-        float* v = gainedSpan.data();
-        v[0] = previous;
+    // The colour's share of each sample: it grows with the reduction, up to 12 dB.
+    float* share = colourShare.data();
+    for (int i = 0; i < count; ++i)
+        share[i] = std::clamp (gr[i] / 12.0f, 0.0f, 1.0f) * colourAmount[i];
+
+    for (int ch = 0; ch < treated; ++ch)
+    {
+        // v[i + 1] is sample i gain-reduced, v[0] the last one before the span; a[i] and b[i]
+        // are the colour's antiderivative terms at v[i].
+        const float* x = in[ch] + start;
+        float* v = gained[(size_t) ch].data();
+        float* a = termsA.data();
+        float* b = termsB.data();
+        v[0] = previousGained[(size_t) ch];
         for (int i = 0; i < count; ++i)
             v[i + 1] = x[i] * gain[i];
+        for (int i = 0; i <= count; ++i)
+        {
+            const auto terms = colourTerms (v[i]);
+            a[i] = terms.a;
+            b[i] = terms.b;
+        }
+        previousGained[(size_t) ch] = v[count];
 
         // First-order antiderivative anti-aliasing of the colour, midpoint when the step is too
         // small to divide by. Both forms are computed and one is kept, so the loop vectorises.
-        float* colour = colourSpan.data();
+        float* colour = colourSpan[(size_t) ch].data();
         for (int i = 0; i < count; ++i)
         {
-            const float c = std::clamp (gr[i] / 12.0f, 0.0f, 1.0f) * colourAmount[i];
+            const float c = share[i];
             const float alpha = 0.06f * c;
             const float beta = 0.08f * c;
-            const float p = v[i];
-            const float u = v[i + 1];
-            const float step = u - p;
-            const auto now = colourTerms (u);
-            const auto before = colourTerms (p);
-            const float quotient = (alpha * (now.a - before.a) + beta * (now.b - before.b)) / step;
-            const float midpoint = colourShape (0.5f * (u + p), alpha, beta);
+            const float step = v[i + 1] - v[i];
+            const float quotient = (alpha * (a[i + 1] - a[i]) + beta * (b[i + 1] - b[i])) / step;
+            const float midpoint = colourShape (0.5f * (v[i + 1] + v[i]), alpha, beta);
             colour[i] = c > 0.0f ? (std::abs (step) < 0.00001f ? midpoint : quotient) : 0.0f;
         }
+    }
 
-        float cin = dcIn, cout = dcOut;
-        for (int i = 0; i < count; ++i)
+    // The DC blockers of the channels side by side, each sample's output feeding the next.
+    float cin[2] = { colourIn[0], treated > 1 ? colourIn[1] : 0.0f };
+    float cout[2] = { colourOut[0], treated > 1 ? colourOut[1] : 0.0f };
+    for (int i = 0; i < count; ++i)
+    {
+        for (int ch = 0; ch < 2; ++ch)
         {
-            const float y = colour[i] - cin + dcCoeff * cout;
-            cin = colour[i];
-            cout = y;
-            w[i] = (v[i + 1] + y) * makeup[i];
+            const float c = colourSpan[(size_t) ch][(size_t) i];
+            const float y = c - cin[ch] + dcCoeff * cout[ch];
+            cin[ch] = c;
+            cout[ch] = y;
+            blocked[(size_t) ch][(size_t) i] = y;
         }
-        dcIn = cin;
-        dcOut = cout;
-        previous = v[count];
+    }
+    for (int ch = 0; ch < treated; ++ch)
+    {
+        colourIn[(size_t) ch] = cin[ch];
+        colourOut[(size_t) ch] = cout[ch];
+        const float* v = gained[(size_t) ch].data();
+        const float* y = blocked[(size_t) ch].data();
+        float* w = wet[ch] + start;
+        for (int i = 0; i < count; ++i)
+            w[i] = (v[i + 1] + y[i]) * makeup[i];
     }
     return largest;
 }

@@ -150,12 +150,16 @@ private:
     RampValues thresholdValues, ratioValues, kneeValues, blendValues, fetValues, optoValues, programValues,
         colourValues, makeupValues, mixValues, outputValues, wetValues;
 
-    /** Work arrays of one span: the detector's input and envelopes, its level, the static law,
-        the gain reduction, the gain, a channel's gain-reduced samples and their colour. */
-    Span linkedPeak {}, envelopePeak {}, envelopePower {}, detectorDb {}, lawDb {}, reductionDb {}, gainSpan {},
-        colourSpan {};
-    /** A channel's gain-reduced samples of one span, after the last one of the span before. */
-    std::array<float, kSpan + 1> gainedSpan {};
+    /** Work arrays of one span: the detector's input and envelopes, its level, FET's steepening
+        of the law, the static law, the gain reduction, the gain and the colour's share. */
+    Span linkedPeak {}, envelopePeak {}, envelopePower {}, detectorDb {}, fetShape {}, lawDb {}, reductionDb {},
+        gainSpan {}, colourShare {};
+    /** Per channel, the gain-reduced samples of one span after the last one of the span before,
+        and the colour's antiderivative terms at them. */
+    std::array<std::array<float, kSpan + 1>, 2> gained {};
+    std::array<float, kSpan + 1> termsA {}, termsB {};
+    /** Per channel, the colour of one span and its DC blocker's output. */
+    std::array<Span, 2> colourSpan {}, blocked {};
 
     DrivePath drivePath;
     bool initialised = false;
