@@ -122,7 +122,7 @@ float TruePeakDetector::gainBound() const noexcept
     return bound * kRoundingMargin;
 }
 
-bool TruePeakDetector::reaches (const float* samples, int numSamples, float level) noexcept
+bool TruePeakDetector::reaches (const float* samples, int numSamples, float level, float largestMagnitude) noexcept
 {
     // Chunks of the input are filtered only when their magnitudes (with the samples before them
     // that their estimates read) times gainBound() come to level or more; the history catches up
@@ -143,7 +143,8 @@ bool TruePeakDetector::reaches (const float* samples, int numSamples, float leve
     const auto mayReach = [bound, level] (float magnitude) { return ! (magnitude * bound < level); };
 
     // Most blocks are quiet enough as a whole.
-    if (numSamples > 0 && ! mayReach (std::max (before, largestOf (0, numSamples))))
+    const float blockLargest = largestMagnitude >= 0.0f ? largestMagnitude : largestOf (0, std::max (0, numSamples));
+    if (numSamples > 0 && ! mayReach (std::max (before, blockLargest)))
     {
         remember (samples, numSamples);
         return false;

@@ -64,8 +64,10 @@ public:
         (linear); the history advances exactly as process() would advance it. Stretches of the
         input too quiet to reach level are not filtered: an estimate is a sum of 12 taps, so its
         magnitude is at most the largest sum of tap magnitudes of a phase (gainBound()) times
-        the largest magnitude among its 12 samples. Audio thread, noexcept. */
-    bool reaches (const float* samples, int numSamples, float level) noexcept;
+        the largest magnitude among its 12 samples. largestMagnitude, when not negative, is the
+        largest magnitude of the samples, which the caller knows already. Audio thread,
+        noexcept. */
+    bool reaches (const float* samples, int numSamples, float level, float largestMagnitude = -1.0f) noexcept;
 
     /** The largest sum of tap magnitudes of the four phases, at least 1 (the sample itself),
         raised by a margin that covers the rounding of the filter's products and sums. */

@@ -29,12 +29,20 @@ namespace vx9
 float truePeakScan (std::vector<TruePeakDetector>& detectors, const juce::AudioBuffer<float>& buffer,
                     int numChannels, int numSamples) noexcept;
 
-/** True when truePeakScan over the same channels and samples would return level (linear) or
-    more, with the detectors' histories updated alike; quiet stretches are not filtered (see
+/** What the meters read from a block: the largest magnitude over the first numChannels
+    channels and numSamples samples (never beyond the buffer; 0 for none), and whether
+    truePeakScan over the same channels and samples would return clipLevel (linear) or more,
+    with the detectors' histories updated alike (quiet stretches are not filtered; see
     TruePeakDetector::reaches). Defined with the processor, which runs it on the input and the
-    output of every block for the clip indicators. Audio thread; never allocates. */
-bool truePeakReaches (std::vector<TruePeakDetector>& detectors, const juce::AudioBuffer<float>& buffer,
-                      int numChannels, int numSamples, float level) noexcept;
+    output of every block. Audio thread; never allocates. */
+struct BlockPeak
+{
+    float magnitude = 0.0f;
+    bool clips = false;
+};
+
+BlockPeak scanBlockPeak (std::vector<TruePeakDetector>& detectors, const juce::AudioBuffer<float>& buffer,
+                         int numChannels, int numSamples, float clipLevel) noexcept;
 } // namespace vx9
 
 /** The VX-9 plug-in: an adaptive stereo compressor. Owns the parameters, the compressor core,

@@ -275,16 +275,22 @@ TEST (TruePeak, ReachesAnswersAsTheScanWouldAndKeepsItsHistory)
         SCOPED_TRACE (c.name);
         const float* x = c.input->getReadPointer (0);
         const int length = c.input->getNumSamples();
-        vx9::TruePeakDetector scanned, asked;
+        // One detector finds the block's magnitude itself, the other is told it.
+        vx9::TruePeakDetector scanned, asked, told;
         for (int start = 0; start < length; start += c.block)
         {
             const int n = std::min (c.block, length - start);
             auto probe = scanned; // the block's true peak, from the same history
             const float level = probe.process (x + start, n) * c.levelOverPeak;
             const bool expected = scanned.process (x + start, n) >= level;
+            const float magnitude = c.input->getMagnitude (0, start, n);
             ASSERT_EQ (asked.reaches (x + start, n, level), expected) << "block at " << start;
-            ASSERT_EQ (asked.ringIndex, scanned.ringIndex);
-            ASSERT_EQ (asked.history, scanned.history);
+            ASSERT_EQ (told.reaches (x + start, n, level, magnitude), expected) << "block at " << start;
+            for (const auto* d : { &asked, &told })
+            {
+                ASSERT_EQ (d->ringIndex, scanned.ringIndex);
+                ASSERT_EQ (d->history, scanned.history);
+            }
         }
     }
 }
