@@ -39,6 +39,10 @@ set_source_files_properties(${VX9_SOURCES} PROPERTIES COMPILE_OPTIONS "-Wall;-We
 # reads neither errno nor the floating-point exception flags).
 set_property(SOURCE ${CMAKE_SOURCE_DIR}/src/dsp/AntialiasedCurve.cpp
     APPEND PROPERTY COMPILE_OPTIONS -fno-math-errno -fno-trapping-math)
+# The compressor core's per-sample passes choose between values computed for every sample (the
+# FET colour's two forms); told that floating-point operations never trap, the compiler computes
+# both in vector registers and keeps one. The results are the same: nothing enables traps.
+set_property(SOURCE ${CMAKE_SOURCE_DIR}/src/dsp/CompressorCore.cpp APPEND PROPERTY COMPILE_OPTIONS -fno-trapping-math)
 
 # All JUCE configuration lives here, in one place.
 target_compile_definitions(VX9 PUBLIC

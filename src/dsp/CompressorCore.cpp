@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace vx9
 {
@@ -22,15 +23,17 @@ constexpr float kDbPerNeper = 8.6858896380650365f;
 constexpr float kNeperPerDb = 0.1151292546497023f;
 
 /** dB of a linear magnitude, -100 for silence. */
-float levelDb (float magnitude) noexcept
+inline float levelDb (float magnitude) noexcept
 {
-    return magnitude > 0.0f ? std::max (kDbPerNeper * std::log (magnitude), -100.0f) : -100.0f;
+    const float db = kDbPerNeper * naturalLogOfPositive (magnitude);
+    return magnitude > 0.0f ? (db < -100.0f ? -100.0f : db) : -100.0f;
 }
 
 /** dB of a power (mean square), -100 for silence: 10 log10 (ms) = 20 log10 (sqrt (ms)). */
-float powerDb (float power) noexcept
+inline float powerDb (float power) noexcept
 {
-    return power > 0.0f ? std::max (0.5f * kDbPerNeper * std::log (power), -100.0f) : -100.0f;
+    const float db = 0.5f * kDbPerNeper * naturalLogOfPositive (power);
+    return power > 0.0f ? (db < -100.0f ? -100.0f : db) : -100.0f;
 }
 
 /** Value of a makeup curve at a gain reduction: the end values strictly outside the
@@ -57,33 +60,76 @@ float curveValueAt (const MakeupCurve& curve, float grDb) noexcept
     return y.back();
 }
 
-/** FET colour shaping f(u) = a u^2 + b u^3, held constant beyond |u| = 1. */
-float colourShape (float u, float a, float b) noexcept
+/** FET colour shaping f(u) = a u^2 + b u^3, held constant beyond |u| = 1. Written with selects
+    so that loops over arrays of it vectorise. */
+inline float colourShape (float u, float a, float b) noexcept
 {
-    if (u > 1.0f)
-        return a + b;
-    if (u < -1.0f)
-        return a - b;
-    return a * u * u + b * u * u * u;
+    const float inside = a * u * u + b * u * u * u;
+    return u > 1.0f ? a + b : (u < -1.0f ? a - b : inside);
 }
 
 /** Antiderivative of colourShape, continuous at |u| = 1. It is linear in the two coefficients,
-    F(u) = a A(u) + b B(u), so each sample's A and B can be reused as the next sample's previous
-    value whatever the coefficients are then. */
+    F(u) = a A(u) + b B(u), so the colour's difference quotient needs only A and B. */
 struct ColourTerms
 {
     float a = 0.0f; ///< A(u): u^3 / 3 inside, u - 2/3 above 1, u + 2/3 below -1
     float b = 0.0f; ///< B(u): u^4 / 4 inside, u - 3/4 beyond 1 in magnitude
 };
 
-ColourTerms colourTerms (float u) noexcept
+inline ColourTerms colourTerms (float u) noexcept
 {
-    if (u > 1.0f)
-        return { u - 2.0f / 3.0f, u - 0.75f };
-    if (u < -1.0f)
-        return { u + 2.0f / 3.0f, -u - 0.75f };
     const float u3 = u * u * u;
-    return { u3 / 3.0f, u3 * u * 0.25f };
+    const float a = u > 1.0f ? u - 2.0f / 3.0f : (u < -1.0f ? u + 2.0f / 3.0f : u3 / 3.0f);
+    const float b = u > 1.0f ? u - 0.75f : (u < -1.0f ? -u - 0.75f : u3 * u * 0.25f);
+    return { a, b };
+}
+
+/** The detector's level in dB: the peak envelope's, the mean square's, or a blend of the two. */
+inline float detectorLevelDb (float blend, float peak, float power) noexcept
+{
+    const float peakDb = levelDb (peak);
+    const float meanSquareDb = powerDb (power);
+    const float blended = blend * peakDb + (1.0f - blend) * meanSquareDb;
+    return blend >= 1.0f ? peakDb : (blend <= 0.0f ? meanSquareDb : blended);
+}
+
+/** The ballistics of one sample: the fast stage follows the static reduction with the attack
+    and release coefficients, the slow stage follows half of it with its own, and the result is
+    the larger of the fast stage and the programme share of the slow one. */
+inline float followReduction (float g, float program, float& fast, float& slow,
+                              const float attack, const float release, const float slowAttack,
+                              const float slowRelease) noexcept
+{
+    fast = g + (fast - g) * (fast < g ? attack : release);
+    const float halfG = 0.5f * g;
+    slow = halfG + (slow - halfG) * (slow < halfG ? slowAttack : slowRelease);
+    return std::max (fast, program * slow);
+}
+
+/** Linear gain of a reduction in dB (>= 0); exactly 1 at no reduction, 0 from 100 dB on. */
+inline float reductionGain (float grDb) noexcept
+{
+    const float gain = naturalExp (-grDb * kNeperPerDb);
+    return grDb == 0.0f ? 1.0f : (grDb < 100.0f ? gain : 0.0f);
+}
+
+/** True when two values have the same bits: a cached result computed from one holds for the
+    other (unlike ==, which takes -0 for 0 and never matches NaN). */
+template <typename T>
+bool sameBits (const T& a, const T& b) noexcept
+{
+    return std::memcmp (&a, &b, sizeof (T)) == 0;
+}
+
+/** True when makeupTargetDb reads the same values in both settings. */
+bool sameMakeupInputs (const CompressorSettings& a, const CompressorSettings& b) noexcept
+{
+    return a.autoMakeup == b.autoMakeup && a.hasProfile == b.hasProfile && a.levelHistValid == b.levelHistValid
+           && a.character == b.character && sameBits (a.thresholdDb, b.thresholdDb) && sameBits (a.ratio, b.ratio)
+           && sameBits (a.kneeDb, b.kneeDb) && sameBits (a.mix, b.mix)
+           && sameBits (a.levelHistWeight, b.levelHistWeight) && sameBits (a.levelHistCrestDb, b.levelHistCrestDb)
+           && a.makeupCurve.valid == b.makeupCurve.valid && sameBits (a.makeupCurve.grDb, b.makeupCurve.grDb)
+           && sameBits (a.makeupCurve.correctionDb, b.makeupCurve.correctionDb);
 }
 } // namespace
 
@@ -103,26 +149,25 @@ void CompressorCore::SampleDelay::clear() noexcept
 
 void CompressorCore::SampleDelay::process (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples) noexcept
 {
-    if (delay == 0)
+    if (delay == 0 || numSamples < 1)
         return;
 
+    // The block goes into the ring first, then the delayed block comes out of it: the ring holds
+    // delay + kMaxBlock + 1 samples, so the writes never reach the older samples still to be
+    // read, and the samples read from the block itself are the ones just written.
     const int size = line.getNumSamples();
     const int count = std::min ({ numChannels, buffer.getNumChannels(), line.getNumChannels() });
+    const int readPos = (writePos - delay + size) % size;
     for (int ch = 0; ch < count; ++ch)
     {
         auto* data = buffer.getWritePointer (ch);
         auto* ring = line.getWritePointer (ch);
-        int w = writePos;
-        int r = (writePos - delay + size) % size;
-        for (int i = 0; i < numSamples; ++i)
-        {
-            ring[w] = data[i];
-            data[i] = ring[r];
-            if (++w == size)
-                w = 0;
-            if (++r == size)
-                r = 0;
-        }
+        const int firstWrite = std::min (numSamples, size - writePos);
+        std::copy (data, data + firstWrite, ring + writePos);
+        std::copy (data + firstWrite, data + numSamples, ring);
+        const int firstRead = std::min (numSamples, size - readPos);
+        std::copy (ring + readPos, ring + readPos + firstRead, data);
+        std::copy (ring, ring + (numSamples - firstRead), data + firstRead);
     }
     writePos = (writePos + numSamples) % size;
 }
@@ -144,8 +189,7 @@ void CompressorCore::prepare (double newSampleRate, int numChannels)
     colourIn.assign ((size_t) channels, 0.0f);
     colourOut.assign ((size_t) channels, 0.0f);
     previousGained.assign ((size_t) channels, 0.0f);
-    previousTermsA.assign ((size_t) channels, 0.0f);
-    previousTermsB.assign ((size_t) channels, 0.0f);
+    ballistics.valid = false;
 
     drivePath.prepare (sampleRate);
     latency = drivePath.latency();
@@ -172,9 +216,6 @@ void CompressorCore::reset() noexcept
     std::fill (colourIn.begin(), colourIn.end(), 0.0f);
     std::fill (colourOut.begin(), colourOut.end(), 0.0f);
     std::fill (previousGained.begin(), previousGained.end(), 0.0f);
-    std::fill (previousTermsA.begin(), previousTermsA.end(), 0.0f);
-    std::fill (previousTermsB.begin(), previousTermsB.end(), 0.0f);
-    colourTermsValid = false;
     wetDelay.clear();
     dryDelay.clear();
     makeupDelay.clear();
@@ -250,6 +291,82 @@ void CompressorCore::process (juce::AudioBuffer<float>& buffer, int numChannels,
     }
 }
 
+//==============================================================================
+const float* CompressorCore::RampValues::next (Ramp& ramp, int count) noexcept
+{
+    if (ramp.isSmoothing())
+    {
+        for (int i = 0; i < count; ++i)
+            values[(size_t) i] = ramp.getNextValue();
+        filledCount = 0;
+        return values.data();
+    }
+
+    // At rest the ramp gives its target at every sample.
+    const float target = ramp.getTargetValue();
+    if (filledCount < kSpan || ! sameBits (filledWith, target))
+    {
+        values.fill (target);
+        filledWith = target;
+        filledCount = kSpan;
+    }
+    return values.data();
+}
+
+const CompressorCore::Ballistics& CompressorCore::ballisticsFor (const CompressorSettings& s) noexcept
+{
+    auto& b = ballistics;
+    if (b.valid && sameBits (b.attackMs, s.attackMs) && sameBits (b.releaseMs, s.releaseMs)
+        && b.autoRelease == s.autoRelease && b.character == s.character)
+        return b;
+
+    const auto traits = characterTraits (s.character);
+    const float rate = (float) sampleRate;
+    const float releaseS = std::max ((s.autoRelease ? traits.autoReleaseTimeS : s.releaseMs / 1000.0f), 0.001f);
+    const float attackS = std::max (s.attackMs / 1000.0f, 0.00005f);
+    b.attack = onePole (attackS, rate);
+    b.release = onePole (releaseS, rate);
+    b.slowAttack = onePole (std::max (attackS, 0.4f), rate);
+    b.slowRelease = onePole (std::min (6.0f * releaseS, 4.0f), rate);
+    b.meanSquare = onePole (traits.meanSquareTimeS, rate);
+    b.peak = onePole (traits.peakReleaseTimeS, rate);
+
+    b.attackMs = s.attackMs;
+    b.releaseMs = s.releaseMs;
+    b.autoRelease = s.autoRelease;
+    b.character = s.character;
+    b.valid = true;
+    return b;
+}
+
+float CompressorCore::makeupGainFor (const CompressorSettings& s) noexcept
+{
+    if (! s.autoMakeup)
+        return 1.0f; // makeupTargetDb is 0 dB
+
+    auto& m = makeupTarget;
+    if (! m.valid || ! sameMakeupInputs (m.key, s))
+    {
+        const float db = makeupTargetDb (s);
+        m.linear = db <= -100.0f ? 0.0f : std::pow (10.0f, db / 20.0f);
+        m.key = s;
+        m.valid = true;
+    }
+    return m.linear;
+}
+
+float CompressorCore::outputGainFor (const CompressorSettings& s) noexcept
+{
+    auto& o = outputTarget;
+    if (! o.valid || ! sameBits (o.db, s.outputDb))
+    {
+        o.linear = s.outputDb <= -100.0f ? 0.0f : std::pow (10.0f, s.outputDb / 20.0f);
+        o.db = s.outputDb;
+        o.valid = true;
+    }
+    return o.linear;
+}
+
 void CompressorCore::processPiece (juce::AudioBuffer<float>& buffer, int numChannels, const CompressorSettings& s) noexcept
 {
     const int n = buffer.getNumSamples();
@@ -266,17 +383,9 @@ void CompressorCore::processPiece (juce::AudioBuffer<float>& buffer, int numChan
     for (int ch = 0; ch < treated; ++ch)
         dryBuffer.copyFrom (ch, 0, buffer, ch, 0, n);
 
-    // 4. Time constants -> one-pole coefficients, once per block.
+    // 4. Time constants -> one-pole coefficients, recomputed when the settings change.
     const auto traits = characterTraits (s.character);
-    const float rate = (float) sampleRate;
-    const float releaseS = std::max ((s.autoRelease ? traits.autoReleaseTimeS : s.releaseMs / 1000.0f), 0.001f);
-    const float attackS = std::max (s.attackMs / 1000.0f, 0.00005f);
-    const float attackCoeff = onePole (attackS, rate);
-    const float releaseCoeff = onePole (releaseS, rate);
-    const float slowAttackCoeff = onePole (std::max (attackS, 0.4f), rate);
-    const float slowReleaseCoeff = onePole (std::min (6.0f * releaseS, 4.0f), rate);
-    const float msCoeff = onePole (traits.meanSquareTimeS, rate);
-    const float peakCoeff = onePole (traits.peakReleaseTimeS, rate);
+    const auto& coefficients = ballisticsFor (s);
 
     // 5. Ramp targets.
     thresholdRamp.setTargetValue (s.thresholdDb);
@@ -305,10 +414,9 @@ void CompressorCore::processPiece (juce::AudioBuffer<float>& buffer, int numChan
     // 9. Drive amount for this block.
     drivePath.advanceBlockAmount (n);
 
-    // 10. Makeup, output and mix targets.
-    const float makeupDb = makeupTargetDb (s);
-    const float makeupLinear = makeupDb <= -100.0f ? 0.0f : std::pow (10.0f, makeupDb / 20.0f);
-    const float outputLinear = s.outputDb <= -100.0f ? 0.0f : std::pow (10.0f, s.outputDb / 20.0f);
+    // 10. Makeup, output and mix targets (the makeup target recomputed when its inputs change).
+    const float makeupLinear = makeupGainFor (s);
+    const float outputLinear = outputGainFor (s);
     const float mixTarget = std::clamp (s.mix, 0.0f, 1.0f);
     if (firstBlock)
     {
@@ -323,89 +431,15 @@ void CompressorCore::processPiece (juce::AudioBuffer<float>& buffer, int numChan
         mixAmount.setTargetValue (mixTarget);
     }
 
-    // 11. Detector, gain law, ballistics, colour, per sample.
-    const float dcCoeff = 1.0f - 10.0f * juce::MathConstants<float>::pi / rate; // ~5 Hz
+    // 11. Detector, gain law, ballistics, colour, span by span.
+    const float dcCoeff = 1.0f - 10.0f * juce::MathConstants<float>::pi / (float) sampleRate; // ~5 Hz
     const float* in[2] = { buffer.getReadPointer (0), buffer.getReadPointer (treated > 1 ? 1 : 0) };
     float* wet[2] = { wetBuffer.getWritePointer (0), wetBuffer.getWritePointer (treated > 1 ? 1 : 0) };
     float* track = makeupTrack.getWritePointer (0);
     float blockMaxGr = 0.0f;
-
-    for (int i = 0; i < n; ++i)
-    {
-        float pk = std::abs (in[0][i]);
-        if (treated > 1)
-            pk = std::max (pk, std::abs (in[1][i]));
-
-        peakEnvelope = pk > peakEnvelope ? pk : pk + (peakEnvelope - pk) * peakCoeff;
-        meanSquare = meanSquare * msCoeff + (1.0f - msCoeff) * pk * pk;
-
-        const float b = detectorBlend.getNextValue();
-        float levelDbValue;
-        if (b >= 1.0f)
-            levelDbValue = levelDb (peakEnvelope);
-        else if (b <= 0.0f)
-            levelDbValue = powerDb (meanSquare);
-        else
-            levelDbValue = b * levelDb (peakEnvelope) + (1.0f - b) * powerDb (meanSquare);
-
-        const float thr = thresholdRamp.getNextValue();
-        const float ratio = ratioRamp.getNextValue();
-        const float knee = kneeRamp.getNextValue();
-        const float fet = fetAmount.getNextValue();
-        const float opto = optoAmount.getNextValue();
-        const float program = programRelease.getNextValue();
-        const float g = staticGainReductionDb (levelDbValue - thr, knee, ratio, fet, opto, lastGr);
-
-        fastGr = g + (fastGr - g) * (fastGr < g ? attackCoeff : releaseCoeff);
-        const float halfG = 0.5f * g;
-        slowGr = halfG + (slowGr - halfG) * (slowGr < halfG ? slowAttackCoeff : slowReleaseCoeff);
-        const float gr = std::max (fastGr, program * slowGr);
-        lastGr = gr;
-        blockMaxGr = std::max (blockMaxGr, gr);
-
-        const float gain = gr < 100.0f ? std::exp (-gr * kNeperPerDb) : 0.0f;
-        const float colourAmount = fetColourAmount.getNextValue();
-        const float makeup = makeupGain.getNextValue();
-
-        const float c = std::clamp (gr / 12.0f, 0.0f, 1.0f) * colourAmount;
-        const float alpha = 0.06f * c;
-        const float beta = 0.08f * c;
-        const bool termsValid = colourTermsValid;
-        colourTermsValid = c > 0.0f;
-        for (int ch = 0; ch < treated; ++ch)
-        {
-            const float v = in[ch][i] * gain;
-            float colour = 0.0f;
-            if (c > 0.0f)
-            {
-                // First-order antiderivative anti-aliasing of the colour, midpoint when the
-                // step is too small to divide by.
-                const float p = previousGained[(size_t) ch];
-                const float step = v - p;
-                const auto terms = colourTerms (v);
-                if (! termsValid)
-                {
-                    // The colour was off on the previous sample: its terms were not kept.
-                    const auto previous = colourTerms (p);
-                    previousTermsA[(size_t) ch] = previous.a;
-                    previousTermsB[(size_t) ch] = previous.b;
-                }
-                if (std::abs (step) < 0.00001f)
-                    colour = colourShape (0.5f * (v + p), alpha, beta);
-                else
-                    colour = (alpha * (terms.a - previousTermsA[(size_t) ch])
-                              + beta * (terms.b - previousTermsB[(size_t) ch])) / step;
-                previousTermsA[(size_t) ch] = terms.a;
-                previousTermsB[(size_t) ch] = terms.b;
-            }
-            const float y = colour - colourIn[(size_t) ch] + dcCoeff * colourOut[(size_t) ch];
-            colourIn[(size_t) ch] = colour;
-            colourOut[(size_t) ch] = y;
-            previousGained[(size_t) ch] = v;
-            wet[ch][i] = (v + y) * makeup;
-        }
-        track[i] = makeup;
-    }
+    for (int start = 0; start < n; start += kSpan)
+        blockMaxGr = std::max (blockMaxGr, compressSpan (in, wet, track, treated, start, std::min (kSpan, n - start),
+                                                         coefficients, dcCoeff));
 
     // 12-13. Drive path working form, then the three delay lines.
     drivePath.prepareWet (wetBuffer, treated, n);
@@ -416,23 +450,240 @@ void CompressorCore::processPiece (juce::AudioBuffer<float>& buffer, int numChan
     // 14. Mix, output and the wet ramp. The makeup gain applies to the dry share too.
     float* out[2] = { buffer.getWritePointer (0), buffer.getWritePointer (treated > 1 ? 1 : 0) };
     const float* dry[2] = { dryBuffer.getReadPointer (0), dryBuffer.getReadPointer (treated > 1 ? 1 : 0) };
-    for (int i = 0; i < n; ++i)
-    {
-        const float m = mixAmount.getNextValue();
-        const float o = outputGain.getNextValue();
-        const float w = wetRamp.getNextValue();
-        float wetSamples[2] = { wet[0][i], treated > 1 ? wet[1][i] : 0.0f };
-        drivePath.wetSample (i, wetSamples, treated);
-        const float k = track[i];
-        for (int ch = 0; ch < treated; ++ch)
-        {
-            const float d = dry[ch][i];
-            out[ch][i] = d + ((m * wetSamples[ch] + (1.0f - m) * k * d) * o - d) * w;
-        }
-    }
+    for (int start = 0; start < n; start += kSpan)
+        mixSpan (out, dry, wet, track, treated, start, std::min (kSpan, n - start));
 
     // 15.
     drivePath.finishBlock (n);
     gainReductionMeterDb = wetRamp.getCurrentValue() > 0.5f ? blockMaxGr : 0.0f;
+}
+
+float CompressorCore::compressSpan (const float* const* in, float* const* wet, float* track, int treated, int start,
+                                    int count, const Ballistics& b, float dcCoeff) noexcept
+{
+    // Stereo link: the larger magnitude of the two channels.
+    float* peak = linkedPeak.data();
+    const float* left = in[0] + start;
+    if (treated > 1)
+    {
+        const float* right = in[1] + start;
+        for (int i = 0; i < count; ++i)
+            peak[i] = std::max (std::abs (left[i]), std::abs (right[i]));
+    }
+    else
+    {
+        for (int i = 0; i < count; ++i)
+            peak[i] = std::abs (left[i]);
+    }
+
+    // Peak envelope (instant attack, one-pole release) and one-pole mean square.
+    float* envPeak = envelopePeak.data();
+    float* envPower = envelopePower.data();
+    {
+        float pe = peakEnvelope, ms = meanSquare;
+        const float msShare = 1.0f - b.meanSquare;
+        for (int i = 0; i < count; ++i)
+        {
+            const float pk = peak[i];
+            pe = pk > pe ? pk : pk + (pe - pk) * b.peak;
+            ms = ms * b.meanSquare + msShare * pk * pk;
+            envPeak[i] = pe;
+            envPower[i] = ms;
+        }
+        peakEnvelope = pe;
+        meanSquare = ms;
+    }
+
+    // Detector level in dB: the peak's (FET), the mean square's (OPTO), or a blend (VCA, and
+    // while the character changes).
+    float* level = detectorDb.data();
+    if (! detectorBlend.isSmoothing() && detectorBlend.getTargetValue() >= 1.0f)
+    {
+        for (int i = 0; i < count; ++i)
+            level[i] = levelDb (envPeak[i]);
+    }
+    else if (! detectorBlend.isSmoothing() && detectorBlend.getTargetValue() <= 0.0f)
+    {
+        for (int i = 0; i < count; ++i)
+            level[i] = powerDb (envPower[i]);
+    }
+    else
+    {
+        const float* blend = blendValues.next (detectorBlend, count);
+        for (int i = 0; i < count; ++i)
+            level[i] = detectorLevelDb (blend[i], envPeak[i], envPower[i]);
+    }
+
+    // Static law and ballistics. Without OPTO the law does not depend on the previous reduction
+    // and runs as a pass of its own (FET's steepening first, when FET takes part); with it each
+    // sample's law waits for the last reduction.
+    const bool optoActive = optoAmount.isSmoothing() || optoAmount.getTargetValue() != 0.0f;
+    const bool fetActive = fetAmount.isSmoothing() || fetAmount.getTargetValue() != 0.0f;
+    const float* thr = thresholdValues.next (thresholdRamp, count);
+    const float* ratio = ratioValues.next (ratioRamp, count);
+    const float* knee = kneeValues.next (kneeRamp, count);
+    const float* fet = fetValues.next (fetAmount, count);
+    const float* opto = optoValues.next (optoAmount, count);
+    const float* program = programValues.next (programRelease, count);
+    float* gr = reductionDb.data();
+    float fast = fastGr, slow = slowGr, largest = 0.0f;
+    if (optoActive)
+    {
+        float last = lastGr;
+        for (int i = 0; i < count; ++i)
+        {
+            const float g = staticGainReductionDb (level[i] - thr[i], knee[i], ratio[i], fet[i], opto[i], last);
+            last = followReduction (g, program[i], fast, slow, b.attack, b.release, b.slowAttack, b.slowRelease);
+            gr[i] = last;
+            largest = std::max (largest, last);
+        }
+    }
+    else
+    {
+        float* law = lawDb.data();
+        if (fetActive)
+        {
+            float* steepening = fetShape.data();
+            for (int i = 0; i < count; ++i)
+                steepening[i] = fetSteepening (level[i] - thr[i]);
+            for (int i = 0; i < count; ++i)
+                law[i] = staticGainReductionSteepenedDb (level[i] - thr[i], knee[i], ratio[i], fet[i], steepening[i],
+                                                         0.0f, 0.0f);
+        }
+        else
+        {
+            for (int i = 0; i < count; ++i)
+                law[i] = staticGainReductionSteepenedDb (level[i] - thr[i], knee[i], ratio[i], fet[i], 1.0f, 0.0f,
+                                                         0.0f);
+        }
+        for (int i = 0; i < count; ++i)
+        {
+            gr[i] = followReduction (law[i], program[i], fast, slow, b.attack, b.release, b.slowAttack, b.slowRelease);
+            largest = std::max (largest, gr[i]);
+        }
+    }
+    fastGr = fast;
+    slowGr = slow;
+    lastGr = gr[count - 1];
+
+    float* gain = gainSpan.data();
+    for (int i = 0; i < count; ++i)
+        gain[i] = reductionGain (gr[i]);
+
+    // Makeup, then per channel the gain, the FET colour (grows with the reduction, 0 without
+    // FET) and the colour's DC blocker.
+    const bool colourActive = fetColourAmount.isSmoothing() || fetColourAmount.getTargetValue() != 0.0f;
+    const float* colourAmount = colourValues.next (fetColourAmount, count);
+    const float* makeup = makeupValues.next (makeupGain, count);
+    std::copy (makeup, makeup + count, track + start);
+
+    bool blockersAtRest = true;
+    for (int ch = 0; ch < treated; ++ch)
+        blockersAtRest = blockersAtRest && colourIn[(size_t) ch] == 0.0f && colourOut[(size_t) ch] == 0.0f;
+    if (! colourActive && blockersAtRest)
+    {
+        // No colour and the DC blockers at rest: their output is 0 throughout.
+        for (int ch = 0; ch < treated; ++ch)
+        {
+            const float* x = in[ch] + start;
+            float* w = wet[ch] + start;
+            for (int i = 0; i < count; ++i)
+                w[i] = (x[i] * gain[i] + 0.0f) * makeup[i];
+            previousGained[(size_t) ch] = x[count - 1] * gain[count - 1];
+            colourIn[(size_t) ch] = colourOut[(size_t) ch] = 0.0f;
+        }
+        return largest;
+    }
+
+    // The colour's share of each sample: it grows with the reduction, up to 12 dB.
+    float* share = colourShare.data();
+    for (int i = 0; i < count; ++i)
+        share[i] = std::clamp (gr[i] / 12.0f, 0.0f, 1.0f) * colourAmount[i];
+
+    for (int ch = 0; ch < treated; ++ch)
+    {
+        // v[i + 1] is sample i gain-reduced, v[0] the last one before the span; a[i] and b[i]
+        // are the colour's antiderivative terms at v[i].
+        const float* x = in[ch] + start;
+        float* v = gained[(size_t) ch].data();
+        float* a = termsA.data();
+        float* b = termsB.data();
+        v[0] = previousGained[(size_t) ch];
+        for (int i = 0; i < count; ++i)
+            v[i + 1] = x[i] * gain[i];
+        for (int i = 0; i <= count; ++i)
+        {
+            const auto terms = colourTerms (v[i]);
+            a[i] = terms.a;
+            b[i] = terms.b;
+        }
+        previousGained[(size_t) ch] = v[count];
+
+        // First-order antiderivative anti-aliasing of the colour, midpoint when the step is too
+        // small to divide by. Both forms are computed and one is kept, so the loop vectorises.
+        float* colour = colourSpan[(size_t) ch].data();
+        for (int i = 0; i < count; ++i)
+        {
+            const float c = share[i];
+            const float alpha = 0.06f * c;
+            const float beta = 0.08f * c;
+            const float step = v[i + 1] - v[i];
+            const float quotient = (alpha * (a[i + 1] - a[i]) + beta * (b[i + 1] - b[i])) / step;
+            const float midpoint = colourShape (0.5f * (v[i + 1] + v[i]), alpha, beta);
+            colour[i] = c > 0.0f ? (std::abs (step) < 0.00001f ? midpoint : quotient) : 0.0f;
+        }
+    }
+
+    // The DC blockers of the channels side by side, each sample's output feeding the next.
+    float cin[2] = { colourIn[0], treated > 1 ? colourIn[1] : 0.0f };
+    float cout[2] = { colourOut[0], treated > 1 ? colourOut[1] : 0.0f };
+    for (int i = 0; i < count; ++i)
+    {
+        for (int ch = 0; ch < 2; ++ch)
+        {
+            const float c = colourSpan[(size_t) ch][(size_t) i];
+            const float y = c - cin[ch] + dcCoeff * cout[ch];
+            cin[ch] = c;
+            cout[ch] = y;
+            blocked[(size_t) ch][(size_t) i] = y;
+        }
+    }
+    for (int ch = 0; ch < treated; ++ch)
+    {
+        colourIn[(size_t) ch] = cin[ch];
+        colourOut[(size_t) ch] = cout[ch];
+        const float* v = gained[(size_t) ch].data();
+        const float* y = blocked[(size_t) ch].data();
+        float* w = wet[ch] + start;
+        for (int i = 0; i < count; ++i)
+            w[i] = (v[i + 1] + y[i]) * makeup[i];
+    }
+    return largest;
+}
+
+void CompressorCore::mixSpan (float* const* out, const float* const* dry, float* const* wet, const float* track,
+                              int treated, int start, int count) noexcept
+{
+    // The drive path turns the delayed mid/side samples back into the wet samples, in place.
+    for (int i = start; i < start + count; ++i)
+    {
+        float wetSamples[2] = { wet[0][i], treated > 1 ? wet[1][i] : 0.0f };
+        drivePath.wetSample (i, wetSamples, treated);
+        for (int ch = 0; ch < treated; ++ch)
+            wet[ch][i] = wetSamples[ch];
+    }
+
+    const float* m = mixValues.next (mixAmount, count);
+    const float* o = outputValues.next (outputGain, count);
+    const float* w = wetValues.next (wetRamp, count);
+    const float* k = track + start;
+    for (int ch = 0; ch < treated; ++ch)
+    {
+        const float* d = dry[ch] + start;
+        const float* x = wet[ch] + start;
+        float* y = out[ch] + start;
+        for (int i = 0; i < count; ++i)
+            y[i] = d[i] + ((m[i] * x[i] + (1.0f - m[i]) * k[i] * d[i]) * o[i] - d[i]) * w[i];
+    }
 }
 } // namespace vx9

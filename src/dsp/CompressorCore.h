@@ -5,6 +5,7 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
+#include <array>
 #include <vector>
 
 namespace vx9
@@ -61,7 +62,56 @@ public:
     float gainReductionMeterDb = 0.0f;
 
 private:
+    /** Samples per pass of the per-sample work: each stage runs over this many samples before
+        the next starts, so that the stages without feedback run as plain loops over arrays. */
+    static constexpr int kSpan = 256;
+    using Span = std::array<float, kSpan>;
+    using Ramp = juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear>;
+
+    /** One-pole coefficients of the detector and the ballistics, and the settings they were
+        computed from; recomputed only when those change. */
+    struct Ballistics
+    {
+        float attackMs = 0.0f, releaseMs = 0.0f;
+        bool autoRelease = false;
+        int character = 0;
+        bool valid = false;
+
+        float attack = 0.0f, release = 0.0f, slowAttack = 0.0f, slowRelease = 0.0f, meanSquare = 0.0f,
+              peak = 0.0f;
+    };
+
+    /** The automatic makeup target (dB) and the settings it was computed from, compared bit for
+        bit: the level histogram walk runs only when one of them changes. */
+    struct MakeupTarget
+    {
+        CompressorSettings key {};
+        bool valid = false;
+        float linear = 1.0f;
+    };
+
+    /** The output gain as a linear factor and the dB value it was computed from. */
+    struct OutputGain
+    {
+        float db = 0.0f;
+        bool valid = false;
+        float linear = 1.0f;
+    };
+
     void processPiece (juce::AudioBuffer<float>& buffer, int numChannels, const CompressorSettings& settings) noexcept;
+    const Ballistics& ballisticsFor (const CompressorSettings& settings) noexcept;
+    /** Linear makeup gain of makeupTargetDb (settings). */
+    float makeupGainFor (const CompressorSettings& settings) noexcept;
+    /** Linear gain of the output setting. */
+    float outputGainFor (const CompressorSettings& settings) noexcept;
+    /** Detector, gain law, ballistics and colour over count samples from start; writes the wet
+        samples and the makeup track and returns the largest gain reduction (dB). */
+    float compressSpan (const float* const* in, float* const* wet, float* track, int treated, int start, int count,
+                        const Ballistics& b, float dcCoeff) noexcept;
+    /** Mix, output gain and wet ramp over count samples from start, the drive path sample by
+        sample. */
+    void mixSpan (float* const* out, const float* const* dry, float* const* wet, const float* track, int treated,
+                  int start, int count) noexcept;
 
     double sampleRate = 44100.0;
     int channels = 0;
@@ -74,14 +124,42 @@ private:
 
     float meanSquare = 0.0f, peakEnvelope = 0.0f, fastGr = 0.0f, slowGr = 0.0f, lastGr = 0.0f;
 
+    /** Per channel: the colour's last value and the DC blocker's last output, and the last
+        gain-reduced sample (the colour's anti-aliasing differences against it). */
     std::vector<float> colourIn, colourOut, previousGained;
-    /** The colour antiderivative's two terms at the previous gain-reduced sample. */
-    std::vector<float> previousTermsA, previousTermsB;
-    bool colourTermsValid = false;
 
-    using Ramp = juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear>;
     Ramp outputGain, makeupGain, mixAmount, wetRamp, thresholdRamp, ratioRamp, kneeRamp, detectorBlend, fetAmount,
         optoAmount, programRelease, fetColourAmount;
+
+    Ballistics ballistics;
+    MakeupTarget makeupTarget;
+    OutputGain outputTarget;
+
+    /** The values a ramp takes over one span. While the ramp rests at its target the values of
+        the previous span are kept, so that a resting ramp costs nothing per span. */
+    struct RampValues
+    {
+        Span values {};
+        float filledWith = 0.0f;
+        int filledCount = 0;
+
+        /** Advances the ramp by count (1 to kSpan) samples and returns its value at each. */
+        const float* next (Ramp& ramp, int count) noexcept;
+    };
+
+    RampValues thresholdValues, ratioValues, kneeValues, blendValues, fetValues, optoValues, programValues,
+        colourValues, makeupValues, mixValues, outputValues, wetValues;
+
+    /** Work arrays of one span: the detector's input and envelopes, its level, FET's steepening
+        of the law, the static law, the gain reduction, the gain and the colour's share. */
+    Span linkedPeak {}, envelopePeak {}, envelopePower {}, detectorDb {}, fetShape {}, lawDb {}, reductionDb {},
+        gainSpan {}, colourShare {};
+    /** Per channel, the gain-reduced samples of one span after the last one of the span before,
+        and the colour's antiderivative terms at them. */
+    std::array<std::array<float, kSpan + 1>, 2> gained {};
+    std::array<float, kSpan + 1> termsA {}, termsB {};
+    /** Per channel, the colour of one span and its DC blocker's output. */
+    std::array<Span, 2> colourSpan {}, blocked {};
 
     DrivePath drivePath;
     bool initialised = false;

@@ -18,11 +18,11 @@ inline bool isAudioSample (float x) noexcept
     return std::abs (x) <= kMaxAudioMagnitude; // false for NaN
 }
 
-/** Replaces every sample that is not audio (see kMaxAudioMagnitude) by 0. Never allocates. */
+/** Replaces every sample that is not audio (see kMaxAudioMagnitude) by 0. Never allocates.
+    Every sample is written back (itself or 0), so the loop vectorises. */
 inline void silenceFaultySamples (float* samples, int count) noexcept
 {
     for (int i = 0; i < count; ++i)
-        if (! isAudioSample (samples[i]))
-            samples[i] = 0.0f;
+        samples[i] = isAudioSample (samples[i]) ? samples[i] : 0.0f;
 }
 } // namespace vx9

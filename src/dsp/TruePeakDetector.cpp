@@ -1,5 +1,7 @@
 #include "dsp/TruePeakDetector.h"
 
+#include <juce_audio_basics/juce_audio_basics.h>
+
 #include <algorithm>
 #include <cmath>
 
@@ -85,8 +87,16 @@ float TruePeakDetector::process (const float* samples, int numSamples) noexcept
         }
     }
 
+    remember (samples, numSamples);
+    return peak;
+}
+
+void TruePeakDetector::remember (const float* samples, int numSamples) noexcept
+{
     // Leave the history as sample-by-sample processing would: the last 12 samples in the ring,
     // the ring index advanced by the sample count.
+    if (numSamples <= 0)
+        return;
     const int kept = std::min (numSamples, kTaps);
     int pos = (ringIndex + numSamples - kept) % kTaps;
     for (int i = numSamples - kept; i < numSamples; ++i)
@@ -95,7 +105,67 @@ float TruePeakDetector::process (const float* samples, int numSamples) noexcept
         pos = pos == kTaps - 1 ? 0 : pos + 1;
     }
     ringIndex = pos;
-    return peak;
+}
+
+float TruePeakDetector::gainBound() const noexcept
+{
+    // Each estimate rounds twelve products and eleven sums, a relative error far below 1e-5.
+    constexpr float kRoundingMargin = 1.0f + 1.0e-5f;
+    float bound = 1.0f;
+    for (const auto& phase : coefficients)
+    {
+        float sum = 0.0f;
+        for (float c : phase)
+            sum += std::abs (c);
+        bound = std::max (bound, sum);
+    }
+    return bound * kRoundingMargin;
+}
+
+bool TruePeakDetector::reaches (const float* samples, int numSamples, float level, float largestMagnitude) noexcept
+{
+    // Chunks of the input are filtered only when their magnitudes (with the samples before them
+    // that their estimates read) times gainBound() come to level or more; the history catches up
+    // with the samples passed over before a chunk is filtered, and at the end.
+    constexpr int kChunk = 64;
+    const float bound = gainBound();
+
+    float before = 0.0f; // at least the largest magnitude of the 11 samples before the chunk
+    for (float h : history)
+        before = std::max (before, std::abs (h));
+
+    const auto largestOf = [samples] (int start, int count) {
+        const auto range = juce::FloatVectorOperations::findMinAndMax (samples + start, count);
+        return std::max (-range.getStart(), range.getEnd());
+    };
+
+    // Written so that a NaN anywhere leads to the filter, which treats it as process() does.
+    const auto mayReach = [bound, level] (float magnitude) { return ! (magnitude * bound < level); };
+
+    // Most blocks are quiet enough as a whole.
+    const float blockLargest = largestMagnitude >= 0.0f ? largestMagnitude : largestOf (0, std::max (0, numSamples));
+    if (numSamples > 0 && ! mayReach (std::max (before, blockLargest)))
+    {
+        remember (samples, numSamples);
+        return false;
+    }
+
+    bool reached = false;
+    int remembered = 0; // samples before this index are in the history
+    for (int start = 0; start < numSamples && ! reached; start += kChunk)
+    {
+        const int n = std::min (kChunk, numSamples - start);
+        const float largest = largestOf (start, n);
+        if (mayReach (std::max (largest, before)))
+        {
+            remember (samples + remembered, start - remembered);
+            reached = process (samples + start, n) >= level;
+            remembered = start + n;
+        }
+        before = n >= kTaps - 1 ? largest : std::max (before, largest);
+    }
+    remember (samples + remembered, numSamples - remembered);
+    return reached;
 }
 
 void TruePeakDetector::reset() noexcept

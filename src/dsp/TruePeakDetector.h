@@ -60,6 +60,19 @@ public:
         computed a chunk at a time so that the filter loops vectorise. Audio thread, noexcept. */
     float process (const float* samples, int numSamples) noexcept;
 
+    /** True when the true peak of some sample (as process() computes it) is at or above level
+        (linear); the history advances exactly as process() would advance it. Stretches of the
+        input too quiet to reach level are not filtered: an estimate is a sum of 12 taps, so its
+        magnitude is at most the largest sum of tap magnitudes of a phase (gainBound()) times
+        the largest magnitude among its 12 samples. largestMagnitude, when not negative, is the
+        largest magnitude of the samples, which the caller knows already. Audio thread,
+        noexcept. */
+    bool reaches (const float* samples, int numSamples, float level, float largestMagnitude = -1.0f) noexcept;
+
+    /** The largest sum of tap magnitudes of the four phases, at least 1 (the sample itself),
+        raised by a margin that covers the rounding of the filter's products and sums. */
+    float gainBound() const noexcept;
+
     /** Forget the history (zeros); keeps the coefficients. */
     void reset() noexcept;
 
@@ -69,5 +82,9 @@ public:
     Coefficients coefficients {};
     /** Where the next sample goes. */
     int ringIndex = 0;
+
+private:
+    /** Stores numSamples samples in the history without filtering them. */
+    void remember (const float* samples, int numSamples) noexcept;
 };
 } // namespace vx9

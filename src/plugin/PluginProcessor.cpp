@@ -33,6 +33,24 @@ float truePeakScan (std::vector<TruePeakDetector>& detectors, const juce::AudioB
         peak = std::max (peak, detectors[(size_t) ch].process (buffer.getReadPointer (ch), samples));
     return peak;
 }
+
+BlockPeak scanBlockPeak (std::vector<TruePeakDetector>& detectors, const juce::AudioBuffer<float>& buffer,
+                         int numChannels, int numSamples, float clipLevel) noexcept
+{
+    const int channels = std::min (numChannels, buffer.getNumChannels());
+    const int samples = std::max (0, std::min (numSamples, buffer.getNumSamples()));
+    BlockPeak peak;
+    for (int ch = 0; ch < channels; ++ch)
+    {
+        const float magnitude = buffer.getMagnitude (ch, 0, samples);
+        peak.magnitude = std::max (peak.magnitude, magnitude);
+        // Every channel with a detector runs: each detector's history must follow its channel.
+        if (ch < (int) detectors.size())
+            peak.clips = detectors[(size_t) ch].reaches (buffer.getReadPointer (ch), samples, clipLevel, magnitude)
+                         || peak.clips;
+    }
+    return peak;
+}
 } // namespace vx9
 
 juce::AudioProcessorValueTreeState::ParameterLayout
@@ -223,12 +241,11 @@ void VX9AudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mi
     currentSourceIndex->exchange (juce::roundToInt (sourceValue->load()));
 
     // Input metering.
-    float inputPeak = 0.0f;
-    for (int ch = 0; ch < inputs; ++ch)
-        inputPeak = std::max (inputPeak, buffer.getMagnitude (ch, 0, n));
-    raise (meterInputPeak, inputPeak);
     // Clip: a true peak of 0.999 (-0.009 dBFS) or more, including peaks between the samples.
-    if (vx9::truePeakScan (inputPeakDetectors, buffer, inputs, n) >= kClipLevel)
+    const auto input = vx9::scanBlockPeak (inputPeakDetectors, buffer, inputs, n, kClipLevel);
+    const float inputPeak = input.magnitude;
+    raise (meterInputPeak, inputPeak);
+    if (input.clips)
         inputClip.exchange (true);
 
     // Learn capture: the first block of a run restarts the FIFO (state 1 -> 2); from then on
@@ -249,11 +266,10 @@ void VX9AudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mi
     core.process (buffer, inputs, settings);
 
     // Output metering.
-    float outputPeak = 0.0f;
-    for (int ch = 0; ch < inputs; ++ch)
-        outputPeak = std::max (outputPeak, buffer.getMagnitude (ch, 0, n));
+    const auto output = vx9::scanBlockPeak (outputPeakDetectors, buffer, inputs, n, kClipLevel);
+    const float outputPeak = output.magnitude;
     raise (meterOutputPeak, outputPeak);
-    if (vx9::truePeakScan (outputPeakDetectors, buffer, inputs, n) >= kClipLevel)
+    if (output.clips)
         outputClip.exchange (true);
     const float gr = core.gainReductionMeterDb;
     raise (meterGainReductionDb, gr);

@@ -25,10 +25,24 @@ namespace vx9
     through their detectors, one detector per channel in order, and returns the largest true peak
     over those channels and the first numSamples samples (never beyond the buffer; 0 without
     detectors). Updates the detectors' histories, so consecutive blocks scan as one stream.
-    Defined with the processor, which runs it on the input and the output of every block.
     Audio thread; never allocates. */
 float truePeakScan (std::vector<TruePeakDetector>& detectors, const juce::AudioBuffer<float>& buffer,
                     int numChannels, int numSamples) noexcept;
+
+/** What the meters read from a block: the largest magnitude over the first numChannels
+    channels and numSamples samples (never beyond the buffer; 0 for none), and whether
+    truePeakScan over the same channels and samples would return clipLevel (linear) or more,
+    with the detectors' histories updated alike (quiet stretches are not filtered; see
+    TruePeakDetector::reaches). Defined with the processor, which runs it on the input and the
+    output of every block. Audio thread; never allocates. */
+struct BlockPeak
+{
+    float magnitude = 0.0f;
+    bool clips = false;
+};
+
+BlockPeak scanBlockPeak (std::vector<TruePeakDetector>& detectors, const juce::AudioBuffer<float>& buffer,
+                         int numChannels, int numSamples, float clipLevel) noexcept;
 } // namespace vx9
 
 /** The VX-9 plug-in: an adaptive stereo compressor. Owns the parameters, the compressor core,

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace vx9test;
 
 namespace
@@ -288,6 +290,76 @@ TEST (CompressorCore, AutoMakeupFollowsTheLearnedProfile)
     const float bigGr = vx9::CompressorCore::loudnessWeightedGrDb (s);
     ASSERT_GT (bigGr, 24.0f);
     EXPECT_NEAR (vx9::CompressorCore::makeupTargetDb (s), bigGr - 6.0f, 1.0e-3f);
+}
+
+TEST (CompressorCore, AutoMakeupFollowsEachOfItsInputsFromBlockToBlock)
+{
+    // A core that changes one input of the makeup target mid-stream ends at the level of a core
+    // that had the new settings from the start: the target is not held over from the old ones.
+    constexpr double kTolDb = 0.05;
+    constexpr float kMeaningfulChangeDb = 0.5f;
+    auto base = plainVca (-30.0f, 4.0f, 6.0f);
+    base.autoMakeup = true;
+    base.releaseMs = 50.0f;
+    base.hasProfile = true;
+    base.levelHistValid = true;
+    base.levelHistWeight[60] = 0.5f;
+    base.levelHistWeight[70] = 0.5f;
+    base.levelHistCrestDb[60] = 4.0f;
+    base.levelHistCrestDb[70] = 6.0f;
+    base.makeupCurve.valid = true;
+    for (int i = 0; i < vx9::kMakeupCurvePoints; ++i)
+    {
+        base.makeupCurve.grDb[(size_t) i] = 2.0f * (float) i;
+        base.makeupCurve.correctionDb[(size_t) i] = -0.25f * (float) i;
+    }
+
+    struct Case
+    {
+        const char* name;
+        std::function<void (vx9::CompressorSettings&)> change;
+    };
+    const Case cases[] = {
+        { "threshold", [] (auto& s) { s.thresholdDb = -20.0f; } },
+        { "ratio", [] (auto& s) { s.ratio = 8.0f; } },
+        { "knee", [] (auto& s) { s.thresholdDb = -10.0f; s.kneeDb = 24.0f; } },
+        { "mix", [] (auto& s) { s.mix = 0.6f; } },
+        { "character", [] (auto& s) { s.character = vx9::kCharacterFet; } },
+        { "histogram weights", [] (auto& s) { s.levelHistWeight[60] = 0.0f; s.levelHistWeight[75] = 0.5f; } },
+        { "histogram crest", [] (auto& s) { s.levelHistCrestDb[60] = s.levelHistCrestDb[70] = 20.0f; } },
+        { "curve corrections", [] (auto& s) { s.makeupCurve.correctionDb.fill (-3.0f); s.makeupCurve.correctionDb[0] = 0.0f; } },
+        { "curve breakpoints", [] (auto& s) { for (auto& x : s.makeupCurve.grDb) x *= 0.25f; } },
+        { "curve validity", [] (auto& s) { s.makeupCurve.valid = false; } },
+        { "histogram validity", [] (auto& s) { s.levelHistValid = false; } },
+        { "profile", [] (auto& s) { s.hasProfile = false; } },
+        { "automatic makeup", [] (auto& s) { s.autoMakeup = false; } },
+    };
+
+    const auto in = noise (2, (int) (2.0 * kRate), 0.3f, 99);
+    const int changeAt = (int) (0.5 * kRate), tailFrom = (int) (1.75 * kRate), tail = (int) (0.25 * kRate);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        auto changed = base;
+        c.change (changed);
+        ASSERT_GT (std::abs (vx9::CompressorCore::makeupTargetDb (changed) - vx9::CompressorCore::makeupTargetDb (base)),
+                   kMeaningfulChangeDb);
+
+        vx9::CompressorCore switching, fresh;
+        switching.prepare (kRate, 2);
+        fresh.prepare (kRate, 2);
+        auto a = in, b = in;
+        for (int start = 0; start < in.getNumSamples(); start += 512)
+        {
+            const int n = std::min (512, in.getNumSamples() - start);
+            juce::AudioBuffer<float> viewA (a.getArrayOfWritePointers(), 2, start, n);
+            juce::AudioBuffer<float> viewB (b.getArrayOfWritePointers(), 2, start, n);
+            switching.process (viewA, 2, start < changeAt ? base : changed);
+            fresh.process (viewB, 2, changed);
+        }
+        for (int ch = 0; ch < 2; ++ch)
+            EXPECT_NEAR (rmsDb (a, ch, tailFrom, tail), rmsDb (b, ch, tailFrom, tail), kTolDb);
+    }
 }
 
 TEST (CompressorCore, RepeatedPrepareKeepsStateAndResetJumpsToTargets)

@@ -1,5 +1,6 @@
 list(APPEND VX9_TEST_SOURCES
     dsp/GainLawTest.cpp
+    dsp/NaturalExpLogTest.cpp
     dsp/CompressorCoreTest.cpp
     dsp/AntialiasedCurveTest.cpp
     dsp/DriveStageTest.cpp

@@ -237,6 +237,85 @@ TEST (TruePeak, BlockCallMatchesSampleBySampleCalls)
     }
 }
 
+TEST (TruePeak, ReachesAnswersAsTheScanWouldAndKeepsItsHistory)
+{
+    // The answer is "the block's true peak >= level", with the history left as process() leaves
+    // it, whether the quiet stretches were filtered or passed over. Each case runs a stream in
+    // blocks and asks every block about a level relative to that block's own true peak.
+    const auto loud = noise (1, 3000, 1.0f, 5);
+    const auto quiet = noise (1, 3000, 0.2f, 6);
+    // Quiet noise with one full-scale sample, and a pair whose peak lies between them.
+    auto lone = quiet;
+    lone.setSample (0, 1234, -1.0f);
+    auto between = quiet;
+    between.setSample (0, 2047, 0.9f);
+    between.setSample (0, 2048, 0.9f);
+
+    struct Case
+    {
+        const char* name;
+        const juce::AudioBuffer<float>* input;
+        int block;
+        float levelOverPeak; ///< the level asked about, as a factor of the block's true peak
+    };
+    const Case cases[] = {
+        { "loud noise, level at the peak", &loud, 512, 1.0f },
+        { "loud noise, level just above the peak", &loud, 512, 1.0000001f },
+        { "quiet noise, level at the peak", &quiet, 512, 1.0f },
+        { "quiet noise, level far above", &quiet, 512, 4.0f },
+        { "lone sample, level at the peak", &lone, 512, 1.0f },
+        { "lone sample, level just above", &lone, 100, 1.0000001f },
+        { "peak between blocks, level at the peak", &between, 2048, 1.0f },
+        { "peak between blocks, level just above", &between, 2048, 1.0000001f },
+        { "single samples", &between, 1, 1.0f },
+        { "level 0", &quiet, 300, 0.0f },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const float* x = c.input->getReadPointer (0);
+        const int length = c.input->getNumSamples();
+        // One detector finds the block's magnitude itself, the other is told it.
+        vx9::TruePeakDetector scanned, asked, told;
+        for (int start = 0; start < length; start += c.block)
+        {
+            const int n = std::min (c.block, length - start);
+            auto probe = scanned; // the block's true peak, from the same history
+            const float level = probe.process (x + start, n) * c.levelOverPeak;
+            const bool expected = scanned.process (x + start, n) >= level;
+            const float magnitude = c.input->getMagnitude (0, start, n);
+            ASSERT_EQ (asked.reaches (x + start, n, level), expected) << "block at " << start;
+            ASSERT_EQ (told.reaches (x + start, n, level, magnitude), expected) << "block at " << start;
+            for (const auto* d : { &asked, &told })
+            {
+                ASSERT_EQ (d->ringIndex, scanned.ringIndex);
+                ASSERT_EQ (d->history, scanned.history);
+            }
+        }
+    }
+}
+
+TEST (TruePeak, GainBoundCoversTheLargestResponseOfEveryPhase)
+{
+    // The signs of a phase's taps, oldest first, drive that phase's estimate to the sum of its
+    // tap magnitudes: the largest any unit-bounded input can give.
+    const vx9::TruePeakDetector designed;
+    float overall = 0.0f;
+    for (int k = 0; k < vx9::TruePeakDetector::kPhases; ++k)
+    {
+        SCOPED_TRACE (k);
+        vx9::TruePeakDetector d;
+        float largest = 0.0f;
+        for (int m = vx9::TruePeakDetector::kTaps - 1; m >= 0; --m)
+            largest = d.process (designed.coefficients[(size_t) k][(size_t) m] < 0.0f ? -1.0f : 1.0f);
+        EXPECT_GT (largest, 1.0f);
+        EXPECT_GE (designed.gainBound(), largest);
+        overall = std::max (overall, largest);
+    }
+    // And it is no looser than its rounding margin needs.
+    EXPECT_LT (designed.gainBound(), overall * 1.001f);
+}
+
 TEST (TruePeak, ScanCoversOnlyChannelsThatHaveADetector)
 {
     // Channel c holds a lone sample of 0.1 * (c + 1), so the result names the channels scanned.
