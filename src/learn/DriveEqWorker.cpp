@@ -106,10 +106,17 @@ DriveEqWorker::~DriveEqWorker()
 
 void DriveEqWorker::run()
 {
+    // The captured audio (up to 40 s per channel) is needed only while the table is measured;
+    // the thread lets it go however the run ends, instead of holding it until the next Learn.
+    const auto releaseAudio = [this] { job.monoAudio = {}; job.channelAudio = {}; };
     if (threadShouldExit())
+    {
+        releaseAudio();
         return;
+    }
 
     const auto table = computeDriveEqTable (job, [this] { return threadShouldExit(); });
+    releaseAudio();
 
     if (threadShouldExit())
         return;

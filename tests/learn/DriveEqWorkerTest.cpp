@@ -8,6 +8,12 @@
 #include <chrono>
 #include <cmath>
 
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#include <sanitizer/allocator_interface.h>
+#else
+#include <malloc.h>
+#endif
+
 using namespace vx9test;
 
 namespace
@@ -102,6 +108,40 @@ TEST (DriveEqWorker, IsTheNamedThreadAndStartsIdle)
     EXPECT_FALSE (worker.takeResult (table));
     // Stopping an idle worker returns at once.
     EXPECT_LT (millisecondsOf ([&] { worker.stop(); }), kPromptStopMs);
+}
+
+namespace
+{
+/** Bytes allocated and not yet freed, as the allocator in use counts them. */
+std::size_t heapInUse()
+{
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    return __sanitizer_get_current_allocated_bytes();
+#else
+    const auto info = mallinfo2();
+    return info.uordblks + info.hblkhd;
+#endif
+}
+} // namespace
+
+TEST (DriveEqWorker, LetsTheCapturedAudioGoWhenTheJobEnds)
+{
+    // 40 s of stereo capture, silent so that the job ends after its reference render: once the
+    // thread has ended, the worker holds none of it until the next Learn.
+    constexpr double kSeconds = 40.0;
+    const auto captureBytes = (std::size_t) (2 * kSeconds * kRate * sizeof (float));
+    vx9::DriveEqWorker worker;
+    const auto before = heapInUse();
+    {
+        vx9::DriveEqJob job;
+        job.sampleRate = kRate;
+        job.channelAudio.assign (2, std::vector<float> ((std::size_t) (kSeconds * kRate), 0.0f));
+        worker.startJob (std::move (job));
+    }
+    EXPECT_GE (heapInUse(), before + captureBytes) << "the worker holds the capture while it works";
+    vx9::DriveEqTable table;
+    ASSERT_TRUE (finishAndTake (worker, table));
+    EXPECT_LT (heapInUse(), before + captureBytes / 10);
 }
 
 TEST (DriveEqWorker, SilentCaptureGivesNoTable)
