@@ -106,6 +106,15 @@ inline float followReduction (float g, float program, float& fast, float& slow,
     return std::max (fast, program * slow);
 }
 
+/** One sample of the detector: the peak envelope (instant attack, one-pole release) and the
+    one-pole mean square of the linked magnitude. */
+template <typename Coefficients>
+inline void followEnvelopes (float linked, float& peakEnvelope, float& meanSquare, const Coefficients& b) noexcept
+{
+    peakEnvelope = linked > peakEnvelope ? linked : linked + (peakEnvelope - linked) * b.peak;
+    meanSquare = meanSquare * b.meanSquare + (1.0f - b.meanSquare) * linked * linked;
+}
+
 /** Linear gain of a reduction in dB (>= 0); exactly 1 at no reduction, 0 from 100 dB on. */
 inline float reductionGain (float grDb) noexcept
 {
@@ -431,15 +440,34 @@ void CompressorCore::processPiece (juce::AudioBuffer<float>& buffer, int numChan
         mixAmount.setTargetValue (mixTarget);
     }
 
-    // 11. Detector, gain law, ballistics, colour, span by span.
+    // 11. Detector, gain law, ballistics, colour, span by span. The detector's envelopes of the
+    //     first span come first; each span's ballistics then run alongside the next span's
+    //     envelopes (see compressSpan).
     const float dcCoeff = 1.0f - 10.0f * juce::MathConstants<float>::pi / (float) sampleRate; // ~5 Hz
     const float* in[2] = { buffer.getReadPointer (0), buffer.getReadPointer (treated > 1 ? 1 : 0) };
     float* wet[2] = { wetBuffer.getWritePointer (0), wetBuffer.getWritePointer (treated > 1 ? 1 : 0) };
     float* track = makeupTrack.getWritePointer (0);
     float blockMaxGr = 0.0f;
-    for (int start = 0; start < n; start += kSpan)
-        blockMaxGr = std::max (blockMaxGr, compressSpan (in, wet, track, treated, start, std::min (kSpan, n - start),
+    const int firstCount = std::min (kSpan, n);
+    linkChannels (in, treated, 0, firstCount);
+    {
+        float pe = peakEnvelope, ms = meanSquare;
+        for (int i = 0; i < firstCount; ++i)
+        {
+            followEnvelopes (linkedPeak[(size_t) i], pe, ms, coefficients);
+            envelopePeak[0][(size_t) i] = pe;
+            envelopePower[0][(size_t) i] = ms;
+        }
+        peakEnvelope = pe;
+        meanSquare = ms;
+    }
+    for (int start = 0, slot = 0; start < n; start += kSpan, slot = 1 - slot)
+    {
+        const int count = std::min (kSpan, n - start);
+        const int nextCount = std::clamp (n - start - kSpan, 0, kSpan);
+        blockMaxGr = std::max (blockMaxGr, compressSpan (in, wet, track, treated, start, count, nextCount, slot,
                                                          coefficients, dcCoeff));
+    }
 
     // 12-13. Drive path working form, then the three delay lines.
     drivePath.prepareWet (wetBuffer, treated, n);
@@ -458,10 +486,9 @@ void CompressorCore::processPiece (juce::AudioBuffer<float>& buffer, int numChan
     gainReductionMeterDb = wetRamp.getCurrentValue() > 0.5f ? blockMaxGr : 0.0f;
 }
 
-float CompressorCore::compressSpan (const float* const* in, float* const* wet, float* track, int treated, int start,
-                                    int count, const Ballistics& b, float dcCoeff) noexcept
+void CompressorCore::linkChannels (const float* const* in, int treated, int start, int count) noexcept
 {
-    // Stereo link: the larger magnitude of the two channels.
+    // The larger magnitude of the two channels.
     float* peak = linkedPeak.data();
     const float* left = in[0] + start;
     if (treated > 1)
@@ -475,24 +502,13 @@ float CompressorCore::compressSpan (const float* const* in, float* const* wet, f
         for (int i = 0; i < count; ++i)
             peak[i] = std::abs (left[i]);
     }
+}
 
-    // Peak envelope (instant attack, one-pole release) and one-pole mean square.
-    float* envPeak = envelopePeak.data();
-    float* envPower = envelopePower.data();
-    {
-        float pe = peakEnvelope, ms = meanSquare;
-        const float msShare = 1.0f - b.meanSquare;
-        for (int i = 0; i < count; ++i)
-        {
-            const float pk = peak[i];
-            pe = pk > pe ? pk : pk + (pe - pk) * b.peak;
-            ms = ms * b.meanSquare + msShare * pk * pk;
-            envPeak[i] = pe;
-            envPower[i] = ms;
-        }
-        peakEnvelope = pe;
-        meanSquare = ms;
-    }
+float CompressorCore::compressSpan (const float* const* in, float* const* wet, float* track, int treated, int start,
+                                    int count, int nextCount, int slot, const Ballistics& b, float dcCoeff) noexcept
+{
+    const float* envPeak = envelopePeak[(size_t) slot].data();
+    const float* envPower = envelopePower[(size_t) slot].data();
 
     // Detector level in dB: the peak's (FET), the mean square's (OPTO), or a blend (VCA, and
     // while the character changes).
@@ -527,16 +543,36 @@ float CompressorCore::compressSpan (const float* const* in, float* const* wet, f
     const float* program = programValues.next (programRelease, count);
     float* gr = reductionDb.data();
     float fast = fastGr, slow = slowGr, largest = 0.0f;
+
+    // The ballistics wait for each sample's last reduction, the next span's envelopes for their
+    // last values: two chains of dependent steps that run side by side in one loop.
+    if (nextCount > 0)
+        linkChannels (in, treated, start + count, nextCount);
+    float pe = peakEnvelope, ms = meanSquare;
+    float* nextPeak = envelopePeak[(size_t) (1 - slot)].data();
+    float* nextPower = envelopePower[(size_t) (1 - slot)].data();
+    const auto alongsideNextEnvelopes = [&] (auto reductionAt) {
+        int i = 0;
+        for (; i < nextCount; ++i)
+        {
+            reductionAt (i);
+            followEnvelopes (linkedPeak[(size_t) i], pe, ms, b);
+            nextPeak[i] = pe;
+            nextPower[i] = ms;
+        }
+        for (; i < count; ++i)
+            reductionAt (i);
+    };
+
     if (optoActive)
     {
         float last = lastGr;
-        for (int i = 0; i < count; ++i)
-        {
+        alongsideNextEnvelopes ([&] (int i) {
             const float g = staticGainReductionDb (level[i] - thr[i], knee[i], ratio[i], fet[i], opto[i], last);
             last = followReduction (g, program[i], fast, slow, b.attack, b.release, b.slowAttack, b.slowRelease);
             gr[i] = last;
             largest = std::max (largest, last);
-        }
+        });
     }
     else
     {
@@ -556,12 +592,13 @@ float CompressorCore::compressSpan (const float* const* in, float* const* wet, f
                 law[i] = staticGainReductionSteepenedDb (level[i] - thr[i], knee[i], ratio[i], fet[i], 1.0f, 0.0f,
                                                          0.0f);
         }
-        for (int i = 0; i < count; ++i)
-        {
+        alongsideNextEnvelopes ([&] (int i) {
             gr[i] = followReduction (law[i], program[i], fast, slow, b.attack, b.release, b.slowAttack, b.slowRelease);
             largest = std::max (largest, gr[i]);
-        }
+        });
     }
+    peakEnvelope = pe;
+    meanSquare = ms;
     fastGr = fast;
     slowGr = slow;
     lastGr = gr[count - 1];

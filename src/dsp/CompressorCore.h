@@ -104,10 +104,15 @@ private:
     float makeupGainFor (const CompressorSettings& settings) noexcept;
     /** Linear gain of the output setting. */
     float outputGainFor (const CompressorSettings& settings) noexcept;
-    /** Detector, gain law, ballistics and colour over count samples from start; writes the wet
-        samples and the makeup track and returns the largest gain reduction (dB). */
+    /** The linked magnitude of count samples from start (the larger of the two channels'), into
+        linkedPeak. */
+    void linkChannels (const float* const* in, int treated, int start, int count) noexcept;
+    /** Level, gain law, ballistics and colour over count samples from start, whose detector
+        envelopes are in envelope slot `slot`; alongside, the envelopes of the next nextCount
+        samples go into the other slot. Writes the wet samples and the makeup track and returns
+        the largest gain reduction (dB). */
     float compressSpan (const float* const* in, float* const* wet, float* track, int treated, int start, int count,
-                        const Ballistics& b, float dcCoeff) noexcept;
+                        int nextCount, int slot, const Ballistics& b, float dcCoeff) noexcept;
     /** Mix, output gain and wet ramp over count samples from start, the drive path sample by
         sample. */
     void mixSpan (float* const* out, const float* const* dry, float* const* wet, const float* track, int treated,
@@ -150,10 +155,11 @@ private:
     RampValues thresholdValues, ratioValues, kneeValues, blendValues, fetValues, optoValues, programValues,
         colourValues, makeupValues, mixValues, outputValues, wetValues;
 
-    /** Work arrays of one span: the detector's input and envelopes, its level, FET's steepening
-        of the law, the static law, the gain reduction, the gain and the colour's share. */
-    Span linkedPeak {}, envelopePeak {}, envelopePower {}, detectorDb {}, fetShape {}, lawDb {}, reductionDb {},
-        gainSpan {}, colourShare {};
+    /** Work arrays of one span: the detector's input, its level, FET's steepening of the law,
+        the static law, the gain reduction, the gain and the colour's share. */
+    Span linkedPeak {}, detectorDb {}, fetShape {}, lawDb {}, reductionDb {}, gainSpan {}, colourShare {};
+    /** The detector's peak envelope and mean square of two spans: the current one and the next. */
+    std::array<Span, 2> envelopePeak {}, envelopePower {};
     /** Per channel, the gain-reduced samples of one span after the last one of the span before,
         and the colour's antiderivative terms at them. */
     std::array<std::array<float, kSpan + 1>, 2> gained {};
