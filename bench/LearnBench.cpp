@@ -1,6 +1,6 @@
-// Learn's background work at 48 kHz: the whole drive EQ job (the reference render and the sixteen
-// driven renders on the worker thread, from startJob until the result is ready) on 8 s and on
-// 40 s of stereo programme-like noise. Reports wall time per job and seconds of job per second
+// Learn's background work: the whole drive EQ job (the reference render and the sixteen driven
+// renders on the worker's threads, from startJob until the result is ready) on 8 s of stereo
+// programme-like noise at 48, 96 and 192 kHz and on 40 s at 48 kHz. Reports wall time per job and seconds of job per second
 // of captured audio. Also the makeup curves of the three characters (the step of Learn
 // completion that blocks the message thread: one calibration render and thirteen trace
 // simulations per character, FET and VCA on their own threads) and one threshold-model answer
@@ -19,22 +19,22 @@ namespace
 {
 constexpr double kRate = 48000.0;
 
-vx9::DriveEqJob programmeJob (double seconds)
+vx9::DriveEqJob programmeJob (double seconds, double rate = kRate)
 {
     vx9::DriveEqJob job;
-    job.sampleRate = kRate;
+    job.sampleRate = rate;
     job.learnId = 1;
     job.settings.thresholdDb = -24.0f;
     job.settings.ratio = 4.0f;
     job.settings.autoMakeup = true;
 
-    const auto samples = (size_t) (seconds * kRate);
+    const auto samples = (size_t) (seconds * rate);
     juce::Random rng (42);
     job.channelAudio.assign (2, std::vector<float> (samples));
     for (size_t i = 0; i < samples; ++i)
     {
         // Noise with a slow level movement, so the detector and gain law work.
-        const float level = 0.1f + 0.4f * (0.5f + 0.5f * std::sin (6.2831853f * 0.7f * (float) i / (float) kRate));
+        const float level = 0.1f + 0.4f * (0.5f + 0.5f * std::sin (6.2831853f * 0.7f * (float) i / (float) rate));
         for (auto& channel : job.channelAudio)
             channel[i] = level * (2.0f * rng.nextFloat() - 1.0f);
     }
@@ -44,7 +44,7 @@ vx9::DriveEqJob programmeJob (double seconds)
 void driveEqJob (benchmark::State& state)
 {
     const double seconds = (double) state.range (0);
-    const auto job = programmeJob (seconds);
+    const auto job = programmeJob (seconds, (double) state.range (1));
     vx9::DriveEqWorker worker;
     for (auto _ : state)
     {
@@ -61,7 +61,16 @@ void driveEqJob (benchmark::State& state)
 } // namespace
 
 // The work runs on the worker thread: measure wall time.
-BENCHMARK (driveEqJob)->Arg (8)->Arg (40)->Unit (benchmark::kSecond)->UseRealTime()->Iterations (1);
+// Arguments: seconds of audio, sample rate in Hz.
+BENCHMARK (driveEqJob)
+    ->ArgNames ({ "seconds", "rate" })
+    ->Args ({ 8, 48000 })
+    ->Args ({ 8, 96000 })
+    ->Args ({ 8, 192000 })
+    ->Args ({ 40, 48000 })
+    ->Unit (benchmark::kSecond)
+    ->UseRealTime()
+    ->Iterations (1);
 
 namespace
 {

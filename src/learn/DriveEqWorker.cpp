@@ -3,8 +3,11 @@
 #include "learn/OfflineRender.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <limits>
+#include <system_error>
+#include <thread>
 
 namespace vx9
 {
@@ -21,6 +24,9 @@ float peakDb (float peak) noexcept
 constexpr float kPeakAllowanceDb = 1.0f;
 /** Loudness (LKFS) at or below which a render counts as silent. */
 constexpr float kSilentLkfs = -99.0f;
+/** The drive types by the cost of their renders, the most expensive first: TAPE (hysteresis),
+    TRANSFORMER, FET, TUBE. */
+constexpr std::array<int, kDriveTypes> kDriveTypesHeaviestFirst { 2, 1, 3, 0 };
 } // namespace
 
 float driveEqEntryDb (float referenceLkfs, float referencePeak, float drivenLkfs, float drivenPeak) noexcept
@@ -33,7 +39,7 @@ float driveEqEntryDb (float referenceLkfs, float referencePeak, float drivenLkfs
     return entry;
 }
 
-DriveEqTable computeDriveEqTable (const DriveEqJob& job, const std::function<bool()>& cancel)
+DriveEqTable computeDriveEqTable (const DriveEqJob& job, const std::function<bool()>& cancel, int threads)
 {
     // The captured channels, or the mono capture when there are none. Channels of unequal length
     // (never made by the capture) are read only as far as the shortest.
@@ -63,32 +69,75 @@ DriveEqTable computeDriveEqTable (const DriveEqJob& job, const std::function<boo
     base.autoMakeup = true;
     base.driveEq.valid = false;
 
-    juce::AudioBuffer<float> rendered;
-    const auto renderWith = [&] (const CompressorSettings& settings) {
-        return runThroughCore (channels.data(), numChannels, numSamples, job.sampleRate, settings, rendered, cancel);
+    // The renders: the reference (drive off) first, so that a silent capture ends the job
+    // early, then each drive type (the most expensive types first, so that the threads finish
+    // close together) at each amount. Every render stands on its own: the order changes nothing
+    // in the table.
+    struct Render
+    {
+        CompressorSettings settings;
+        int type = -1;   // -1 for the reference
+        size_t index = 0; // into kDriveEqAmountPct
+        OfflineRenderResult result {};
     };
-
-    CompressorSettings reference = base;
-    reference.driveOn = false;
-    const auto ref = renderWith (reference);
-    if (ref.cancelled || ref.loudnessLkfs <= kSilentLkfs)
-        return {};
-
-    DriveEqTable table;
-    for (int type = 0; type < kDriveTypes; ++type)
+    std::vector<Render> renders;
+    renders.reserve (1 + (size_t) kDriveTypes * (kDriveEqAmountPct.size() - 1));
+    renders.push_back ({ base, -1, 0 });
+    renders.front().settings.driveOn = false;
+    for (int type : kDriveTypesHeaviestFirst)
     {
         for (size_t index = 1; index < kDriveEqAmountPct.size(); ++index)
         {
-            CompressorSettings driven = base;
-            driven.driveOn = true;
-            driven.driveType = type;
-            driven.drive = kDriveEqAmountPct[index];
-            const auto r = renderWith (driven);
-            if (r.cancelled)
-                return {};
-            table.makeupDb[(size_t) type][index] = driveEqEntryDb (ref.loudnessLkfs, ref.peak, r.loudnessLkfs, r.peak);
+            Render r { base, type, index };
+            r.settings.driveOn = true;
+            r.settings.driveType = type;
+            r.settings.drive = kDriveEqAmountPct[index];
+            renders.push_back (r);
         }
     }
+
+    // Each thread takes the next render not yet taken, into its own output buffer, and writes
+    // only that render's result. A cancelled render, or a silent reference, stops them all.
+    std::atomic<size_t> nextRender { 0 };
+    std::atomic<bool> abandoned { false };
+    const std::function<bool()> stopAsked = [&] { return abandoned.load() || (cancel && cancel()); };
+    const auto renderInTurn = [&] {
+        juce::AudioBuffer<float> rendered;
+        for (size_t i = nextRender++; i < renders.size() && ! abandoned.load(); i = nextRender++)
+        {
+            auto& r = renders[i];
+            r.result = runThroughCore (channels.data(), numChannels, numSamples, job.sampleRate, r.settings, rendered,
+                                       stopAsked);
+            if (r.result.cancelled || (r.type < 0 && r.result.loudnessLkfs <= kSilentLkfs))
+                abandoned.store (true);
+        }
+    };
+
+    std::vector<std::thread> helpers;
+    for (int t = 1; t < threads; ++t)
+    {
+        try
+        {
+            helpers.emplace_back (renderInTurn);
+        }
+        catch (const std::system_error&)
+        {
+            break; // no more threads to be had: the ones running take every render
+        }
+    }
+    renderInTurn();
+    for (auto& helper : helpers)
+        helper.join();
+
+    const auto& ref = renders.front().result;
+    if (abandoned.load())
+        return {};
+
+    DriveEqTable table;
+    for (const auto& r : renders)
+        if (r.type >= 0)
+            table.makeupDb[(size_t) r.type][r.index] = driveEqEntryDb (ref.loudnessLkfs, ref.peak, r.result.loudnessLkfs,
+                                                                       r.result.peak);
     table.valid = true;
     return table;
 }

@@ -25,6 +25,10 @@ struct DriveEqJob
     std::vector<std::vector<float>> channelAudio;
 };
 
+/** Threads that render a drive EQ table: the worker's own and one more, one per core of a
+    two-core machine. */
+inline constexpr int kDriveEqThreads = 2;
+
 /** One entry of the drive EQ table in dB, from the reference render (drive off: loudness
     referenceLkfs, linear sample peak referencePeak) and a driven render (drivenLkfs, drivenPeak).
 
@@ -38,9 +42,14 @@ float driveEqEntryDb (float referenceLkfs, float referencePeak, float drivenLkfs
     then one render per drive type (0 to 3) and amount (10, 25, 50, 100 %), every one with the
     job's settings at 100 % wet, 0 dB output, automatic makeup on and no drive compensation. The
     table is valid only when the reference is not silent (above -99 LKFS) and all sixteen renders
-    completed; an invalid table is all zero. cancel (may be empty) is passed to every render.
-    Offline use; any thread. */
-DriveEqTable computeDriveEqTable (const DriveEqJob& job, const std::function<bool()>& cancel);
+    completed; an invalid table is all zero. cancel (may be empty) is asked by every render and
+    must be safe to call from any of the threads.
+
+    The renders are independent: they run on `threads` threads, the caller's and threads - 1
+    more (fewer when no more can be started), all joined before this returns. The table does not
+    depend on the number of threads. Offline use; any thread. */
+DriveEqTable computeDriveEqTable (const DriveEqJob& job, const std::function<bool()>& cancel,
+                                  int threads = kDriveEqThreads);
 
 /** The background thread "VX9 drive eq table" that measures the drive EQ table of a Learn run.
 

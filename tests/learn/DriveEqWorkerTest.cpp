@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstddef>
@@ -231,6 +232,43 @@ TEST (DriveEqWorker, RealJobPublishesAValidTableInTypeAndAmountOrder)
 
     // Collected once only.
     EXPECT_FALSE (worker.takeResult (table));
+}
+
+TEST (DriveEqWorker, AnyNumberOfThreadsGivesTheSequentialTable)
+{
+    // The renders are shared out among the threads in whatever order they finish; the table is
+    // the one a single thread measures, bit for bit.
+    const auto job = noiseJob (0.5, 3);
+    const auto sequential = vx9::computeDriveEqTable (job, {}, 1);
+    ASSERT_TRUE (sequential.valid);
+    for (int threads : { 2, 3 })
+    {
+        SCOPED_TRACE (threads);
+        const auto shared = vx9::computeDriveEqTable (job, {}, threads);
+        ASSERT_TRUE (shared.valid);
+        EXPECT_EQ (shared.makeupDb, sequential.makeupDb);
+    }
+}
+
+TEST (DriveEqWorker, ACancelSeenByAnyThreadStopsThemAll)
+{
+    // The cancel callback answers true from its n-th call on, whichever thread asks; the table
+    // is then invalid and all zero, however many threads were rendering.
+    const auto job = noiseJob (8.0, 5);
+    for (int callsBeforeCancel : { 1, 3, 12 })
+    {
+        for (int threads : { 1, 2 })
+        {
+            SCOPED_TRACE (testing::Message() << callsBeforeCancel << " calls, " << threads << " threads");
+            std::atomic<int> calls { 0 };
+            const auto table = vx9::computeDriveEqTable (
+                job, [&] { return ++calls >= callsBeforeCancel; }, threads);
+            EXPECT_FALSE (table.valid);
+            for (const auto& type : table.makeupDb)
+                for (float entry : type)
+                    EXPECT_EQ (entry, 0.0f);
+        }
+    }
 }
 
 TEST (DriveEqWorker, MonoCaptureIsMeasuredWhenThereAreNoChannels)
