@@ -20,8 +20,12 @@ ThresholdModel::ThresholdModel (const LearnMeasurements& measurements, const Lea
 float modelThresholdFor (const LearnMeasurements& measurements, const LearnResult& result, float targetDb,
                          float ratio, float kneeDb)
 {
+    return modelThresholdFor (ThresholdModel (measurements, result), targetDb, ratio, kneeDb);
+}
+
+float modelThresholdFor (const ThresholdModel& model, float targetDb, float ratio, float kneeDb)
+{
     constexpr float lowestDb = -60.0f, highestDb = -1.0f;
-    const ThresholdModel model (measurements, result);
     if (model.detectorDb.empty())
         return highestDb; // nothing to learn from: practically no compression
 

@@ -29,4 +29,8 @@ struct ThresholdModel
     is not limited here. Message thread (or any thread: pure). */
 float modelThresholdFor (const LearnMeasurements& measurements, const LearnResult& result, float targetDb,
                          float ratio, float kneeDb);
+
+/** The same answer from a model already built for these measurements and learn result, which
+    spares running the detector over the trace again (TARGET keeps one per target base). */
+float modelThresholdFor (const ThresholdModel& model, float targetDb, float ratio, float kneeDb);
 } // namespace vx9

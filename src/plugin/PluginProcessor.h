@@ -5,6 +5,7 @@
 #include "learn/DriveEqWorker.h"
 #include "learn/LearnAnalyzer.h"
 #include "learn/LearnCapture.h"
+#include "learn/ThresholdModel.h"
 #include "plugin/LevelHistory.h"
 #include "plugin/ShutdownGuard.h"
 #include "learn/LearnResult.h"
@@ -17,6 +18,7 @@
 #include <array>
 #include <atomic>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace vx9
@@ -245,7 +247,9 @@ public:
         int learnId = 0;
     };
 
-    /** What the target rule needs for one source, nuance, character and learn generation. */
+    /** What the target rule needs for one source, nuance, character and learn generation,
+        including the threshold model of the measurements and the learn result, so that a drag
+        step does not run the detector over the trace again. */
     struct TargetBase
     {
         bool valid = false;
@@ -254,6 +258,7 @@ public:
         vx9::LearnMeasurements measurements;
         vx9::LearnResult result;
         vx9::SourceProfile profile;
+        std::optional<vx9::ThresholdModel> model;
         float maxTarget = 1.0f;
     };
 

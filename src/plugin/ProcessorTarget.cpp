@@ -130,7 +130,8 @@ VX9AudioProcessor::TargetBase* VX9AudioProcessor::ensureTargetBase (int source, 
     targetBase.measurements = snapshot.measurements;
     targetBase.result = result;
     targetBase.profile = vx9::profileFor (source, nuance);
-    const float found = vx9::findMaxTarget (targetBase.measurements, targetBase.result, targetBase.profile);
+    targetBase.model.emplace (targetBase.measurements, targetBase.result);
+    const float found = vx9::findMaxTarget (*targetBase.model, targetBase.result, targetBase.profile);
     targetBase.maxTarget = std::max (std::min (targetBase.profile.targetDb, 20.0f), found);
     targetBase.valid = true;
     return &targetBase;
@@ -160,7 +161,7 @@ bool VX9AudioProcessor::setTarget (float requestedDb)
         return false;
 
     const float newTarget = vx9::quantiseTarget (requestedDb, base->profile.targetDb, base->maxTarget);
-    const auto derived = vx9::applyTargetRule (newTarget, base->measurements, base->result, base->profile);
+    const auto derived = vx9::applyTargetRule (newTarget, *base->model, base->result, base->profile);
 
     {
         const StateScope scope (*this);

@@ -37,17 +37,26 @@ void targetRatioAndKnee (float targetDb, const LearnResult& result, const Source
 TargetSettings applyTargetRule (float targetDb, const LearnMeasurements& measurements, const LearnResult& result,
                                 const SourceProfile& profile)
 {
+    return applyTargetRule (targetDb, ThresholdModel (measurements, result), result, profile);
+}
+
+TargetSettings applyTargetRule (float targetDb, const ThresholdModel& model, const LearnResult& result,
+                                const SourceProfile& profile)
+{
     TargetSettings out;
     out.targetDb = std::clamp (targetDb, 1.0f, 20.0f);
     targetRatioAndKnee (targetDb, result, profile, out.ratio, out.kneePercent, out.kneeDb);
-    out.thresholdDb = std::clamp (modelThresholdFor (measurements, result, out.targetDb, out.ratio, out.kneeDb),
-                                  -60.0f, -1.0f);
+    out.thresholdDb = std::clamp (modelThresholdFor (model, out.targetDb, out.ratio, out.kneeDb), -60.0f, -1.0f);
     return out;
 }
 
 float findMaxTarget (const LearnMeasurements& measurements, const LearnResult& result, const SourceProfile& profile)
 {
-    const ThresholdModel model (measurements, result);
+    return findMaxTarget (ThresholdModel (measurements, result), result, profile);
+}
+
+float findMaxTarget (const ThresholdModel& model, const LearnResult& result, const SourceProfile& profile)
+{
     if (model.detectorDb.empty())
         return 1.0f;
 

@@ -3,6 +3,7 @@
 #include "learn/LearnMeasurements.h"
 #include "learn/LearnResult.h"
 #include "learn/SourceProfile.h"
+#include "learn/ThresholdModel.h"
 
 namespace vx9
 {
@@ -33,9 +34,16 @@ void targetRatioAndKnee (float targetDb, const LearnResult& result, const Source
 TargetSettings applyTargetRule (float targetDb, const LearnMeasurements& measurements, const LearnResult& result,
                                 const SourceProfile& profile);
 
+/** The same rule with the threshold model already built for these measurements and result. */
+TargetSettings applyTargetRule (float targetDb, const ThresholdModel& model, const LearnResult& result,
+                                const SourceProfile& profile);
+
 /** The deepest target (1..20 dB, on a 0.1 dB grid) that the learned material can reach with the
     target rule's ratio and knee at a -60 dBFS threshold; 1 without a usable trace. Pure. */
 float findMaxTarget (const LearnMeasurements& measurements, const LearnResult& result, const SourceProfile& profile);
+
+/** The same search with the threshold model already built for the measurements and result. */
+float findMaxTarget (const ThresholdModel& model, const LearnResult& result, const SourceProfile& profile);
 
 /** A requested target as TARGET applies it: the base target exactly when within 0.005 dB of it,
     otherwise rounded to 0.1 dB (halves away from zero), limited to 1..20 and to maxTargetDb. */

@@ -77,6 +77,93 @@ TEST (TraceDetector, SilenceAndUnusableTraces)
     EXPECT_TRUE (vx9::traceDetectorDb (vx9::LevelTrace {}, 2).empty());
 }
 
+TEST (TraceGrStats, ReadTheSortedBlockMaximaOfTheSimulation)
+{
+    // The statistics as defined: the hop-by-hop simulation, each 512-sample block's largest
+    // reduction (a hop in the block that holds its centre), the blocks above 0.05 dB sorted and
+    // read at (n - 1) q. Traces of every length class, hops shorter and longer than a block,
+    // each character.
+    const auto referenceStats = [] (const std::vector<float>& levels, const vx9::LevelTrace& t,
+                                    const vx9::TraceGainSettings& s) {
+        std::vector<float> gr;
+        vx9::traceGainReduction (levels, t, s, gr);
+        std::vector<float> maxima;
+        float largest = 0.0f;
+        for (size_t i = 0; i < gr.size();)
+        {
+            const auto block = [&] (size_t k) { return (long long) std::floor (t.hopSamples * (k + 0.5) / 512.0); };
+            float m = gr[i];
+            size_t j = i + 1;
+            for (; j < gr.size() && block (j) == block (i); ++j)
+                m = std::max (m, gr[j]);
+            largest = std::max (largest, m);
+            if (m > 0.05f)
+                maxima.push_back (m);
+            i = j;
+        }
+        std::sort (maxima.begin(), maxima.end());
+        const auto at = [&maxima] (double q) {
+            if (maxima.empty())
+                return 0.0f;
+            const double pos = (double) (maxima.size() - 1) * q;
+            const auto lo = (size_t) std::floor (pos);
+            const auto hi = std::min (lo + 1, maxima.size() - 1);
+            return (float) (maxima[lo] + (maxima[hi] - maxima[lo]) * (pos - (double) lo));
+        };
+        vx9::TraceGrStats r;
+        r.p50Db = at (0.5);
+        r.p95Db = at (0.95);
+        r.maxDb = largest;
+        r.blocks = (int) maxima.size();
+        return r;
+    };
+
+    struct Case
+    {
+        const char* name;
+        size_t hops;
+        int hopSamples, character;
+        bool autoRelease;
+    };
+    const Case cases[] = {
+        { "a few blocks", 60, 48, 3, false },      { "just under the sort limit", 160, 48, 2, false },
+        { "thousands of blocks", 40000, 48, 3, true }, { "FET", 20000, 48, 2, false },
+        { "OPTO", 20000, 44, 1, false },           { "hops longer than a block", 3000, 1100, 3, false },
+        { "odd hop", 9000, 37, 1, true },
+    };
+    juce::Random rng (17);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        // A level that wanders in steps, with quiet stretches the reduction decays through.
+        vx9::LevelTrace t;
+        t.sampleRate = kRate;
+        t.hopSamples = c.hopSamples;
+        int level = 150;
+        for (size_t i = 0; i < c.hops; ++i)
+        {
+            if (rng.nextInt (40) == 0)
+                level = rng.nextInt ({ 40, 220 });
+            t.peakCodes.push_back ((std::uint8_t) std::clamp (level + rng.nextInt ({ -6, 7 }), 0, 255));
+            t.meanSquareCodes.push_back ((std::uint8_t) std::clamp (level - rng.nextInt (12), 0, 255));
+        }
+        const auto levels = vx9::traceDetectorDb (t, c.character);
+        for (float thresholdDb : { -50.0f, -30.0f, -12.0f })
+        {
+            SCOPED_TRACE (thresholdDb);
+            auto s = vcaSettings (thresholdDb, 4.0f, 6.0f);
+            s.character = c.character;
+            s.autoRelease = c.autoRelease;
+            const auto expected = referenceStats (levels, t, s);
+            const auto stats = vx9::traceGrStats (levels, t, s);
+            EXPECT_EQ (stats.p50Db, expected.p50Db);
+            EXPECT_EQ (stats.p95Db, expected.p95Db);
+            EXPECT_EQ (stats.maxDb, expected.maxDb);
+            EXPECT_EQ (stats.blocks, expected.blocks);
+        }
+    }
+}
+
 TEST (TraceGrStats, SteadyLevelGivesTheStaticLaw)
 {
     // Hard-knee VCA on a steady level L: every block holds (1 - 1/ratio)(L - T) once settled.
