@@ -96,18 +96,20 @@ DriveEqTable computeDriveEqTable (const DriveEqJob& job, const std::function<boo
         }
     }
 
-    // Each thread takes the next render not yet taken, into its own output buffer, and writes
-    // only that render's result. A cancelled render, or a silent reference, stops them all.
+    // Each thread takes the next render not yet taken, through its own core into its own output
+    // buffer, and writes only that render's result. A cancelled render, or a silent reference, stops them all.
     std::atomic<size_t> nextRender { 0 };
     std::atomic<bool> abandoned { false };
     const std::function<bool()> stopAsked = [&] { return abandoned.load() || (cancel && cancel()); };
     const auto renderInTurn = [&] {
+        // One core per thread, prepared once: each render resets it.
+        CompressorCore core;
         juce::AudioBuffer<float> rendered;
         for (size_t i = nextRender++; i < renders.size() && ! abandoned.load(); i = nextRender++)
         {
             auto& r = renders[i];
-            r.result = runThroughCore (channels.data(), numChannels, numSamples, job.sampleRate, r.settings, rendered,
-                                       stopAsked);
+            r.result = runThroughCore (core, channels.data(), numChannels, numSamples, job.sampleRate, r.settings,
+                                       rendered, stopAsked);
             if (r.result.cancelled || (r.type < 0 && r.result.loudnessLkfs <= kSilentLkfs))
                 abandoned.store (true);
         }

@@ -1,6 +1,5 @@
 #include "learn/OfflineRender.h"
 
-#include "dsp/CompressorCore.h"
 #include "dsp/Loudness.h"
 
 #include <algorithm>
@@ -11,14 +10,22 @@ OfflineRenderResult runThroughCore (const float* const* input, int numChannels, 
                                     const CompressorSettings& settings, juce::AudioBuffer<float>& output,
                                     const std::function<bool()>& cancel)
 {
+    CompressorCore core;
+    return runThroughCore (core, input, numChannels, numSamples, sampleRate, settings, output, cancel);
+}
+
+OfflineRenderResult runThroughCore (CompressorCore& core, const float* const* input, int numChannels, int numSamples,
+                                    double sampleRate, const CompressorSettings& settings,
+                                    juce::AudioBuffer<float>& output, const std::function<bool()>& cancel)
+{
     const juce::ScopedNoDenormals noDenormals;
 
     const int channels = std::max (0, numChannels);
     const int samples = std::max (0, numSamples);
     const int coreChannels = std::max (1, channels);
 
-    CompressorCore core;
     core.prepare (sampleRate, coreChannels);
+    core.reset();
     // An unchanged shape keeps the buffer (and whatever it holds until overwritten).
     output.setSize (channels, samples, false, false, true);
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dsp/CompressorCore.h"
 #include "dsp/CompressorSettings.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -43,4 +44,12 @@ inline constexpr int kOfflineCancelInterval = 64;
 OfflineRenderResult runThroughCore (const float* const* input, int numChannels, int numSamples, double sampleRate,
                                     const CompressorSettings& settings, juce::AudioBuffer<float>& output,
                                     const std::function<bool()>& cancel);
+
+/** The same render through a core the caller keeps for a series of renders: prepared here for
+    sampleRate and max(1, numChannels) channels (nothing to do when it already is) and reset
+    before the first block, so that it renders as a fresh core would, sample for sample, without
+    designing its filters again. */
+OfflineRenderResult runThroughCore (CompressorCore& core, const float* const* input, int numChannels, int numSamples,
+                                    double sampleRate, const CompressorSettings& settings,
+                                    juce::AudioBuffer<float>& output, const std::function<bool()>& cancel);
 } // namespace vx9

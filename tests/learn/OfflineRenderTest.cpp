@@ -111,6 +111,44 @@ TEST (OfflineRender, EqualsTheCoreSampleForSampleWithoutLatencyCompensation)
     }
 }
 
+TEST (OfflineRender, AKeptCoreRendersEachCaptureAsAFreshCoreDoes)
+{
+    // A series of renders through one core, as a drive EQ job makes them: each must be the
+    // render of a fresh core, sample for sample, whatever rendered before it.
+    struct Case
+    {
+        const char* name;
+        int character;
+        bool driveOn;
+        int driveType;
+        float drive;
+    };
+    const Case cases[] = {
+        { "VCA, drive off", 3, false, 0, 0.0f },   { "FET, tape at full drive", 2, true, 2, 100.0f },
+        { "OPTO, tube at 10 %", 1, true, 0, 10.0f }, { "VCA, transformer at 50 %", 3, true, 1, 50.0f },
+        { "FET, FET drive at 25 %", 2, true, 3, 25.0f }, { "FET, drive off", 2, false, 0, 0.0f },
+    };
+    const auto input = noise (2, 20 * kBlock + 9, 0.5f, 78);
+    vx9::CompressorCore kept;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        auto s = squashing();
+        s.character = c.character;
+        s.autoRelease = c.character == 2;
+        s.driveOn = c.driveOn;
+        s.driveType = c.driveType;
+        s.drive = c.drive;
+        juce::AudioBuffer<float> fresh, reused;
+        const auto expected = render (input, s, fresh);
+        const auto result = vx9::runThroughCore (kept, input.getArrayOfReadPointers(), 2, input.getNumSamples(), kRate,
+                                                 s, reused, {});
+        EXPECT_EQ (maxDifference (reused, fresh), 0.0f);
+        EXPECT_EQ (result.peak, expected.peak);
+        EXPECT_EQ (result.loudnessLkfs, expected.loudnessLkfs);
+    }
+}
+
 TEST (OfflineRender, ShortCaptureIsOnePaddedBlock)
 {
     // 300 samples of a full-scale square: padded to one block, so the core sees 212 zeros after it
