@@ -24,6 +24,10 @@ float peakDb (float peak) noexcept
 constexpr float kPeakAllowanceDb = 1.0f;
 /** Loudness (LKFS) at or below which a render counts as silent. */
 constexpr float kSilentLkfs = -99.0f;
+/** The renders of a job ask whether to stop before every this-many-th block (about 85 ms of
+    audio at 48 kHz): with two render threads sharing a busy machine, a stop must still find
+    both soon. */
+constexpr int kDriveEqCancelInterval = 8;
 /** The drive types by the cost of their renders, the most expensive first: TAPE (hysteresis),
     TRANSFORMER, FET, TUBE. */
 constexpr std::array<int, kDriveTypes> kDriveTypesHeaviestFirst { 2, 1, 3, 0 };
@@ -109,7 +113,7 @@ DriveEqTable computeDriveEqTable (const DriveEqJob& job, const std::function<boo
         {
             auto& r = renders[i];
             r.result = runThroughCore (core, channels.data(), numChannels, numSamples, job.sampleRate, r.settings,
-                                       rendered, stopAsked);
+                                       rendered, stopAsked, kDriveEqCancelInterval);
             if (r.result.cancelled || (r.type < 0 && r.result.loudnessLkfs <= kSilentLkfs))
                 abandoned.store (true);
         }

@@ -16,9 +16,11 @@ OfflineRenderResult runThroughCore (const float* const* input, int numChannels, 
 
 OfflineRenderResult runThroughCore (CompressorCore& core, const float* const* input, int numChannels, int numSamples,
                                     double sampleRate, const CompressorSettings& settings,
-                                    juce::AudioBuffer<float>& output, const std::function<bool()>& cancel)
+                                    juce::AudioBuffer<float>& output, const std::function<bool()>& cancel,
+                                    int cancelInterval)
 {
     const juce::ScopedNoDenormals noDenormals;
+    const int interval = std::max (1, cancelInterval);
 
     const int channels = std::max (0, numChannels);
     const int samples = std::max (0, numSamples);
@@ -34,7 +36,7 @@ OfflineRenderResult runThroughCore (CompressorCore& core, const float* const* in
 
     for (int block = 0; block < blocks; ++block)
     {
-        if (cancel && block % kOfflineCancelInterval == kOfflineCancelInterval - 1 && cancel())
+        if (cancel && block % interval == interval - 1 && cancel())
             return { -100.0f, 0.0f, true };
 
         const int start = block * kOfflineRenderBlock;

@@ -48,8 +48,10 @@ OfflineRenderResult runThroughCore (const float* const* input, int numChannels, 
 /** The same render through a core the caller keeps for a series of renders: prepared here for
     sampleRate and max(1, numChannels) channels (nothing to do when it already is) and reset
     before the first block, so that it renders as a fresh core would, sample for sample, without
-    designing its filters again. */
+    designing its filters again. cancel is asked before every cancelInterval-th block (at least
+    every block). */
 OfflineRenderResult runThroughCore (CompressorCore& core, const float* const* input, int numChannels, int numSamples,
                                     double sampleRate, const CompressorSettings& settings,
-                                    juce::AudioBuffer<float>& output, const std::function<bool()>& cancel);
+                                    juce::AudioBuffer<float>& output, const std::function<bool()>& cancel,
+                                    int cancelInterval = kOfflineCancelInterval);
 } // namespace vx9

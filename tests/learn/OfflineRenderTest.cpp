@@ -233,6 +233,36 @@ TEST (OfflineRender, CancelIsAskedBeforeEvery64thBlock)
     }
 }
 
+TEST (OfflineRender, ACoreKeptForASeriesAsksAsOftenAsItIsTold)
+{
+    struct Case
+    {
+        const char* name;
+        int interval, blocks, answerYesFromCall; ///< 0: never
+        int calls;
+        bool cancelled;
+    };
+    const Case cases[] = {
+        { "every 8th block, never yes: before blocks 7, 15, 23", 8, 30, 0, 3, false },
+        { "every 8th block, yes at once", 8, 30, 1, 1, true },
+        { "every block, yes on the fifth question", 1, 30, 5, 5, true },
+        { "an interval below 1 asks before every block", 0, 4, 0, 4, false },
+    };
+    vx9::CompressorCore core;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto input = noise (2, c.blocks * kBlock, 0.5f, 6);
+        juce::AudioBuffer<float> output;
+        int calls = 0;
+        const auto result = vx9::runThroughCore (
+            core, input.getArrayOfReadPointers(), 2, input.getNumSamples(), kRate, squashing(), output,
+            [&] { return ++calls >= c.answerYesFromCall && c.answerYesFromCall > 0; }, c.interval);
+        EXPECT_EQ (calls, c.calls);
+        EXPECT_EQ (result.cancelled, c.cancelled);
+    }
+}
+
 TEST (OfflineRender, TransparentSettingsReadTheInputsLoudness)
 {
     // Threshold far above a -20 dBFS sine, no makeup, no drive: the core passes the sine, late by
