@@ -307,17 +307,17 @@ const float* CompressorCore::RampValues::next (Ramp& ramp, int count) noexcept
     {
         for (int i = 0; i < count; ++i)
             values[(size_t) i] = ramp.getNextValue();
-        filledCount = 0;
+        filled = false;
         return values.data();
     }
 
     // At rest the ramp gives its target at every sample.
     const float target = ramp.getTargetValue();
-    if (filledCount < kSpan || ! sameBits (filledWith, target))
+    if (! filled || ! sameBits (filledWith, target))
     {
         values.fill (target);
         filledWith = target;
-        filledCount = kSpan;
+        filled = true;
     }
     return values.data();
 }

@@ -81,8 +81,8 @@ private:
               peak = 0.0f;
     };
 
-    /** The automatic makeup target (dB) and the settings it was computed from, compared bit for
-        bit: the level histogram walk runs only when one of them changes. */
+    /** The automatic makeup gain (linear) and the settings it was computed from, compared bit
+        for bit: the level histogram walk runs only when one of them changes. */
     struct MakeupTarget
     {
         CompressorSettings key {};
@@ -145,8 +145,9 @@ private:
     struct RampValues
     {
         Span values {};
+        /** values holds filledWith at every sample. */
+        bool filled = false;
         float filledWith = 0.0f;
-        int filledCount = 0;
 
         /** Advances the ramp by count (1 to kSpan) samples and returns its value at each. */
         const float* next (Ramp& ramp, int count) noexcept;
