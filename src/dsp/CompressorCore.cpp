@@ -531,7 +531,7 @@ float CompressorCore::compressSpan (const float* const* in, float* const* wet, f
     }
 
     // Static law and ballistics. Without OPTO the law does not depend on the previous reduction
-    // and runs as a pass of its own (FET's steepening first, when FET takes part); with it each
+    // and runs as a pass of its own (FET's steepening first, while FET is engaged); with it each
     // sample's law waits for the last reduction.
     const bool optoActive = optoAmount.isSmoothing() || optoAmount.getTargetValue() != 0.0f;
     const bool fetActive = fetAmount.isSmoothing() || fetAmount.getTargetValue() != 0.0f;
