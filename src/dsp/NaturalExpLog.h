@@ -10,9 +10,10 @@ namespace vx9
     same argument reduction, tables and polynomials, evaluated in double precision), written as
     straight-line arithmetic with selects instead of calls and branches, so that a loop over an
     array of them vectorises. Where the library evaluates a product and a sum as one fused
-    operation these round twice; the results are still those of the library for every input the
-    compressor passes (exp of -60 to 30, log of every positive float), and within the library's
-    stated accuracy (0.502 units in the last place for exp, 0.82 for log) everywhere. */
+    operation these round twice; on x86-64 the results are still those of the library for every
+    input the compressor passes (exp of -60 to 30, log of every positive float), and everywhere
+    they are within the library's stated accuracy (0.502 units in the last place for exp, 0.82
+    for log). */
 namespace detail
 {
     inline std::uint32_t bitsOf (float x) noexcept

@@ -108,7 +108,7 @@ TEST (NaturalExpLog, WithinTheLibrarysAccuracyOfTheDoublePrecisionFunctions)
     EXPECT_LE (worstLog, kLogUlp);
 }
 
-#if defined(__GLIBC__)
+#if defined(__GLIBC__) && defined(__x86_64__)
 TEST (NaturalExpLog, EqualsTheCLibraryWhereTheCompressorUsesIt)
 {
     // The compressor's renders were made with the C library's expf and logf: the same bits for
