@@ -15,9 +15,6 @@ namespace vx9::cli
 {
 namespace
 {
-/** The knee control is in percent of this many dB. */
-constexpr float kKneeFullDb = 24.0f;
-
 struct Reading
 {
     float value = 0.0f;
@@ -163,7 +160,7 @@ juce::String learnReportText (const LearnReport& r)
     row ("release", r.releaseText + (r.autoRelease ? ", auto release On" : ", auto release Off"));
     // The knee shows HARD, a percentage or SOFT.
     const bool kneeIsNumber = r.kneeText.containsOnly ("0123456789.");
-    row ("knee", r.kneeText + (kneeIsNumber ? " %" : "") + " (" + fixed (r.kneePercent / 100.0f * kKneeFullDb, 1)
+    row ("knee", r.kneeText + (kneeIsNumber ? " %" : "") + " (" + fixed (kneeDbOfPercent (r.kneePercent), 1)
                      + " dB)");
     row ("mix", r.mixText);
     row ("auto makeup", r.autoMakeup ? "On" : "Off");
@@ -229,7 +226,7 @@ juce::String learnReportJson (const LearnReport& r)
     d->setProperty ("attackMs", number (r.attackMs));
     d->setProperty ("releaseMs", number (r.releaseMs));
     d->setProperty ("kneePercent", number (r.kneePercent));
-    d->setProperty ("kneeDb", number (r.kneePercent / 100.0f * kKneeFullDb));
+    d->setProperty ("kneeDb", number (kneeDbOfPercent (r.kneePercent)));
     d->setProperty ("mixPercent", number (r.mixPercent));
     d->setProperty ("autoMakeup", r.autoMakeup);
     d->setProperty ("autoRelease", r.autoRelease);

@@ -26,14 +26,14 @@ constexpr float kNeperPerDb = 0.1151292546497023f;
 inline float levelDb (float magnitude) noexcept
 {
     const float db = kDbPerNeper * naturalLogOfPositive (magnitude);
-    return magnitude > 0.0f ? (db < -100.0f ? -100.0f : db) : -100.0f;
+    return magnitude > 0.0f ? (db < kSilenceDb ? kSilenceDb : db) : kSilenceDb;
 }
 
 /** dB of a power (mean square), -100 for silence: 10 log10 (ms) = 20 log10 (sqrt (ms)). */
 inline float powerDb (float power) noexcept
 {
     const float db = 0.5f * kDbPerNeper * naturalLogOfPositive (power);
-    return power > 0.0f ? (db < -100.0f ? -100.0f : db) : -100.0f;
+    return power > 0.0f ? (db < kSilenceDb ? kSilenceDb : db) : kSilenceDb;
 }
 
 /** Value of a makeup curve at a gain reduction: the end values strictly outside the
@@ -357,7 +357,7 @@ float CompressorCore::makeupGainFor (const CompressorSettings& s) noexcept
     if (! m.valid || ! sameMakeupInputs (m.key, s))
     {
         const float db = makeupTargetDb (s);
-        m.linear = db <= -100.0f ? 0.0f : std::pow (10.0f, db / 20.0f);
+        m.linear = dbToGain (db);
         m.key = s;
         m.valid = true;
     }
@@ -369,7 +369,7 @@ float CompressorCore::outputGainFor (const CompressorSettings& s) noexcept
     auto& o = outputTarget;
     if (! o.valid || ! sameBits (o.db, s.outputDb))
     {
-        o.linear = s.outputDb <= -100.0f ? 0.0f : std::pow (10.0f, s.outputDb / 20.0f);
+        o.linear = dbToGain (s.outputDb);
         o.db = s.outputDb;
         o.valid = true;
     }

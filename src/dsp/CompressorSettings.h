@@ -13,6 +13,21 @@ enum Character : int
     kCharacterVca = 3
 };
 
+/** The knee control's full scale: at 100 % the knee is this many dB wide. */
+inline constexpr float kKneeFullScaleDb = 24.0f;
+
+/** The knee width in dB of a knee control setting in percent. */
+inline float kneeDbOfPercent (float percent) noexcept
+{
+    return percent * 0.01f * kKneeFullScaleDb;
+}
+
+/** The knee control setting in percent of a knee width in dB. */
+inline float kneePercentOfDb (float kneeDb) noexcept
+{
+    return kneeDb / kKneeFullScaleDb * 100.0f;
+}
+
 /** Everything the compressor core needs for one block: a plain record, copied by value. */
 struct CompressorSettings
 {

@@ -1,5 +1,7 @@
 #include "dsp/DrivePath.h"
 
+#include "dsp/Decibels.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -192,7 +194,7 @@ void DrivePath::wetSample (int index, float* samples, int numChannels) noexcept
     const float makeupDb = driveMakeupDb.getNextValue();
     if (makeupDb != 0.0f)
     {
-        const float gain = makeupDb <= -100.0f ? 0.0f : std::pow (10.0f, makeupDb / 20.0f);
+        const float gain = dbToGain (makeupDb);
         if (gain != 1.0f)
             for (int ch = 0; ch < std::min (numChannels, 2); ++ch)
                 samples[ch] *= gain;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dsp/Decibels.h"
 #include "dsp/NaturalExpLog.h"
 
 #include <algorithm>
@@ -7,7 +8,22 @@
 
 namespace vx9
 {
-/** Detector and gain-law constants of one character. */
+/** What sets one character apart, in double precision: the audio path takes these as floats
+    (CharacterTraits), Learn's simulation of the path takes them as they are. */
+struct CharacterConstants
+{
+    double meanSquareTimeS;  ///< mean-square detector time constant, seconds
+    double peakReleaseTimeS; ///< peak detector release time constant, seconds
+    double detectorBlend;    ///< the peak detector's share of the level: 0 mean square only, 1 peak only
+    double autoReleaseMs;    ///< release used when auto release is on, ms
+    bool fet;                ///< steeper just above the threshold, and the FET colour
+    bool opto;               ///< the ratio grows with the reduction held
+};
+
+/** Constants of a character value (kCharacterOpto, kCharacterFet; anything else behaves as VCA). */
+CharacterConstants characterConstants (int character) noexcept;
+
+/** Detector and gain-law constants of one character, as the audio path uses them. */
 struct CharacterTraits
 {
     float meanSquareTimeS;     ///< mean-square detector time constant, seconds
@@ -18,8 +34,65 @@ struct CharacterTraits
     float opto;                ///< 1 for OPTO (ratio grows with the reduction)
 };
 
-/** Traits of a character value (1 OPTO, 2 FET, anything else VCA). */
+/** Traits of a character value (kCharacterOpto, kCharacterFet; anything else behaves as VCA). */
 CharacterTraits characterTraits (int character) noexcept;
+
+/** The shape of the characters' gain law: one definition for the audio path (in float) and
+    for Learn's simulation of it (in double). */
+namespace lawshape
+{
+    /** FET's ratio rises by up to this share just above the threshold... */
+    inline constexpr double kFetRatioBoost = 0.6;
+    /** ...fading as e^(-overshoot / this many dB). */
+    inline constexpr double kFetSteepeningDb = 6.0;
+    /** OPTO's ratio grows by up to this share... */
+    inline constexpr double kOptoRatioBoost = 0.4;
+    /** ...as the reduction it holds approaches this many dB. */
+    inline constexpr double kOptoFullBoostDb = 10.0;
+    /** For a steady level OPTO's reduction is taken as settled after this many passes of the
+        law, each feeding its result back as the reduction held. */
+    inline constexpr int kOptoSettlingPasses = 4;
+} // namespace lawshape
+
+/** The law's ratio for a ratio setting, never below 1:1: raised by FET (fet the 0-to-1 FET
+    amount, steepening e^(-overshoot / 6 dB), any value where fet is 0) and by OPTO (opto the
+    0-to-1 OPTO amount, heldDb the reduction held). Selects instead of branches, so that loops
+    over it vectorise. */
+template <typename Sample>
+inline Sample boostedRatio (Sample ratio, Sample fet, Sample steepening, Sample opto, Sample heldDb) noexcept
+{
+    using namespace lawshape;
+    const Sample zero (0), one (1);
+    const Sample fetBoost = fet > zero ? Sample (kFetRatioBoost) * fet * steepening : zero;
+    const Sample heldShare = heldDb / Sample (kOptoFullBoostDb);
+    const Sample optoShare = heldShare < zero ? zero : (one < heldShare ? one : heldShare);
+    const Sample optoBoost = Sample (kOptoRatioBoost) * opto * optoShare;
+    const Sample boosted = ratio * (one + fetBoost + optoBoost);
+    return boosted < one ? one : boosted;
+}
+
+/** Gain reduction in dB (>= 0) for an overshoot of the detector over the threshold (dB) and a
+    law of slope 1 - 1/ratio: 0 below the knee, the straight line beyond it, and between them a
+    quadratic knee of width kneeDb centred on the threshold. A 0 dB knee is a hard knee. */
+template <typename Sample>
+inline Sample kneedGainReductionDb (Sample overDb, Sample kneeDb, Sample slope) noexcept
+{
+    const Sample half (0.5), two (2);
+    const Sample x = overDb + kneeDb * half;
+    const Sample inKnee = slope * x * x / (two * kneeDb);
+    const Sample beyond = slope * overDb;
+    const bool inKneeSpan = kneeDb > Sample (0) && kneeDb >= two * std::abs (overDb);
+    return overDb < -kneeDb * half ? Sample (0) : (inKneeSpan ? inKnee : beyond);
+}
+
+/** The static law: the boosted ratio's slope through the knee. */
+template <typename Sample>
+inline Sample lawGainReductionDb (Sample overDb, Sample kneeDb, Sample ratio, Sample fet, Sample steepening,
+                                  Sample opto, Sample heldDb) noexcept
+{
+    const Sample slope = Sample (1) - Sample (1) / boostedRatio (ratio, fet, steepening, opto, heldDb);
+    return kneedGainReductionDb (overDb, kneeDb, slope);
+}
 
 /** FET's steepening of the law at an overshoot of the detector over the threshold (dB):
     e^(-max(overDb, 0) / 6), 1 at and below the threshold. */
@@ -27,31 +100,19 @@ inline float fetSteepening (float overDb) noexcept
 {
     // The exponential of the overshoot as it is, then 1 below the threshold: the same values,
     // and no constant argument that would tempt the compiler into a branch.
-    const float steepening = naturalExp (-overDb / 6.0f);
+    const float steepening = naturalExp (-overDb / (float) lawshape::kFetSteepeningDb);
     return overDb < 0.0f ? 1.0f : steepening;
 }
 
 /** staticGainReductionDb with FET's steepening given: fetSteepening (overDb), or any value when
-    fet is 0. Written with selects instead of branches, so that loops over it vectorise. */
+    fet is 0. */
 inline float staticGainReductionSteepenedDb (float overDb, float kneeDb, float ratio, float fet, float steepening,
                                              float opto, float prevGrDb) noexcept
 {
-    const float knee = kneeDb < 0.01f ? 0.01f : kneeDb;
-
-    // FET is steeper just above the threshold (up to 1.6x the ratio, fading over ~6 dB);
-    // OPTO's ratio grows by up to 40 % as its reduction approaches 10 dB.
-    const float fetBoost = fet > 0.0f ? 0.6f * fet * steepening : 0.0f;
-    const float heldShare = prevGrDb / 10.0f;
-    const float optoBoost = 0.4f * opto * (heldShare < 0.0f ? 0.0f : (1.0f < heldShare ? 1.0f : heldShare));
-    const float boosted = ratio * (1.0f + fetBoost + optoBoost);
-    const float effectiveRatio = boosted < 1.0f ? 1.0f : boosted;
-    const float slope = 1.0f - 1.0f / effectiveRatio;
-
-    // Quadratic knee of width `knee` centred on the threshold, joining the straight line.
-    const float x = overDb + knee * 0.5f;
-    const float inKnee = slope * x * x / (2.0f * knee);
-    const float beyond = slope * overDb;
-    return overDb < -knee * 0.5f ? 0.0f : (knee >= 2.0f * std::abs (overDb) ? inKnee : beyond);
+    // The audio path softens a hard knee to this width.
+    constexpr float kNarrowestKneeDb = 0.01f;
+    const float knee = kneeDb < kNarrowestKneeDb ? kNarrowestKneeDb : kneeDb;
+    return lawGainReductionDb (overDb, knee, ratio, fet, steepening, opto, prevGrDb);
 }
 
 /** Static gain reduction in dB (>= 0) for an overshoot of the detector over the threshold (dB).
@@ -64,10 +125,6 @@ inline float staticGainReductionDb (float overDb, float kneeDb, float ratio, flo
                                            opto, prevGrDb);
 }
 
-/** The static law settled for a steady level: once, or four passes for OPTO (each feeding its
-    result back as the previous reduction). */
+/** The static law settled for a steady level: once, or kOptoSettlingPasses for OPTO. */
 float settledGainReductionDb (float overDb, float kneeDb, float ratio, int character) noexcept;
-
-/** dB to linear gain; 0 at -100 dB or below. */
-float dbToGain (float db) noexcept;
 } // namespace vx9

@@ -138,7 +138,7 @@ LearnResult decide (const LearnMeasurements& m, int source, int nuance, int char
     // Knee widens by up to 4 dB as the crest rises from 6 to 20 dB.
     const float knee = (p.kneeBaseDb + std::clamp ((m.crest - 6.0f) * 4.0f / 14.0f, 0.0f, 4.0f))
                        * kneeFactor (r.character);
-    r.kneeDb = std::clamp (knee, 1.0f, 24.0f);
+    r.kneeDb = std::clamp (knee, kNarrowestLearnedKneeDb, kKneeFullScaleDb);
 
     // The threshold that gives the profile's target reduction on this material, with the
     // attack, release, character and auto release found above.

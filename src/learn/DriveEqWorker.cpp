@@ -1,5 +1,6 @@
 #include "learn/DriveEqWorker.h"
 
+#include "dsp/Decibels.h"
 #include "learn/OfflineRender.h"
 
 #include <algorithm>
@@ -13,11 +14,8 @@ namespace vx9
 {
 namespace
 {
-/** A linear peak in dB, floored at -120 dB. */
-float peakDb (float peak) noexcept
-{
-    return std::max (-120.0f, 20.0f * std::log10 (peak));
-}
+/** The floor of the peaks' levels, dB. */
+constexpr float kPeakFloorDb = -120.0f;
 
 /** The loudest a driven render may be compensated: the driven peak ends at most this many dB
     above the reference peak. */
@@ -39,7 +37,8 @@ float driveEqEntryDb (float referenceLkfs, float referencePeak, float drivenLkfs
         return 0.0f;
     float entry = referenceLkfs - drivenLkfs;
     if (referencePeak > 0.0f && drivenPeak > 0.0f)
-        entry = std::min (entry, peakDb (referencePeak) - peakDb (drivenPeak) + kPeakAllowanceDb);
+        entry = std::min (entry, amplitudeToDb (referencePeak, kPeakFloorDb) - amplitudeToDb (drivenPeak, kPeakFloorDb)
+                                    + kPeakAllowanceDb);
     return entry;
 }
 

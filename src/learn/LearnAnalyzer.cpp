@@ -1,5 +1,8 @@
 #include "learn/LearnAnalyzer.h"
 
+#include "dsp/Decibels.h"
+#include "learn/Quantile.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -26,28 +29,12 @@ constexpr float kCountFloorDb = -60.0f;
 /** 2 pi x 2000 Hz: the corner of the brightness low-pass. */
 constexpr double kHfCornerRadPerSec = 12566.371;
 
-/** The interpolated q-quantile of ascending values (n >= 1): the position (n - 1) x q, linear
-    between its neighbours. */
-float quantile (const std::vector<float>& sorted, double q)
-{
-    const double f = (double) (sorted.size() - 1) * q;
-    const auto i = (std::size_t) std::floor (f);
-    const std::size_t j = std::min (i + 1, sorted.size() - 1);
-    const double t = f - (double) i;
-    return (float) ((double) sorted[i] * (1.0 - t) + (double) sorted[j] * t);
-}
-
 float median (std::vector<float> values)
 {
     std::sort (values.begin(), values.end());
     return quantile (values, 0.5);
 }
 
-/** 20 log10 of a linear value, at least -100 dB; -100 for 0. */
-float dbOf (double linear) noexcept
-{
-    return linear > 0.0 ? (float) std::max (-100.0, 20.0 * std::log10 (linear)) : -100.0f;
-}
 } // namespace
 
 LearnAnalyzer::LearnAnalyzer()
@@ -285,8 +272,8 @@ LearnMeasurements LearnAnalyzer::reduce() const
     m.valid = true;
     m.seconds = (float) ((double) activeSamples / sampleRate);
 
-    m.peak = dbOf (peak);
-    m.rms = dbOf (std::sqrt (sumSquares / (double) std::max<std::int64_t> (1, totalSamples)));
+    m.peak = (float) amplitudeToDb ((double) peak);
+    m.rms = (float) amplitudeToDb (std::sqrt (sumSquares / (double) std::max<std::int64_t> (1, totalSamples)));
     m.crest = std::max (0.0f, m.peak - m.rms);
 
     auto levels = windowLevelsDb;

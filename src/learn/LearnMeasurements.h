@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dsp/Decibels.h"
 #include "learn/LevelTrace.h"
 
 namespace vx9
@@ -11,13 +12,13 @@ struct LearnMeasurements
     /** The record holds a completed measurement. */
     bool valid = false;
     /** Peak sample level, dB. */
-    float peak = -100.0f;
+    float peak = kSilenceDb;
     /** RMS level over all analyzed samples, dB. */
-    float rms = -100.0f;
+    float rms = kSilenceDb;
     /** peak - rms, never negative, dB. */
     float crest = 0.0f;
     /** Percentiles of the counted 50 ms window levels, dB. */
-    float p50 = -100.0f, p75 = -100.0f, p90 = -100.0f, p95 = -100.0f;
+    float p50 = kSilenceDb, p75 = kSilenceDb, p90 = kSilenceDb, p95 = kSilenceDb;
     /** Median 10 %-to-90 % rise time of the onsets, ms. */
     float rise = 10.0f;
     /** Number of rise times measured. */

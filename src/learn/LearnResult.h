@@ -2,6 +2,9 @@
 
 namespace vx9
 {
+/** Learn never chooses a knee narrower than this, dB: a hard knee is the user's choice. */
+inline constexpr float kNarrowestLearnedKneeDb = 1.0f;
+
 /** The decision of a Learn: the compressor and drive settings chosen for the learned material,
     and a few values that show how the decision came about. The defaults also describe an
     invalid result, which is never written into the parameters. A plain value record. */

@@ -1,5 +1,7 @@
 #include "learn/LevelTrace.h"
 
+#include "dsp/Decibels.h"
+
 #include <algorithm>
 
 namespace vx9
@@ -41,7 +43,7 @@ LevelTrace makeLevelTrace (const float* samples, std::size_t count, double sampl
             sumSquares += (double) samples[i] * samples[i];
         }
         const double meanSquare = sumSquares / (double) (end - start);
-        trace.peakCodes.push_back (peak > 0.0f ? codeOf (std::max (-100.0, 20.0 * std::log10 ((double) peak))) : 0);
+        trace.peakCodes.push_back (peak > 0.0f ? codeOf (amplitudeToDb ((double) peak)) : 0);
         trace.meanSquareCodes.push_back (codeOf (10.0 * std::log10 (std::max (1e-12, meanSquare))));
     }
     return trace;

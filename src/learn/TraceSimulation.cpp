@@ -1,5 +1,9 @@
 #include "learn/TraceSimulation.h"
 
+#include "dsp/Decibels.h"
+#include "dsp/GainLaw.h"
+#include "learn/Quantile.h"
+
 #include <algorithm>
 #include <cmath>
 #include <utility>
@@ -8,41 +12,13 @@ namespace vx9
 {
 namespace
 {
-    /** Level in dB of a linear amplitude, -100 for silence and never below -100. */
-    float amplitudeDb (double amplitude) noexcept
-    {
-        if (! (amplitude > 0.0))
-            return -100.0f;
-        return (float) std::max (-100.0, 20.0 * std::log10 (amplitude));
-    }
-
     /** Per-hop smoothing coefficient of a one-pole with time constant seconds (at least 1 us). */
     double hopCoefficient (double hopSeconds, double seconds) noexcept
     {
         return std::exp (-hopSeconds / std::max (1.0e-6, seconds));
     }
 
-    /** Value at fractional position (n - 1) * q of a sorted list, linearly interpolated. */
-    float percentile (const std::vector<float>& sorted, double q) noexcept
-    {
-        if (sorted.empty())
-            return 0.0f;
-        const double pos = (double) (sorted.size() - 1) * q;
-        const auto lo = (size_t) std::floor (pos);
-        const auto hi = std::min (lo + 1, sorted.size() - 1);
-        const double t = pos - (double) lo;
-        return (float) (sorted[lo] + (sorted[hi] - sorted[lo]) * t);
-    }
-
-    /** The two list positions percentile (q) reads: floor ((n - 1) q) and the one after it
-        (the last position at most). */
-    std::pair<size_t, size_t> percentilePositions (size_t count, double q) noexcept
-    {
-        const auto lo = (size_t) std::floor ((double) (count - 1) * q);
-        return { lo, std::min (lo + 1, count - 1) };
-    }
-
-    /** The 50th and 95th percentiles of values as percentile () gives them on the sorted list,
+    /** The 50th and 95th percentiles of values as quantile () gives them on the sorted list,
         found by selection instead of a sort: only the four order statistics they read are put
         in place, the rest of `values` ends in an unspecified order. */
     std::pair<float, float> medianAndP95 (std::vector<float>& values) noexcept
@@ -52,7 +28,7 @@ namespace
         if (n < kSortBelow)
         {
             std::sort (values.begin(), values.end());
-            return { percentile (values, 0.5), percentile (values, 0.95) };
+            return { quantile (values, 0.5), quantile (values, 0.95) };
         }
 
         // Put the element of rank lo in place, everything smaller before it and everything
@@ -67,16 +43,22 @@ namespace
 
         // The 95th percentile's ranks first; the median's ranks lie below them (n >= 16), among
         // the elements that placing them left in front.
-        const auto [lo95, hi95] = percentilePositions (n, 0.95);
-        const auto [lo50, hi50] = percentilePositions (n, 0.5);
+        const auto [lo95, hi95] = quantilePositions (n, 0.95);
+        const auto [lo50, hi50] = quantilePositions (n, 0.5);
         placeAt (lo95, n);
         placeAt (lo50, lo95);
-        const double pos50 = (double) (n - 1) * 0.5, pos95 = (double) (n - 1) * 0.95;
-        const auto at = [&values] (size_t lo, size_t hi, double pos) {
-            const double t = pos - (double) lo;
-            return (float) (values[lo] + (values[hi] - values[lo]) * t);
-        };
-        return { at (lo50, hi50, pos50), at (lo95, hi95, pos95) };
+        return { interpolateQuantile (values[lo50], values[hi50], lo50, n, 0.5),
+                 interpolateQuantile (values[lo95], values[hi95], lo95, n, 0.95) };
+    }
+
+    /** The audio path's static law in double precision; a 0 dB knee stays a hard knee. */
+    inline double staticLawDb (double overDb, double kneeDb, double ratio, const CharacterConstants& character,
+                               double heldDb) noexcept
+    {
+        const double steepening =
+            character.fet && overDb > 0.0 ? std::exp (-overDb / lawshape::kFetSteepeningDb) : 1.0;
+        return lawGainReductionDb (overDb, kneeDb, ratio, character.fet ? 1.0 : 0.0, steepening,
+                                   character.opto ? 1.0 : 0.0, heldDb);
     }
 
     /** The gain computer and ballistics over the detector levels: the simulated output gain
@@ -84,10 +66,10 @@ namespace
     void simulate (const std::vector<float>& detectorDb, const LevelTrace& trace, const TraceGainSettings& settings,
                    float* grDb) noexcept
     {
-        const bool opto = settings.character == 1;
-        const bool fet = settings.character == 2;
+        const auto character = characterConstants (settings.character);
+        const bool opto = character.opto;
 
-        double releaseS = settings.autoRelease ? (fet ? 70.0 : 100.0) : (double) settings.releaseMs;
+        double releaseS = settings.autoRelease ? character.autoReleaseMs : (double) settings.releaseMs;
         releaseS = std::max (0.001, releaseS * 0.001);
         const double attackS = std::max ((double) settings.attackMs * 0.001, 0.00005);
         const double slowAttackS = attackS < 0.4 ? 0.4 : attackS;
@@ -118,24 +100,7 @@ namespace
                 grDb[i] = 0.0f;
                 continue;
             }
-            double g = 0.0;
-            if (! (over < -knee * 0.5))
-            {
-                // FET's ratio rises just above the threshold (e^0 = 1 at and below it); OPTO's
-                // grows with the reduction held.
-                const double fetShape = over > 0.0 ? std::exp (-over / 6.0) : 1.0;
-                double rho = ratio
-                             * (1.0 + (fet ? 0.6 * fetShape : 0.0)
-                                + (opto ? 0.4 * std::clamp (q / 10.0, 0.0, 1.0) : 0.0));
-                rho = std::max (1.0, rho);
-                const double slope = 1.0 - 1.0 / rho;
-                // A zero-width knee is the hard knee (the soft formula would divide 0 by 0 exactly
-                // at the threshold).
-                if (knee > 0.0 && knee >= 2.0 * std::abs (over))
-                    g = slope * (over + knee * 0.5) * (over + knee * 0.5) / (2.0 * knee);
-                else
-                    g = slope * over;
-            }
+            const double g = staticLawDb (over, knee, ratio, character, q);
 
             fast = g + (fast < g ? attackCoeff : releaseCoeff) * (fast - g);
             if (slowStage)
@@ -159,21 +124,11 @@ std::vector<float> traceDetectorDb (const LevelTrace& trace, int character)
     if (! trace.usable())
         return levels;
 
-    // The detector per character: OPTO follows the mean square, FET the peak with a short
+    // The character's detector: OPTO follows the mean square, FET the peak with a short
     // release, VCA blends the two.
-    double peakReleaseS = 0.025, meanSquareS = 0.005, peakShare = 0.5;
-    if (character == 1)
-    {
-        peakReleaseS = 0.05;
-        meanSquareS = 0.030;
-        peakShare = 0.0;
-    }
-    else if (character == 2)
-    {
-        peakReleaseS = 0.01;
-        meanSquareS = 0.005;
-        peakShare = 1.0;
-    }
+    const auto constants = characterConstants (character);
+    const double peakReleaseS = constants.peakReleaseTimeS, meanSquareS = constants.meanSquareTimeS;
+    const double peakShare = constants.detectorBlend;
 
     const double hopSeconds = trace.hopSamples / trace.sampleRate;
     const double e = std::exp (-hopSeconds / peakReleaseS);
@@ -188,8 +143,8 @@ std::vector<float> traceDetectorDb (const LevelTrace& trace, int character)
         // The peak follower decays towards the hop's RMS, never below the hop's own peak.
         g = std::max (a, 0.9 * (1.0 - e) * std::sqrt (w) + e * g);
         s = f * s + (1.0 - f) * w;
-        const float peakDb = amplitudeDb (g);
-        const float rmsDb = amplitudeDb (std::sqrt (s));
+        const auto peakDb = (float) amplitudeToDb (g);
+        const auto rmsDb = (float) amplitudeToDb (std::sqrt (s));
         if (peakShare >= 1.0)
             levels[i] = peakDb;
         else if (peakShare <= 0.0)
@@ -207,6 +162,11 @@ void traceGainReduction (const std::vector<float>& detectorDb, const LevelTrace&
     if (detectorDb.empty() || ! (trace.sampleRate > 0.0) || trace.hopSamples <= 0)
         return;
     simulate (detectorDb, trace, settings, grDb.data());
+}
+
+double traceStaticGainReductionDb (double overDb, double kneeDb, double ratio, int character, double heldDb) noexcept
+{
+    return staticLawDb (overDb, kneeDb, ratio, characterConstants (character), heldDb);
 }
 
 TraceGrStats traceGrStats (const std::vector<float>& detectorDb, const LevelTrace& trace,

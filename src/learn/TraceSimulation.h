@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dsp/CompressorSettings.h"
 #include "learn/LevelTrace.h"
 
 #include <vector>
@@ -14,7 +15,7 @@ struct TraceGainSettings
     float kneeDb = 6.0f;
     float attackMs = 10.0f;
     float releaseMs = 200.0f;
-    int character = 3; ///< 1 OPTO, 2 FET, 3 VCA
+    int character = kCharacterVca;
     bool autoRelease = false;
 };
 
@@ -37,6 +38,11 @@ std::vector<float> traceDetectorDb (const LevelTrace& trace, int character);
     not match it hop for hop. Pure. */
 TraceGrStats traceGrStats (const std::vector<float>& detectorDb, const LevelTrace& trace,
                            const TraceGainSettings& settings);
+
+/** The simulation's static law: the gain reduction (dB) for an overshoot of the detector over
+    the threshold, with heldDb the reduction held (OPTO's ratio grows with it). The audio path's
+    law in double precision, except that a 0 dB knee stays a hard knee. Pure. */
+double traceStaticGainReductionDb (double overDb, double kneeDb, double ratio, int character, double heldDb) noexcept;
 
 /** The simulated output gain reduction (dB) of every hop, written into grDb (resized to the
     number of detector levels). The engine behind traceGrStats and the makeup model. Pure. */

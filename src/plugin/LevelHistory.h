@@ -1,5 +1,7 @@
 #pragma once
 
+#include "dsp/Decibels.h"
+
 #include <array>
 #include <atomic>
 #include <cstddef>
@@ -11,8 +13,8 @@ namespace vx9
     10 ms slot. */
 struct HistoryEntry
 {
-    float inputDb = -100.0f;
-    float outputDb = -100.0f;
+    float inputDb = kSilenceDb;
+    float outputDb = kSilenceDb;
     float gainReductionDb = 0.0f;
 };
 
@@ -49,8 +51,8 @@ public:
     {
         for (auto& slot : slots)
         {
-            slot.inputDb.store (-100.0f, std::memory_order_relaxed);
-            slot.outputDb.store (-100.0f, std::memory_order_relaxed);
+            slot.inputDb.store (kSilenceDb, std::memory_order_relaxed);
+            slot.outputDb.store (kSilenceDb, std::memory_order_relaxed);
             slot.gainReductionDb.store (0.0f, std::memory_order_relaxed);
         }
         count.store (((startCount % kCountWrap) + kCountWrap) % kCountWrap, std::memory_order_release);
@@ -80,8 +82,8 @@ private:
     struct Slot
     {
         std::atomic<std::uint32_t> sequence { 0 };
-        std::atomic<float> inputDb { -100.0f };
-        std::atomic<float> outputDb { -100.0f };
+        std::atomic<float> inputDb { kSilenceDb };
+        std::atomic<float> outputDb { kSilenceDb };
         std::atomic<float> gainReductionDb { 0.0f };
     };
 

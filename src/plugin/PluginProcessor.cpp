@@ -1,5 +1,6 @@
 #include "plugin/PluginProcessor.h"
 
+#include "dsp/Decibels.h"
 #include "dsp/InputGuard.h"
 #include "state/ParameterIds.h"
 #include "plugin/Parameters.h"
@@ -15,10 +16,6 @@ namespace
 /** Linear true peak at which the clip indicators light. */
 constexpr float kClipLevel = 0.999f;
 
-float levelDbOf (float peak) noexcept
-{
-    return peak > 0.0f ? std::max (20.0f * std::log10 (peak), -100.0f) : -100.0f;
-}
 } // namespace
 
 namespace vx9
@@ -300,7 +297,7 @@ void VX9AudioProcessor::writeHistory (float inputPeak, float outputPeak, float g
     const int slot = historySlotSamples.load (std::memory_order_relaxed);
     while (slotCount >= slot)
     {
-        levelHistory.push ({ levelDbOf (slotInputPeak), levelDbOf (slotOutputPeak), slotGainReduction });
+        levelHistory.push ({ vx9::amplitudeToDb (slotInputPeak), vx9::amplitudeToDb (slotOutputPeak), slotGainReduction });
         slotCount -= slot;
         if (slotCount < 1)
         {
@@ -324,7 +321,7 @@ vx9::CompressorSettings VX9AudioProcessor::currentSettings (const vx9::LoudnessP
     s.ratio = ratioValue->load();
     s.attackMs = attackValue->load();
     s.releaseMs = releaseValue->load();
-    s.kneeDb = juce::jlimit (0.0f, 100.0f, kneeValue->load()) * 0.01f * 24.0f;
+    s.kneeDb = vx9::kneeDbOfPercent (juce::jlimit (0.0f, 100.0f, kneeValue->load()));
     s.mix = mixValue->load() * 0.01f;
     s.outputDb = outputValue->load();
     s.autoMakeup = autoMakeupValue->load() > 0.5f;

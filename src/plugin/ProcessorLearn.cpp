@@ -218,7 +218,7 @@ void VX9AudioProcessor::applyLearnResult (const vx9::LearnResult& r, bool keepUs
     writeWithBaseline (IDs::ratio, r.ratio, keepUserEdits);
     writeWithBaseline (IDs::attack, r.attackMs, keepUserEdits);
     writeWithBaseline (IDs::release, r.releaseMs, keepUserEdits);
-    writeWithBaseline (IDs::knee, juce::jlimit (0.0f, 100.0f, r.kneeDb / 24.0f * 100.0f), keepUserEdits);
+    writeWithBaseline (IDs::knee, juce::jlimit (0.0f, 100.0f, vx9::kneePercentOfDb (r.kneeDb)), keepUserEdits);
     writeWithBaseline (IDs::mix, r.mixPct, keepUserEdits);
     writeWithBaseline (IDs::autoMakeup, 1.0f, keepUserEdits);
     writeWithBaseline (IDs::autoRelease, r.autoRelease ? 1.0f : 0.0f, keepUserEdits);

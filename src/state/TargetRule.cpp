@@ -1,5 +1,6 @@
 #include "state/TargetRule.h"
 
+#include "dsp/CompressorSettings.h"
 #include "learn/ThresholdModel.h"
 
 #include <algorithm>
@@ -26,12 +27,13 @@ void targetRatioAndKnee (float targetDb, const LearnResult& result, const Source
         ratio = std::round (std::min (std::max (profile.ratioMax, 1.2f), rawRatio) * 100.0f) * 0.01f;
     ratio = std::clamp (ratio, 1.0f, 20.0f);
 
-    // The knee parameter holds whole percent of 24 dB; at least 1 dB of knee.
-    const float rawKnee = result.kneeDb * s;
-    float percent = rawKnee < 1.0f ? 4.166667f : std::min (rawKnee, 24.0f) / 24.0f * 100.0f;
+    // The knee parameter holds whole percent of its full scale; the knee stays at least as wide
+    // as Learn's narrowest.
+    const float rawKnee = std::max (result.kneeDb * s, kNarrowestLearnedKneeDb);
+    float percent = kneePercentOfDb (std::min (rawKnee, kKneeFullScaleDb));
     percent = std::round (std::min (percent, 100.0f));
     kneePercent = std::clamp (percent, 0.0f, 100.0f);
-    kneeDb = std::min (percent, 100.0f) * 0.01f * 24.0f;
+    kneeDb = kneeDbOfPercent (std::min (percent, 100.0f));
 }
 
 TargetSettings applyTargetRule (float targetDb, const LearnMeasurements& measurements, const LearnResult& result,

@@ -5,6 +5,7 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 #include "dsp/CompressorCore.h"
+#include "dsp/GainLaw.h"
 
 #include <gtest/gtest.h>
 
@@ -186,6 +187,40 @@ TEST (TraceGrStats, SteadyLevelGivesTheStaticLaw)
         else
             EXPECT_EQ (stats.blocks, 0);
     }
+}
+
+TEST (TraceGrStats, SimulationsStaticLawIsTheAudioPaths)
+{
+    // Learn decides on the double-precision simulation of the law the audio path runs in float:
+    // the two must agree at every corner of the controls and of OPTO's held reduction. The one
+    // allowed difference is the audio path's softening of a 0 dB knee to 0.01 dB.
+    constexpr double kRoundingDb = 1.0e-5, kSoftenedHardKneeDb = 2.0e-3;
+    const int characters[] { vx9::kCharacterAuto, vx9::kCharacterOpto, vx9::kCharacterFet, vx9::kCharacterVca };
+    for (int character : characters)
+        for (float kneeDb : { 0.0f, 1.0f, 6.0f, 24.0f })
+            for (float ratio : { 1.0f, 1.5f, 4.0f, 20.0f })
+                for (float heldDb : { 0.0f, 5.0f, 10.0f, 30.0f })
+                {
+                    SCOPED_TRACE (testing::Message() << "character " << character << " knee " << kneeDb << " ratio "
+                                                     << ratio << " held " << heldDb);
+                    const auto traits = vx9::characterTraits (character);
+                    double worst = 0.0, worstOver = 0.0;
+                    for (float overDb = -30.0f; overDb <= 40.0f; overDb += 0.125f)
+                    {
+                        const double audio =
+                            vx9::staticGainReductionDb (overDb, kneeDb, ratio, traits.fet, traits.opto, heldDb);
+                        const double simulated =
+                            vx9::traceStaticGainReductionDb (overDb, kneeDb, ratio, character, heldDb);
+                        const double allowed = (kneeDb == 0.0f ? kSoftenedHardKneeDb : 0.0) + kRoundingDb * (1.0 + audio);
+                        if (std::abs (simulated - audio) - allowed > worst)
+                        {
+                            worst = std::abs (simulated - audio) - allowed;
+                            worstOver = overDb;
+                        }
+                    }
+                    EXPECT_EQ (worst, 0.0) << "the simulation leaves the audio path's law at " << worstOver
+                                           << " dB over the threshold";
+                }
 }
 
 TEST (TraceGrStats, PercentilesOverBlocks)
