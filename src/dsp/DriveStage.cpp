@@ -391,7 +391,9 @@ void DriveStage::processDelta (float* samples, int count) noexcept
         return out;
     };
 
-    // 1. Inactive: only the dry line runs, so that the difference resumes in alignment.
+    // Without drive the stage adds nothing. Only the dry delay line runs, so that the difference
+    // resumes in alignment when the drive returns, and the tone low-pass is left at the last
+    // delayed dry sample.
     if (! active || ! prepared)
     {
         float last = toneState;
@@ -406,7 +408,8 @@ void DriveStage::processDelta (float* samples, int count) noexcept
         return;
     }
 
-    // 2. Idle after more than three seconds of digital silence.
+    // After more than three seconds of digital silence the stage idles: the dry line takes zeros
+    // and the difference is silence, without the oversampled work.
     bool silent = true;
     for (int i = 0; i < n && silent; ++i)
         silent = samples[i] == 0.0f;
@@ -429,7 +432,8 @@ void DriveStage::processDelta (float* samples, int count) noexcept
         silentSamples = 0;
     }
 
-    // 3. Piece by piece: up-sample, the nonlinear part at the oversampled rate, down-sample.
+    // Piece by piece, so that the oversampled signal stays in cache: up-sample, run the nonlinear
+    // part at the oversampled rate, down-sample.
     auto& oversampler = oversamplers[(size_t) selected];
     float* workData = work.data();
     for (int start = 0; start < n; start += kPiece)
@@ -440,7 +444,9 @@ void DriveStage::processDelta (float* samples, int count) noexcept
         oversampler.processDown (workData + start, m);
     }
 
-    // 4. Align, add back the delayed dry signal for the compensation and the tone.
+    // The down-sampled difference is brought to the stage's latency and added back to the
+    // delayed dry signal: the level compensation and the tone act on the whole driven signal.
+    // What leaves is again its difference to the dry signal, through the DC blocker.
     const float tone = current.toneAmount;
     for (int i = 0; i < n; ++i)
     {
