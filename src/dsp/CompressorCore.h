@@ -74,7 +74,7 @@ private:
     {
         float attackMs = 0.0f, releaseMs = 0.0f;
         bool autoRelease = false;
-        int character = 0;
+        int character = kCharacterAuto;
         bool valid = false;
 
         float attack = 0.0f, release = 0.0f, slowAttack = 0.0f, slowRelease = 0.0f, meanSquare = 0.0f,

@@ -51,7 +51,7 @@ float DrivePath::setUpBlock (const CompressorSettings& s) noexcept
 
     // A type change takes effect at once while the drive is silent; while it is audible the new
     // stage starts in the background and fades in.
-    const int type = std::clamp (s.driveType, 0, 3);
+    const int type = std::clamp (s.driveType, (int) kDriveTube, (int) kDriveFet);
     if (currentType < 0)
     {
         currentType = type;

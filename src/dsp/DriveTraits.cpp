@@ -1,5 +1,7 @@
 #include "dsp/DriveTraits.h"
 
+#include "dsp/CompressorSettings.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -19,7 +21,7 @@ struct TypeConstants
 };
 
 // TUBE, TRANSFORMER, TAPE, FET.
-constexpr TypeConstants kTypes[4] = {
+constexpr TypeConstants kTypes[kDriveTypes] = {
     { 0.15f, 0.35f, 0.1f, 2.4f, 80.0f, 16, 0.0f, { 1.0f, 0.0f, 1.0f, 1.0f }, 0.0f, 0.0f, 2, false },
     { 0.036f, 0.9f, 0.0654f, 1.8f, 20.0f, 16, 0.85f, { 0.14f, 0.0016f, 0.045f, 0.25f }, 0.15f, 1.0f, 3, true },
     { 0.15f, 0.35f, 0.0703f, 1.8f, 60.0f, 32, 0.85f, { 0.16f, 0.0016f, 0.03f, 0.4f }, 0.6f, 0.68f, 3, false },
@@ -29,7 +31,7 @@ constexpr TypeConstants kTypes[4] = {
 
 DriveTraits makeDriveTraits (int type, float amount) noexcept
 {
-    const auto& k = kTypes[(type >= 1 && type <= 3) ? type : 0];
+    const auto& k = kTypes[(type >= kDriveTransformer && type <= kDriveFet) ? type : kDriveTube];
     DriveTraits t;
     t.amount = std::clamp (amount, 0.0f, 1.0f);
     t.driveScale = 0.75f * std::pow (k.fullDriveScale / 0.75f, t.amount);

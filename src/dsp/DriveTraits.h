@@ -31,6 +31,6 @@ struct DriveTraits
     static constexpr float kAntiderivativeAtOne = 0.4f;
 };
 
-/** Traits of a drive type (0 TUBE, 1 TRANSFORMER, 2 TAPE, 3 FET; others TUBE) at an amount. */
+/** Traits of a drive type (a DriveType; any other value TUBE) at an amount. */
 DriveTraits makeDriveTraits (int type, float amount) noexcept;
 } // namespace vx9

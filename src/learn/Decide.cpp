@@ -11,9 +11,6 @@ namespace vx9
 {
 namespace
 {
-    constexpr int kTapeDrive = 2;
-    constexpr int kFetDrive = 3;
-
     // How far the best other character must score above the profile's own to take over.
     constexpr float kSwitchMargin = 1.5f;
     // Scores are sums of float terms: a difference meant as exactly 1.5 (3.1 - 1.6, say) may come
@@ -60,7 +57,7 @@ int chooseCharacter (int profileCharacter, float optoScore, float fetScore, floa
 
 float driveAmountForDepth (int driveType, float depthDb)
 {
-    const auto& e = kDriveDepthDb[(size_t) std::clamp (driveType, 0, kDriveTypes - 1)];
+    const auto& e = kDriveDepthDb[(size_t) std::clamp (driveType, (int) kDriveTube, (int) kDriveFet)];
     constexpr float stepPct = 100.0f / (float) kDriveDepthSteps; // each entry is 5 % further
 
     if (depthDb >= 0.0f)
@@ -151,7 +148,7 @@ LearnResult decide (const LearnMeasurements& m, int source, int nuance, int char
     r.driveType = p.driveType;
     const float g = 1.15f - (m.crest - 10.0f) * 0.5f / 12.0f;
     const float adj = g < 0.65f ? -0.35f : std::min (1.15f, g) - 1.0f;
-    const float factor = r.driveType == kFetDrive ? 16.5f : r.driveType == kTapeDrive ? 3.5f : 4.0f;
+    const float factor = r.driveType == kDriveFet ? 16.5f : r.driveType == kDriveTape ? 3.5f : 4.0f;
     r.driveDepthDb = std::clamp (adj * factor + p.driveBaseDb, -40.0f, 0.0f);
     r.drivePct = driveAmountForDepth (r.driveType, r.driveDepthDb);
     return r;

@@ -30,7 +30,8 @@ constexpr float kSilentLkfs = -99.0f;
 constexpr int kDriveEqCancelInterval = 8;
 /** The drive types by the cost of their renders, the most expensive first: TAPE (hysteresis),
     TRANSFORMER, FET, TUBE. */
-constexpr std::array<int, kDriveTypes> kDriveTypesHeaviestFirst { 2, 1, 3, 0 };
+constexpr std::array<int, kDriveTypes> kDriveTypesHeaviestFirst { kDriveTape, kDriveTransformer, kDriveFet,
+                                                                  kDriveTube };
 } // namespace
 
 float driveEqEntryDb (float referenceLkfs, float referencePeak, float drivenLkfs, float drivenPeak) noexcept

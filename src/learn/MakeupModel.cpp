@@ -263,23 +263,24 @@ std::array<MakeupCurve, 3> computeMakeupCurves (const LearnResult& result, const
     // Each job writes only its own slot and reads only the shared, unchanging inputs.
     auto job = [&] (int character)
     {
-        curves[(size_t) (std::clamp (character, 1, 3) - 1)] =
+        curves[(size_t) makeupCurveSlot (character)] =
             fitMakeupCurve (character, result, mono, trace, histogram, sampleRate);
     };
 
+    // FET and VCA on threads of their own, OPTO here.
     std::thread workers[2];
-    for (int character : { 2, 3 })
+    for (int character : { kCharacterFet, kCharacterVca })
     {
         try
         {
-            workers[character - 2] = std::thread (job, character);
+            workers[character - kCharacterFet] = std::thread (job, character);
         }
         catch (const std::system_error&)
         {
             job (character); // no thread to be had: fit it here
         }
     }
-    job (1);
+    job (kCharacterOpto);
     for (auto& w : workers)
         if (w.joinable())
             w.join();
