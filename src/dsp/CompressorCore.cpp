@@ -60,6 +60,17 @@ float curveValueAt (const MakeupCurve& curve, float grDb) noexcept
     return y.back();
 }
 
+/** The FET colour at its full share: colourShape's coefficients a and b, on the gain-reduced
+    sample (1 at full scale). */
+constexpr float kFetColourSquare = 0.06f; ///< a: amount of the square term (even harmonics)
+constexpr float kFetColourCube = 0.08f;   ///< b: amount of the cube term (odd harmonics)
+/** Gain reduction (dB) at which the FET colour reaches its full share; below, it grows in
+    proportion to the reduction. */
+constexpr float kFetColourFullShareDb = 12.0f;
+
+/** The narrowest knee (dB) the knee ramp is given; the gain law floors the width there too. */
+constexpr float kLeastKneeDb = 0.01f;
+
 /** FET colour shaping f(u) = a u^2 + b u^3, held constant beyond |u| = 1. Written with selects
     so that loops over arrays of it vectorise. */
 inline float colourShape (float u, float a, float b) noexcept
@@ -335,6 +346,8 @@ const CompressorCore::Ballistics& CompressorCore::ballisticsFor (const Compresso
     const float attackS = std::max (s.attackMs / 1000.0f, 0.00005f);
     b.attack = onePole (attackS, rate);
     b.release = onePole (releaseS, rate);
+    // The slow stage attacks in no less than 0.4 s and releases six times slower than the fast
+    // stage, in at most 4 s.
     b.slowAttack = onePole (std::max (attackS, 0.4f), rate);
     b.slowRelease = onePole (std::min (6.0f * releaseS, 4.0f), rate);
     b.meanSquare = onePole (traits.meanSquareTimeS, rate);
@@ -402,7 +415,7 @@ void CompressorCore::processPiece (juce::AudioBuffer<float>& buffer, int numChan
     // over 20 ms ramps, so that a change never steps.
     thresholdRamp.setTargetValue (s.thresholdDb);
     ratioRamp.setTargetValue (s.ratio);
-    kneeRamp.setTargetValue (std::max (s.kneeDb, 0.01f));
+    kneeRamp.setTargetValue (std::max (s.kneeDb, kLeastKneeDb));
     detectorBlend.setTargetValue (traits.detectorBlend);
     fetAmount.setTargetValue (traits.fet);
     optoAmount.setTargetValue (traits.opto);
@@ -641,10 +654,10 @@ float CompressorCore::compressSpan (const float* const* in, float* const* wet, f
         return largest;
     }
 
-    // The colour's share of each sample: it grows with the reduction, up to 12 dB.
+    // The colour's share of each sample: it grows with the reduction, up to kFetColourFullShareDb.
     float* share = colourShare.data();
     for (int i = 0; i < count; ++i)
-        share[i] = std::clamp (gr[i] / 12.0f, 0.0f, 1.0f) * colourAmount[i];
+        share[i] = std::clamp (gr[i] / kFetColourFullShareDb, 0.0f, 1.0f) * colourAmount[i];
 
     for (int ch = 0; ch < treated; ++ch)
     {
@@ -671,8 +684,8 @@ float CompressorCore::compressSpan (const float* const* in, float* const* wet, f
         for (int i = 0; i < count; ++i)
         {
             const float c = share[i];
-            const float alpha = 0.06f * c;
-            const float beta = 0.08f * c;
+            const float alpha = kFetColourSquare * c;
+            const float beta = kFetColourCube * c;
             const float step = v[i + 1] - v[i];
             const float quotient = (alpha * (a[i + 1] - a[i]) + beta * (b[i + 1] - b[i])) / step;
             const float midpoint = colourShape (0.5f * (v[i + 1] + v[i]), alpha, beta);
