@@ -2,6 +2,7 @@
 
 #include "dsp/GainLaw.h"
 #include "dsp/InputGuard.h"
+#include "dsp/LowestSampleRate.h"
 
 #include <algorithm>
 #include <cmath>
@@ -195,7 +196,7 @@ void CompressorCore::SampleDelay::process (juce::AudioBuffer<float>& buffer, int
 //==============================================================================
 void CompressorCore::prepare (double newSampleRate, int numChannels)
 {
-    const double rate = std::max (newSampleRate, 8000.0);
+    const double rate = std::max (newSampleRate, kLowestSampleRate);
     numChannels = std::max (1, numChannels);
     if (prepared && rate == preparedRate && numChannels == preparedChannels)
         return;

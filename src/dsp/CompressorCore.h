@@ -19,7 +19,8 @@ namespace vx9
 class CompressorCore
 {
 public:
-    static constexpr int kMaxBlock = 8192;
+    /** The longest block processed in one piece; the drive path takes the same blocks. */
+    static constexpr int kMaxBlock = DriveStage::kMaxBlock;
 
     /** Fixed-length delay of all channels of a buffer, sized for blocks of up to kMaxBlock. */
     class SampleDelay

@@ -1,5 +1,7 @@
 #include "dsp/DrivePath.h"
 
+#include "dsp/LowestSampleRate.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -7,7 +9,7 @@ namespace vx9
 {
 void DrivePath::prepare (double sampleRate)
 {
-    rate = std::max (sampleRate, 8000.0);
+    rate = std::max (sampleRate, kLowestSampleRate);
     midBuffer.setSize (1, DriveStage::kMaxBlock);
     altMidBuffer.setSize (1, DriveStage::kMaxBlock);
     stages[0].prepare (rate, DriveStage::kMaxBlock, nullptr);

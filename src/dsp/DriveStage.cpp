@@ -1,5 +1,7 @@
 #include "dsp/DriveStage.h"
 
+#include "dsp/LowestSampleRate.h"
+
 #include <juce_core/juce_core.h>
 
 #include <algorithm>
@@ -88,7 +90,7 @@ float DriveStage::measureOversamplerLatency (HalfBandOversampler& oversampler)
 //==============================================================================
 void DriveStage::prepare (double sampleRate, int, const DriveStage* templateStage)
 {
-    const double newRate = std::max (sampleRate, 8000.0);
+    const double newRate = std::max (sampleRate, kLowestSampleRate);
     if (prepared && newRate == rate)
         return;
     rate = newRate;
@@ -207,7 +209,7 @@ void DriveStage::applySettings (int type, float amount) noexcept
     appliedAmount = amount;
 
     current = makeDriveTraits (type, amount);
-    active = amount >= 0.0001f;
+    active = amount >= detail::kLeastDrive;
     dcCoeff = 1.0f - kTwoPi * current.dcCornerHz / (float) rate;
 
     const int wanted = current.oversampling == 32 ? 1 : 0;

@@ -14,7 +14,7 @@ struct TypeConstants
 {
     float sagKnee;               ///< level (linear, of the level follower) at which half the sag applies
     float sagDepth;              ///< largest relative drop of the operating point, 0 to 1
-    float fullDriveScale;        ///< operating point w at full drive (0.75 at none)
+    float fullDriveScale;        ///< operating point w at full drive (kRestingDriveScale at none)
     float upperKnee;             ///< t: curve input (1 without signal) where the upper knee starts
     float dcCornerHz;            ///< corner of the DC blocker on the difference signal, Hz
     int oversampling;            ///< 16 or 32 times the sample rate
@@ -47,7 +47,7 @@ DriveTraits makeDriveTraits (int type, float amount) noexcept
     const auto& k = kTypes[(type >= kDriveTransformer && type <= kDriveFet) ? type : kDriveTube];
     DriveTraits t;
     t.amount = std::clamp (amount, 0.0f, 1.0f);
-    t.driveScale = 0.75f * std::pow (k.fullDriveScale / 0.75f, t.amount);
+    t.driveScale = kRestingDriveScale * std::pow (k.fullDriveScale / kRestingDriveScale, t.amount);
     t.sagDepth = k.sagDepth;
     t.sagKnee = k.sagKnee;
     t.symmetry = k.symmetry;

@@ -1,5 +1,6 @@
 #include "learn/DriveEqWorker.h"
 
+#include "dsp/Loudness.h"
 #include "learn/OfflineRender.h"
 
 #include <algorithm>
@@ -22,8 +23,6 @@ float peakDb (float peak) noexcept
 /** The loudest a driven render may be compensated: the driven peak ends at most this many dB
     above the reference peak. */
 constexpr float kPeakAllowanceDb = 1.0f;
-/** Loudness (LKFS) at or below which a render counts as silent. */
-constexpr float kSilentLkfs = -99.0f;
 /** The renders of a job ask whether to stop before every this-many-th block (about 85 ms of
     audio at 48 kHz): with two render threads sharing a busy machine, a stop must still find
     both soon. */

@@ -1,5 +1,7 @@
 #include "learn/LearnAnalyzer.h"
 
+#include "dsp/LowestSampleRate.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -57,7 +59,8 @@ LearnAnalyzer::LearnAnalyzer()
 
 void LearnAnalyzer::prepare (double hostSampleRate)
 {
-    sampleRate = hostSampleRate > 8000.0 ? hostSampleRate : 8000.0; // also for a rate that is no number
+    // At least the lowest rate, also when the host's rate is no number.
+    sampleRate = hostSampleRate > kLowestSampleRate ? hostSampleRate : kLowestSampleRate;
     const double rate = sampleRate;
     rmsWindowSamples = std::max (1, (int) (50.0 * rate * 0.001));
     envelopeHistory.assign ((std::size_t) std::max (1, (int) (rate * 0.3)), 0.0f);

@@ -64,7 +64,7 @@ namespace
         const float* out[] = { copy.getReadPointer (0) };
         const float lin = measureLkfsMulti (in, 1, n, sampleRate);
         const float lout = measureLkfsMulti (out, 1, n, sampleRate);
-        if (! (lin > -99.0f && lout > -99.0f))
+        if (! (lin > kSilentLkfs && lout > kSilentLkfs))
             return false;
         lossDb = lin - lout;
         return true;
@@ -193,7 +193,7 @@ float MakeupDynamicModel::makeupDb (const CompressorSettings& settings) const
 
     const float lin = lkfsFromBlockPowers (inBlocks);
     const float lout = lkfsFromBlockPowers (outBlocks);
-    if (lin <= -99.0f || lout <= -99.0f)
+    if (lin <= kSilentLkfs || lout <= kSilentLkfs)
         return 0.0f;
     return lin - lout;
 }
