@@ -86,7 +86,7 @@ vx9::LearnResult learnResult()
     r.thresholdDb = -24.0f;
     r.ratio = 4.0f;
     r.kneeDb = 6.0f;
-    r.character = 3;
+    r.character = vx9::kCharacterVca;
     return r;
 }
 

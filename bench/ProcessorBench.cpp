@@ -76,7 +76,7 @@ void processBlockDriven (benchmark::State& state)
     VX9AudioProcessor p;
     const double rate = (double) state.range (2);
     prepare (p, rate);
-    setParam (p, IDs::character, 3.0f);
+    setParam (p, IDs::character, (float) vx9::kCharacterVca);
     setParam (p, IDs::driveOn, 1.0f);
     setParam (p, IDs::drive, (float) state.range (1));
     setParam (p, IDs::driveType, (float) state.range (0));
@@ -84,12 +84,17 @@ void processBlockDriven (benchmark::State& state)
 }
 } // namespace
 
-// Arguments: character (1 OPTO, 2 FET, 3 VCA), auto release.
-BENCHMARK (processBlock)->ArgNames ({ "character", "autoRelease" })->Args ({ 1, 0 })->Args ({ 2, 0 })->Args ({ 3, 0 })->Args ({ 3, 1 });
+// Arguments: character (OPTO, FET, VCA), auto release.
+BENCHMARK (processBlock)
+    ->ArgNames ({ "character", "autoRelease" })
+    ->Args ({ vx9::kCharacterOpto, 0 })
+    ->Args ({ vx9::kCharacterFet, 0 })
+    ->Args ({ vx9::kCharacterVca, 0 })
+    ->Args ({ vx9::kCharacterVca, 1 });
 
-// Drive type (0 TUBE, 1 TRANSFORMER, 2 TAPE, 3 FET) at 50 % and 100 %, at 44.1 and 48 kHz.
+// Every drive type at 50 % and 100 %, at 44.1 and 48 kHz.
 BENCHMARK (processBlockDriven)
     ->ArgNames ({ "driveType", "drivePct", "rateHz" })
-    ->ArgsProduct ({ benchmark::CreateDenseRange (0, 3, 1), { 50, 100 }, { 44100, 48000 } });
+    ->ArgsProduct ({ benchmark::CreateDenseRange (vx9::kDriveTube, vx9::kDriveFet, 1), { 50, 100 }, { 44100, 48000 } });
 
 BENCHMARK_MAIN();

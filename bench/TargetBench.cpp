@@ -74,9 +74,9 @@ void coldTargetBase (benchmark::State& state)
     int nuance = 0;
     for (auto _ : state)
     {
-        // A different detail each time: the cache never hits.
+        // A different one of Drum's seven details each time: the cache never hits.
         nuance = (nuance + 1) % 7;
-        benchmark::DoNotOptimize (p->ensureTargetBase (2, nuance, snapshot, snapshot.character));
+        benchmark::DoNotOptimize (p->ensureTargetBase (vx9::kSourceDrum, nuance, snapshot, snapshot.character));
     }
 }
 } // namespace

@@ -30,7 +30,12 @@ Reading readParameter (VX9AudioProcessor& processor, const juce::ParameterID& id
 
 juce::String characterName (int index)
 {
-    return params::characterChoices[juce::jlimit (0, 3, index)];
+    return params::characterChoices[juce::jlimit<int> (kCharacterAuto, kCharacterVca, index)];
+}
+
+juce::String driveTypeName (int index)
+{
+    return params::driveTypeChoices[juce::jlimit<int> (kDriveTube, kDriveFet, index)];
 }
 
 juce::String fixed (double value, int decimals)
@@ -46,7 +51,7 @@ juce::var number (double value)
 
 juce::String characterLine (const LearnReport& r)
 {
-    if (r.characterSetting == 0)
+    if (r.characterSetting == kCharacterAuto)
         return characterName (r.character) + ", chosen by AUTO";
     return characterName (r.character) + ", as set (AUTO would choose " + characterName (r.autoCharacter) + ")";
 }
@@ -164,7 +169,7 @@ juce::String learnReportText (const LearnReport& r)
                      + " dB)");
     row ("mix", r.mixText);
     row ("auto makeup", r.autoMakeup ? "On" : "Off");
-    row ("drive", r.driveText + " " + params::driveTypeChoices[juce::jlimit (0, 3, r.driveType)]
+    row ("drive", r.driveText + " " + driveTypeName (r.driveType)
                       + " (the drive switch is " + (r.driveOn ? "On" : "Off") + "; Learn leaves it as it is)");
     row ("TARGET", r.hasTarget ? targetLine (r) : juce::String ("none"));
     row ("drive EQ table", r.driveEqTable ? "measured" : "none");
@@ -219,7 +224,7 @@ juce::String learnReportJson (const LearnReport& r)
     d->setProperty ("detail", r.detail);
     d->setProperty ("character", characterName (r.character));
     d->setProperty ("characterSetting", characterName (r.characterSetting));
-    d->setProperty ("chosenByAuto", r.characterSetting == 0);
+    d->setProperty ("chosenByAuto", r.characterSetting == kCharacterAuto);
     d->setProperty ("autoCharacter", characterName (r.autoCharacter));
     d->setProperty ("thresholdDb", number (r.thresholdDb));
     d->setProperty ("ratio", number (r.ratio));
@@ -231,7 +236,7 @@ juce::String learnReportJson (const LearnReport& r)
     d->setProperty ("autoMakeup", r.autoMakeup);
     d->setProperty ("autoRelease", r.autoRelease);
     d->setProperty ("drivePercent", number (r.drivePercent));
-    d->setProperty ("driveType", params::driveTypeChoices[juce::jlimit (0, 3, r.driveType)]);
+    d->setProperty ("driveType", driveTypeName (r.driveType));
     d->setProperty ("driveOn", r.driveOn);
     object->setProperty ("decision", juce::var (d.release()));
 

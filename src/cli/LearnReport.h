@@ -2,6 +2,7 @@
 
 #include "cli/LearnOptions.h"
 #include "cli/LearnSession.h"
+#include "dsp/CompressorSettings.h"
 #include "learn/LearnMeasurements.h"
 
 #include <juce_core/juce_core.h>
@@ -31,16 +32,16 @@ struct LearnReport
     bool hasMeasurements = false;
     LearnMeasurements measurements;
 
-    /** Source and Detail names; Character as set (0 AUTO) and as in force (1 OPTO, 2 FET, 3 VCA),
-        and the character AUTO stands for. */
+    /** Source and Detail names; Character as set (AUTO included) and as in force (OPTO, FET or
+        VCA), and the character AUTO stands for. */
     juce::String source, detail;
-    int characterSetting = 0, character = 3, autoCharacter = 3;
+    int characterSetting = kCharacterAuto, character = kCharacterVca, autoCharacter = kCharacterVca;
 
     // The decided settings in the parameters' own units, with the texts the plug-in shows.
     float thresholdDb = 0.0f, ratio = 1.0f, attackMs = 0.0f, releaseMs = 0.0f, kneePercent = 0.0f, mixPercent = 0.0f,
           drivePercent = 0.0f;
     bool autoMakeup = false, autoRelease = false, driveOn = false;
-    int driveType = 0;
+    int driveType = kDriveTube;
     juce::String thresholdText, ratioText, attackText, releaseText, kneeText, mixText, driveText;
 
     /** TARGET as the editor shows it; nothing when the processor has no learned target. */

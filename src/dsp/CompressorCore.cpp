@@ -2,6 +2,7 @@
 
 #include "dsp/GainLaw.h"
 #include "dsp/InputGuard.h"
+#include "dsp/LowestSampleRate.h"
 
 #include <algorithm>
 #include <cmath>
@@ -59,6 +60,14 @@ float curveValueAt (const MakeupCurve& curve, float grDb) noexcept
     }
     return y.back();
 }
+
+/** The FET colour at its full share: colourShape's coefficients a and b, on the gain-reduced
+    sample (1 at full scale). */
+constexpr float kFetColourSquare = 0.06f; ///< a: amount of the square term (even harmonics)
+constexpr float kFetColourCube = 0.08f;   ///< b: amount of the cube term (odd harmonics)
+/** Gain reduction (dB) at which the FET colour reaches its full share; below, it grows in
+    proportion to the reduction. */
+constexpr float kFetColourFullShareDb = 12.0f;
 
 /** FET colour shaping f(u) = a u^2 + b u^3, held constant beyond |u| = 1. Written with selects
     so that loops over arrays of it vectorise. */
@@ -184,7 +193,7 @@ void CompressorCore::SampleDelay::process (juce::AudioBuffer<float>& buffer, int
 //==============================================================================
 void CompressorCore::prepare (double newSampleRate, int numChannels)
 {
-    const double rate = std::max (newSampleRate, 8000.0);
+    const double rate = std::max (newSampleRate, kLowestSampleRate);
     numChannels = std::max (1, numChannels);
     if (prepared && rate == preparedRate && numChannels == preparedChannels)
         return;
@@ -335,6 +344,8 @@ const CompressorCore::Ballistics& CompressorCore::ballisticsFor (const Compresso
     const float attackS = std::max (s.attackMs / 1000.0f, 0.00005f);
     b.attack = onePole (attackS, rate);
     b.release = onePole (releaseS, rate);
+    // The slow stage attacks in no less than 0.4 s and releases six times slower than the fast
+    // stage, in at most 4 s.
     b.slowAttack = onePole (std::max (attackS, 0.4f), rate);
     b.slowRelease = onePole (std::min (6.0f * releaseS, 4.0f), rate);
     b.meanSquare = onePole (traits.meanSquareTimeS, rate);
@@ -384,32 +395,36 @@ void CompressorCore::processPiece (juce::AudioBuffer<float>& buffer, int numChan
     if (treated < 1)
         return;
 
-    // 2. Input that is not audio (NaN, infinities, absurd magnitudes) becomes silence.
+    // Input that is not audio (NaN, infinities, absurd magnitudes) becomes silence before the
+    // detector or any filter sees it.
     for (int ch = 0; ch < treated; ++ch)
         silenceFaultySamples (buffer.getWritePointer (ch), n);
 
-    // 3. Dry copy.
+    // The untouched input, for the dry share of the mix and for the wet ramp's fade.
     for (int ch = 0; ch < treated; ++ch)
         dryBuffer.copyFrom (ch, 0, buffer, ch, 0, n);
 
-    // 4. Time constants -> one-pole coefficients, recomputed when the settings change.
+    // The character's detector and the attack and release times as one-pole coefficients,
+    // recomputed only when the times, auto release or the character change.
     const auto traits = characterTraits (s.character);
     const auto& coefficients = ballisticsFor (s);
 
-    // 5. Ramp targets.
+    // The law's settings and the character's detector blend and flags move to their new values
+    // over 20 ms ramps, so that a change never steps.
     thresholdRamp.setTargetValue (s.thresholdDb);
     ratioRamp.setTargetValue (s.ratio);
-    kneeRamp.setTargetValue (std::max (s.kneeDb, 0.01f));
+    kneeRamp.setTargetValue (std::max (s.kneeDb, kNarrowestKneeDb));
     detectorBlend.setTargetValue (traits.detectorBlend);
     fetAmount.setTargetValue (traits.fet);
     optoAmount.setTargetValue (traits.opto);
     programRelease.setTargetValue ((traits.opto > 0.0f || s.autoRelease) ? 1.0f : 0.0f);
 
-    // 6-7. Drive block set-up; the FET colour recedes as the drive takes over.
+    // The drive path takes the block's drive settings; the FET colour recedes as the drive
+    // amount grows, the drive taking over its part.
     const float driveAmount = drivePath.setUpBlock (s);
     fetColourAmount.setTargetValue (traits.fet > 0.0f ? 1.0f - driveAmount : 0.0f);
 
-    // 8. The first block after a reset starts at the targets.
+    // The first block after a reset starts at the targets rather than ramping from stale values.
     const bool firstBlock = ! initialised;
     if (firstBlock)
     {
@@ -420,10 +435,11 @@ void CompressorCore::processPiece (juce::AudioBuffer<float>& buffer, int numChan
         initialised = true;
     }
 
-    // 9. Drive amount for this block.
+    // The drive amount moves on by this block's length.
     drivePath.advanceBlockAmount (n);
 
-    // 10. Makeup, output and mix targets (the makeup target recomputed when its inputs change).
+    // Makeup, output and mix gains ramp to their targets, or start there on the first block. The
+    // makeup target is recomputed only when its inputs change.
     const float makeupLinear = makeupGainFor (s);
     const float outputLinear = outputGainFor (s);
     const float mixTarget = std::clamp (s.mix, 0.0f, 1.0f);
@@ -440,9 +456,9 @@ void CompressorCore::processPiece (juce::AudioBuffer<float>& buffer, int numChan
         mixAmount.setTargetValue (mixTarget);
     }
 
-    // 11. Detector, gain law, ballistics, colour, span by span. The detector's envelopes of the
-    //     first span come first; each span's ballistics then run alongside the next span's
-    //     envelopes (see compressSpan).
+    // Detector, gain law, ballistics and colour, span by span. The detector's envelopes of the
+    // first span come first; each span's ballistics then run alongside the next span's envelopes
+    // (see compressSpan).
     const float dcCoeff = 1.0f - 10.0f * juce::MathConstants<float>::pi / (float) sampleRate; // ~5 Hz
     const float* in[2] = { buffer.getReadPointer (0), buffer.getReadPointer (treated > 1 ? 1 : 0) };
     float* wet[2] = { wetBuffer.getWritePointer (0), wetBuffer.getWritePointer (treated > 1 ? 1 : 0) };
@@ -469,19 +485,23 @@ void CompressorCore::processPiece (juce::AudioBuffer<float>& buffer, int numChan
                                                          coefficients, dcCoeff));
     }
 
-    // 12-13. Drive path working form, then the three delay lines.
+    // The drive path turns the wet signal into mid and side and works out the mid's difference
+    // signal; then the wet signal, the dry copy and the makeup track are delayed by the drive's
+    // latency, so that all three line up with the drive's output.
     drivePath.prepareWet (wetBuffer, treated, n);
     wetDelay.process (wetBuffer, treated, n);
     dryDelay.process (dryBuffer, treated, n);
     makeupDelay.process (makeupTrack, 1, n);
 
-    // 14. Mix, output and the wet ramp. The makeup gain applies to the dry share too.
+    // Mix of the delayed wet and dry signals, the output gain, and the wet ramp's fade to the dry
+    // input. The makeup gain applies to the dry share too.
     float* out[2] = { buffer.getWritePointer (0), buffer.getWritePointer (treated > 1 ? 1 : 0) };
     const float* dry[2] = { dryBuffer.getReadPointer (0), dryBuffer.getReadPointer (treated > 1 ? 1 : 0) };
     for (int start = 0; start < n; start += kSpan)
         mixSpan (out, dry, wet, track, treated, start, std::min (kSpan, n - start));
 
-    // 15.
+    // The drive path's cross-fade bookkeeping; the meter shows no reduction while the output is
+    // mostly the dry input.
     drivePath.finishBlock (n);
     gainReductionMeterDb = wetRamp.getCurrentValue() > 0.5f ? blockMaxGr : 0.0f;
 }
@@ -632,10 +652,10 @@ float CompressorCore::compressSpan (const float* const* in, float* const* wet, f
         return largest;
     }
 
-    // The colour's share of each sample: it grows with the reduction, up to 12 dB.
+    // The colour's share of each sample: it grows with the reduction, up to kFetColourFullShareDb.
     float* share = colourShare.data();
     for (int i = 0; i < count; ++i)
-        share[i] = std::clamp (gr[i] / 12.0f, 0.0f, 1.0f) * colourAmount[i];
+        share[i] = std::clamp (gr[i] / kFetColourFullShareDb, 0.0f, 1.0f) * colourAmount[i];
 
     for (int ch = 0; ch < treated; ++ch)
     {
@@ -662,8 +682,8 @@ float CompressorCore::compressSpan (const float* const* in, float* const* wet, f
         for (int i = 0; i < count; ++i)
         {
             const float c = share[i];
-            const float alpha = 0.06f * c;
-            const float beta = 0.08f * c;
+            const float alpha = kFetColourSquare * c;
+            const float beta = kFetColourCube * c;
             const float step = v[i + 1] - v[i];
             const float quotient = (alpha * (a[i + 1] - a[i]) + beta * (b[i + 1] - b[i])) / step;
             const float midpoint = colourShape (0.5f * (v[i + 1] + v[i]), alpha, beta);

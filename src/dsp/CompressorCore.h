@@ -19,7 +19,8 @@ namespace vx9
 class CompressorCore
 {
 public:
-    static constexpr int kMaxBlock = 8192;
+    /** The longest block processed in one piece; the drive path takes the same blocks. */
+    static constexpr int kMaxBlock = DriveStage::kMaxBlock;
 
     /** Fixed-length delay of all channels of a buffer, sized for blocks of up to kMaxBlock. */
     class SampleDelay
@@ -74,7 +75,7 @@ private:
     {
         float attackMs = 0.0f, releaseMs = 0.0f;
         bool autoRelease = false;
-        int character = 0;
+        int character = kCharacterAuto;
         bool valid = false;
 
         float attack = 0.0f, release = 0.0f, slowAttack = 0.0f, slowRelease = 0.0f, meanSquare = 0.0f,

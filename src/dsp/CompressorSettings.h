@@ -28,6 +28,25 @@ inline float kneePercentOfDb (float kneeDb) noexcept
     return kneeDb / kKneeFullScaleDb * 100.0f;
 }
 
+/** Drive types, in the order of the Drive Type parameter's choices; kDriveTypes counts them. */
+enum DriveType : int
+{
+    kDriveTube = 0,
+    kDriveTransformer = 1,
+    kDriveTape = 2,
+    kDriveFet = 3
+};
+static_assert (kDriveFet + 1 == kDriveTypes, "one named value per drive type");
+
+/** The slot of a character's curve in LoudnessProfile::makeupCurves (OPTO, FET, VCA); a value
+    outside OPTO..VCA takes the nearest one's. */
+inline constexpr int makeupCurveSlot (int character) noexcept
+{
+    const int held = character < kCharacterOpto ? kCharacterOpto
+                                                : (character > kCharacterVca ? kCharacterVca : character);
+    return held - kCharacterOpto;
+}
+
 /** Everything the compressor core needs for one block: a plain record, copied by value. */
 struct CompressorSettings
 {
@@ -40,7 +59,7 @@ struct CompressorSettings
     float outputDb = 0.0f;
     bool autoMakeup = true;
     bool autoRelease = false;
-    int character = kCharacterVca; ///< 1 OPTO, 2 FET, 3 VCA
+    int character = kCharacterVca; ///< a Character other than AUTO
     bool hasProfile = false;
     bool levelHistValid = false;
     std::array<float, kLevelHistBins> levelHistWeight {};
@@ -48,7 +67,7 @@ struct CompressorSettings
     MakeupCurve makeupCurve {};
     bool driveOn = false;
     float drive = 0.0f;         ///< percent, 0 to 100
-    int driveType = 0;          ///< 0 TUBE, 1 TRANSFORMER, 2 TAPE, 3 FET
+    int driveType = kDriveTube; ///< a DriveType
     DriveEqTable driveEq {};
 };
 } // namespace vx9

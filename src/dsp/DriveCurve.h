@@ -10,8 +10,8 @@ namespace vx9::detail
 /** The operating point of the curve: its scale D and 1/D. */
 struct OperatingPoint
 {
-    float scale = 0.75f;
-    float inverse = 1.0f / 0.75f;
+    float scale = kRestingDriveScale;
+    float inverse = 1.0f / kRestingDriveScale;
 
     void set (float d) noexcept
     {

@@ -1,6 +1,7 @@
 #include "dsp/DrivePath.h"
 
 #include "dsp/Decibels.h"
+#include "dsp/LowestSampleRate.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,7 +10,7 @@ namespace vx9
 {
 void DrivePath::prepare (double sampleRate)
 {
-    rate = std::max (sampleRate, 8000.0);
+    rate = std::max (sampleRate, kLowestSampleRate);
     midBuffer.setSize (1, DriveStage::kMaxBlock);
     altMidBuffer.setSize (1, DriveStage::kMaxBlock);
     stages[0].prepare (rate, DriveStage::kMaxBlock, nullptr);
@@ -53,7 +54,7 @@ float DrivePath::setUpBlock (const CompressorSettings& s) noexcept
 
     // A type change takes effect at once while the drive is silent; while it is audible the new
     // stage starts in the background and fades in.
-    const int type = std::clamp (s.driveType, 0, 3);
+    const int type = std::clamp (s.driveType, (int) kDriveTube, (int) kDriveFet);
     if (currentType < 0)
     {
         currentType = type;

@@ -1,5 +1,7 @@
 #include "dsp/DriveStage.h"
 
+#include "dsp/LowestSampleRate.h"
+
 #include <juce_core/juce_core.h>
 
 #include <algorithm>
@@ -88,7 +90,7 @@ float DriveStage::measureOversamplerLatency (HalfBandOversampler& oversampler)
 //==============================================================================
 void DriveStage::prepare (double sampleRate, int, const DriveStage* templateStage)
 {
-    const double newRate = std::max (sampleRate, 8000.0);
+    const double newRate = std::max (sampleRate, kLowestSampleRate);
     if (prepared && newRate == rate)
         return;
     rate = newRate;
@@ -207,7 +209,7 @@ void DriveStage::applySettings (int type, float amount) noexcept
     appliedAmount = amount;
 
     current = makeDriveTraits (type, amount);
-    active = amount >= 0.0001f;
+    active = amount >= detail::kLeastDrive;
     dcCoeff = 1.0f - kTwoPi * current.dcCornerHz / (float) rate;
 
     const int wanted = current.oversampling == 32 ? 1 : 0;
@@ -391,7 +393,9 @@ void DriveStage::processDelta (float* samples, int count) noexcept
         return out;
     };
 
-    // 1. Inactive: only the dry line runs, so that the difference resumes in alignment.
+    // Without drive the stage adds nothing. Only the dry delay line runs, so that the difference
+    // resumes in alignment when the drive returns, and the tone low-pass is left at the last
+    // delayed dry sample.
     if (! active || ! prepared)
     {
         float last = toneState;
@@ -406,7 +410,8 @@ void DriveStage::processDelta (float* samples, int count) noexcept
         return;
     }
 
-    // 2. Idle after more than three seconds of digital silence.
+    // After more than three seconds of digital silence the stage idles: the dry line takes zeros
+    // and the difference is silence, without the oversampled work.
     bool silent = true;
     for (int i = 0; i < n && silent; ++i)
         silent = samples[i] == 0.0f;
@@ -429,7 +434,8 @@ void DriveStage::processDelta (float* samples, int count) noexcept
         silentSamples = 0;
     }
 
-    // 3. Piece by piece: up-sample, the nonlinear part at the oversampled rate, down-sample.
+    // Piece by piece, so that the oversampled signal stays in cache: up-sample, run the nonlinear
+    // part at the oversampled rate, down-sample.
     auto& oversampler = oversamplers[(size_t) selected];
     float* workData = work.data();
     for (int start = 0; start < n; start += kPiece)
@@ -440,7 +446,9 @@ void DriveStage::processDelta (float* samples, int count) noexcept
         oversampler.processDown (workData + start, m);
     }
 
-    // 4. Align, add back the delayed dry signal for the compensation and the tone.
+    // The down-sampled difference is brought to the stage's latency and added back to the
+    // delayed dry signal: the level compensation and the tone act on the whole driven signal.
+    // What leaves is again its difference to the dry signal, through the DC blocker.
     const float tone = current.toneAmount;
     for (int i = 0; i < n; ++i)
     {

@@ -29,7 +29,7 @@ public:
     void prepare (double sampleRate, int blockSize, const DriveStage* templateStage);
     /** Clear all signal state and forget the applied settings. */
     void reset() noexcept;
-    /** Set the type (0 TUBE, 1 TRANSFORMER, 2 TAPE, 3 FET) and amount (0 to 1). Cheap when
+    /** Set the type (a DriveType) and amount (0 to 1). Cheap when
         unchanged. */
     void applySettings (int type, float amount) noexcept;
     /** Replace count samples by the stage's difference signal. */

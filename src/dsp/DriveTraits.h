@@ -4,12 +4,17 @@
 
 namespace vx9
 {
+/** The operating point D of the curve at no drive; each type moves it towards its own at full
+    drive. */
+inline constexpr float kRestingDriveScale = 0.75f;
+
 /** The applied settings of a drive stage: the type's constants scaled by the amount, and the
     coefficients of the three-halves-power curve derived from its upper knee. */
 struct DriveTraits
 {
     float amount = 0.0f;          ///< 0 to 1
-    float driveScale = 0.75f;     ///< operating point: 0.75 at no drive, the type's w at full drive
+    /** Operating point: kRestingDriveScale at no drive, the type's w at full drive. */
+    float driveScale = kRestingDriveScale;
     float sagDepth = 0.35f;       ///< largest relative drop of the operating point
     float sagKnee = 0.15f;        ///< envelope level at which half the sag applies
     float symmetry = 0.0f;        ///< 0 single-ended (asymmetric), 1 push-pull (odd-symmetric)
@@ -31,6 +36,6 @@ struct DriveTraits
     static constexpr float kAntiderivativeAtOne = 0.4f;
 };
 
-/** Traits of a drive type (0 TUBE, 1 TRANSFORMER, 2 TAPE, 3 FET; others TUBE) at an amount. */
+/** Traits of a drive type (a DriveType; any other value TUBE) at an amount. */
 DriveTraits makeDriveTraits (int type, float amount) noexcept;
 } // namespace vx9

@@ -104,13 +104,14 @@ inline float fetSteepening (float overDb) noexcept
     return overDb < 0.0f ? 1.0f : steepening;
 }
 
+/** The narrowest knee the audio path runs, dB: a hard knee is softened to this width. */
+inline constexpr float kNarrowestKneeDb = 0.01f;
+
 /** staticGainReductionDb with FET's steepening given: fetSteepening (overDb), or any value when
     fet is 0. */
 inline float staticGainReductionSteepenedDb (float overDb, float kneeDb, float ratio, float fet, float steepening,
                                              float opto, float prevGrDb) noexcept
 {
-    // The audio path softens a hard knee to this width.
-    constexpr float kNarrowestKneeDb = 0.01f;
     const float knee = kneeDb < kNarrowestKneeDb ? kNarrowestKneeDb : kneeDb;
     return lawGainReductionDb (overDb, knee, ratio, fet, steepening, opto, prevGrDb);
 }

@@ -21,7 +21,7 @@ struct MakeupCurve
 inline constexpr std::array<float, 5> kDriveEqAmountPct { 0.0f, 10.0f, 25.0f, 50.0f, 100.0f };
 inline constexpr int kDriveTypes = 4;
 
-/** Per drive type (0 TUBE, 1 TRANSFORMER, 2 TAPE, 3 FET) and per drive amount of
+/** Per drive type (by DriveType, see CompressorSettings.h) and per drive amount of
     kDriveEqAmountPct, the gain in dB to add to the driven signal. The 0 % entry is always 0. */
 struct DriveEqTable
 {

@@ -6,6 +6,10 @@
 
 namespace vx9
 {
+/** Loudness (LKFS) at or below which a measurement counts as silent; the measures below give
+    -100 for silence. */
+inline constexpr float kSilentLkfs = -99.0f;
+
 /** One biquad section, normalised so that a0 = 1: y = b0 x + b1 x1 + b2 x2 - a1 y1 - a2 y2. */
 struct BiquadCoefficients
 {

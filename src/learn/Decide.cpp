@@ -11,9 +11,6 @@ namespace vx9
 {
 namespace
 {
-    constexpr int kTapeDrive = 2;
-    constexpr int kFetDrive = 3;
-
     // How far the best other character must score above the profile's own to take over.
     constexpr float kSwitchMargin = 1.5f;
     // Scores are sums of float terms: a difference meant as exactly 1.5 (3.1 - 1.6, say) may come
@@ -31,15 +28,24 @@ namespace
     }
 
     // Attack and release follow the character's own ballistics: an optical cell reacts slowly,
-    // a FET fast.
+    // a FET fast. Factors on the times of the profile's rules; VCA keeps them.
+    constexpr float kOptoAttackFactor = 2.5f; // OPTO attacks 2.5 times slower
+    constexpr float kFetAttackFactor = 0.5f;  // FET attacks twice as fast
+    constexpr float kFetReleaseFactor = 0.7f; // and releases in 70 % of the time
+
+    // The knee follows the character too: factors on the knee width (dB) of the profile's rule,
+    // wider for the optical cell's gradual onset, narrower for the FET's abrupt one.
+    constexpr float kOptoKneeFactor = 2.0f; // OPTO's knee is twice as wide
+    constexpr float kFetKneeFactor = 0.3f;  // FET's is under a third as wide
+
     float attackFactor (int character)
     {
-        return character == kCharacterOpto ? 2.5f : character == kCharacterFet ? 0.5f : 1.0f;
+        return character == kCharacterOpto ? kOptoAttackFactor : character == kCharacterFet ? kFetAttackFactor : 1.0f;
     }
 
     float kneeFactor (int character)
     {
-        return character == kCharacterOpto ? 2.0f : character == kCharacterFet ? 0.3f : 1.0f;
+        return character == kCharacterOpto ? kOptoKneeFactor : character == kCharacterFet ? kFetKneeFactor : 1.0f;
     }
 } // namespace
 
@@ -60,7 +66,7 @@ int chooseCharacter (int profileCharacter, float optoScore, float fetScore, floa
 
 float driveAmountForDepth (int driveType, float depthDb)
 {
-    const auto& e = kDriveDepthDb[(size_t) std::clamp (driveType, 0, kDriveTypes - 1)];
+    const auto& e = kDriveDepthDb[(size_t) std::clamp (driveType, (int) kDriveTube, (int) kDriveFet)];
     constexpr float stepPct = 100.0f / (float) kDriveDepthSteps; // each entry is 5 % further
 
     if (depthDb >= 0.0f)
@@ -131,11 +137,12 @@ LearnResult decide (const LearnMeasurements& m, int source, int nuance, int char
     }
     r.releaseMs = std::max (p.releaseMinMs, std::min (releaseMaxMs, release));
     if (r.character == kCharacterFet)
-        r.releaseMs *= 0.7f;
+        r.releaseMs *= kFetReleaseFactor;
 
     r.autoRelease = p.autoRelease;
 
-    // Knee widens by up to 4 dB as the crest rises from 6 to 20 dB.
+    // Knee widens by up to 4 dB as the crest rises from 6 to 20 dB, then takes the character's
+    // factor.
     const float knee = (p.kneeBaseDb + std::clamp ((m.crest - 6.0f) * 4.0f / 14.0f, 0.0f, 4.0f))
                        * kneeFactor (r.character);
     r.kneeDb = std::clamp (knee, kNarrowestLearnedKneeDb, kKneeFullScaleDb);
@@ -151,7 +158,8 @@ LearnResult decide (const LearnMeasurements& m, int source, int nuance, int char
     r.driveType = p.driveType;
     const float g = 1.15f - (m.crest - 10.0f) * 0.5f / 12.0f;
     const float adj = g < 0.65f ? -0.35f : std::min (1.15f, g) - 1.0f;
-    const float factor = r.driveType == kFetDrive ? 16.5f : r.driveType == kTapeDrive ? 3.5f : 4.0f;
+    // dB of drive depth per unit of that adjustment: FET's depth moves furthest, TAPE's least.
+    const float factor = r.driveType == kDriveFet ? 16.5f : r.driveType == kDriveTape ? 3.5f : 4.0f;
     r.driveDepthDb = std::clamp (adj * factor + p.driveBaseDb, -40.0f, 0.0f);
     r.drivePct = driveAmountForDepth (r.driveType, r.driveDepthDb);
     return r;

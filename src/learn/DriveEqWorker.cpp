@@ -1,6 +1,7 @@
 #include "learn/DriveEqWorker.h"
 
 #include "dsp/Decibels.h"
+#include "dsp/Loudness.h"
 #include "learn/OfflineRender.h"
 
 #include <algorithm>
@@ -20,15 +21,14 @@ constexpr float kPeakFloorDb = -120.0f;
 /** The loudest a driven render may be compensated: the driven peak ends at most this many dB
     above the reference peak. */
 constexpr float kPeakAllowanceDb = 1.0f;
-/** Loudness (LKFS) at or below which a render counts as silent. */
-constexpr float kSilentLkfs = -99.0f;
 /** The renders of a job ask whether to stop before every this-many-th block (about 85 ms of
     audio at 48 kHz): with two render threads sharing a busy machine, a stop must still find
     both soon. */
 constexpr int kDriveEqCancelInterval = 8;
 /** The drive types by the cost of their renders, the most expensive first: TAPE (hysteresis),
     TRANSFORMER, FET, TUBE. */
-constexpr std::array<int, kDriveTypes> kDriveTypesHeaviestFirst { 2, 1, 3, 0 };
+constexpr std::array<int, kDriveTypes> kDriveTypesHeaviestFirst { kDriveTape, kDriveTransformer, kDriveFet,
+                                                                  kDriveTube };
 } // namespace
 
 float driveEqEntryDb (float referenceLkfs, float referencePeak, float drivenLkfs, float drivenPeak) noexcept

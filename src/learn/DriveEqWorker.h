@@ -39,7 +39,7 @@ inline constexpr int kDriveEqThreads = 2;
 float driveEqEntryDb (float referenceLkfs, float referencePeak, float drivenLkfs, float drivenPeak) noexcept;
 
 /** Measures the drive EQ table of a job: a reference render through the core with the drive off,
-    then one render per drive type (0 to 3) and amount (10, 25, 50, 100 %), every one with the
+    then one render per drive type (TUBE to FET) and amount (10, 25, 50, 100 %), every one with the
     job's settings at 100 % wet, 0 dB output, automatic makeup on and no drive compensation. The
     table is valid only when the reference is not silent (above -99 LKFS) and all sixteen renders
     completed; an invalid table is all zero. cancel (may be empty) is asked by every render and

@@ -2,6 +2,7 @@
 
 #include "dsp/Decibels.h"
 #include "learn/Quantile.h"
+#include "dsp/LowestSampleRate.h"
 
 #include <algorithm>
 #include <cmath>
@@ -44,7 +45,8 @@ LearnAnalyzer::LearnAnalyzer()
 
 void LearnAnalyzer::prepare (double hostSampleRate)
 {
-    sampleRate = hostSampleRate > 8000.0 ? hostSampleRate : 8000.0; // also for a rate that is no number
+    // At least the lowest rate, also when the host's rate is no number.
+    sampleRate = hostSampleRate > kLowestSampleRate ? hostSampleRate : kLowestSampleRate;
     const double rate = sampleRate;
     rmsWindowSamples = std::max (1, (int) (50.0 * rate * 0.001));
     envelopeHistory.assign ((std::size_t) std::max (1, (int) (rate * 0.3)), 0.0f);
@@ -112,24 +114,27 @@ int LearnAnalyzer::processChunk (const float* mono, int numSamples, const float*
     {
         const float x = mono[i];
 
-        // 1. Peak envelope: 0.5 ms attack, 20 ms release.
+        // Peak envelope, 0.5 ms attack and 20 ms release; its recent history gives the rise
+        // times.
         const float a = std::abs (x);
         const float coef = a > envelope ? envAttackCoef : envReleaseCoef;
         envelope = a + (envelope - a) * coef;
         envelopeHistory[(std::size_t) historyIndex] = envelope;
 
-        // 2. Brightness: energy of the residue above a one-pole low-pass at 2 kHz.
+        // Brightness: the energy of what a one-pole low-pass at 2 kHz leaves out.
         hfLowpassState = x + (hfLowpassState - x) * hfLowpassCoef;
         const float residue = x - hfLowpassState;
         hfEnergy += (double) residue * residue;
 
-        // 3. Peak and sums.
+        // Peak, and the sums of squares of the whole run and of the current level window.
         peak = std::max (peak, a);
         const double square = (double) x * x;
         sumSquares += square;
         windowSumSquares += square;
 
-        // 4. Onsets, on the envelope and its value one sample earlier.
+        // Onsets: a step of the envelope over its value one sample earlier starts a candidate,
+        // which is confirmed when the envelope falls from a peak well above its start, and
+        // dropped when it holds near its peak (a level change) or rose too little.
         const float e = envelope;
         if (onsetState == 0)
         {
@@ -164,7 +169,8 @@ int LearnAnalyzer::processChunk (const float* mono, int numSamples, const float*
             confirmOnset();
         }
 
-        // 5. Decay: time from the confirmation until the envelope falls to 1/e of the peak.
+        // Decay: the time from an onset's confirmation until the envelope falls to 1/e of its
+        // peak, recorded as at most kMaxDecaySeconds.
         if (decayTracking)
         {
             const double seconds = (double) (totalSamples - decayStartSample) / sampleRate;
@@ -177,7 +183,8 @@ int LearnAnalyzer::processChunk (const float* mono, int numSamples, const float*
             }
         }
 
-        // 6. 50 ms level windows; only those above -60 dBFS count towards the run.
+        // Level of each 50 ms window; only windows above -60 dBFS count towards the run's
+        // length and its level statistics.
         if (++windowFill >= rmsWindowSamples)
         {
             const double r = std::sqrt (windowSumSquares / rmsWindowSamples);
@@ -197,11 +204,11 @@ int LearnAnalyzer::processChunk (const float* mono, int numSamples, const float*
             windowFill = 0;
         }
 
-        // 7. Sustain: time spent above a tenth of the peak.
+        // Sustain: the time the envelope spends above a tenth of the peak so far.
         if (peak > 0.0f && envelope > 0.1f * peak)
             ++sustainSamples;
 
-        // 8. Capture for the offline renders, at most 40 s.
+        // The first 40 s are kept for the offline renders.
         if ((std::int64_t) captureMono.size() < captureLimitSamples)
         {
             captureMono.push_back (x);
@@ -212,7 +219,7 @@ int LearnAnalyzer::processChunk (const float* mono, int numSamples, const float*
             }
         }
 
-        // 9. Advance.
+        // On to the next sample; the run ends once enough windows have counted.
         historyIndex = (historyIndex + 1) % ringSize;
         ++totalSamples;
         ++i;

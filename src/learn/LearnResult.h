@@ -1,5 +1,7 @@
 #pragma once
 
+#include "dsp/CompressorSettings.h"
+
 namespace vx9
 {
 /** Learn never chooses a knee narrower than this, dB: a hard knee is the user's choice. */
@@ -21,15 +23,15 @@ struct LearnResult
     float kneeDb = 6.0f;
     /** Parallel mix, percent. */
     float mixPct = 100.0f;
-    /** 1 OPTO, 2 FET, 3 VCA. */
-    int character = 3;
+    /** A Character other than AUTO. */
+    int character = kCharacterVca;
     bool autoRelease = false;
     /** Drive amount, 0..100 percent. */
     float drivePct = 0.0f;
     /** Target drive depth, -40..0 dB. */
     float driveDepthDb = 0.0f;
-    /** Index of the "Drive Type" parameter: 0 TUBE, 1 TRANSFORMER, 2 TAPE, 3 FET. */
-    int driveType = 0;
+    /** The "Drive Type" parameter's value, a DriveType. */
+    int driveType = kDriveTube;
 
     // Diagnostics: only the decision itself reads these.
     /** Character scores. */

@@ -64,7 +64,7 @@ namespace
         const float* out[] = { copy.getReadPointer (0) };
         const float lin = measureLkfsMulti (in, 1, n, sampleRate);
         const float lout = measureLkfsMulti (out, 1, n, sampleRate);
-        if (! (lin > -99.0f && lout > -99.0f))
+        if (! (lin > kSilentLkfs && lout > kSilentLkfs))
             return false;
         lossDb = lin - lout;
         return true;
@@ -193,7 +193,7 @@ float MakeupDynamicModel::makeupDb (const CompressorSettings& settings) const
 
     const float lin = lkfsFromBlockPowers (inBlocks);
     const float lout = lkfsFromBlockPowers (outBlocks);
-    if (lin <= -99.0f || lout <= -99.0f)
+    if (lin <= kSilentLkfs || lout <= kSilentLkfs)
         return 0.0f;
     return lin - lout;
 }
@@ -263,23 +263,24 @@ std::array<MakeupCurve, 3> computeMakeupCurves (const LearnResult& result, const
     // Each job writes only its own slot and reads only the shared, unchanging inputs.
     auto job = [&] (int character)
     {
-        curves[(size_t) (std::clamp (character, 1, 3) - 1)] =
+        curves[(size_t) makeupCurveSlot (character)] =
             fitMakeupCurve (character, result, mono, trace, histogram, sampleRate);
     };
 
+    // FET and VCA on threads of their own, OPTO here.
     std::thread workers[2];
-    for (int character : { 2, 3 })
+    for (int character : { kCharacterFet, kCharacterVca })
     {
         try
         {
-            workers[character - 2] = std::thread (job, character);
+            workers[character - kCharacterFet] = std::thread (job, character);
         }
         catch (const std::system_error&)
         {
             job (character); // no thread to be had: fit it here
         }
     }
-    job (1);
+    job (kCharacterOpto);
     for (auto& w : workers)
         if (w.joinable())
             w.join();

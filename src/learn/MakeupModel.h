@@ -41,7 +41,7 @@ struct MakeupDynamicModel
     std::vector<double> kWeightedPower;
     /** traceDetectorDb of the trace for the model's character; empty when the model is invalid. */
     std::vector<float> detectorDb;
-    int character = 3;
+    int character = kCharacterVca;
 
     /** The model of `character` for the mono capture (at sampleRate) whose trace is given.
         Invalid (empty detectorDb) when the trace is unusable or does not cover the capture. */
@@ -56,7 +56,7 @@ struct MakeupDynamicModel
     float makeupDb (const CompressorSettings& settings) const;
 };
 
-/** The makeup curve of one character (1 OPTO, 2 FET, 3 VCA) for a learn result: the static
+/** The makeup curve of one character (OPTO, FET or VCA) for a learn result: the static
     gain-reduction estimate of thirteen threshold settings around the learned one mapped to the
     makeup the dynamic model calls for, shifted to agree with a real render of the capture
     through the compressor at the learned settings (when the capture holds at least a second).

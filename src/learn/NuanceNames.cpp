@@ -1,23 +1,27 @@
 #include "learn/NuanceNames.h"
 
+#include "learn/SourceProfile.h"
+
 namespace vx9
 {
 juce::StringArray nuanceNames (int source)
 {
     switch (source)
     {
-        case 1: return { "Lead", "Backing" };
-        case 2: return { "Kick", "Snare", "Hi-Hat", "Toms", "OH-Room", "Full Kit", "Loop" };
-        case 3: return { "Hand Drum", "Shaker-Tamb", "Wood-Click", "Mallet", "Low Perc", "Metal", "Full Perc" };
-        case 4: return { "Finger-Pick", "Slap", "DI", "Synth", "808-Sub" };
-        case 5: return { "Lead", "Clean", "Crunch", "Acoustic", "DI" };
-        case 6: return { "Backing", "Solo" };
-        case 7: return { "EP", "Organ", "Clav" };
-        case 8: return { "Pad", "Pluck", "Lead", "Arp" };
-        case 9:
-        case 10:
-        case 11: return { "Legato", "Staccato", "Section" };
-        case 12: return { "Bus", "Master" };
+        case kSourceVocal: return { "Lead", "Backing" };
+        case kSourceDrum: return { "Kick", "Snare", "Hi-Hat", "Toms", "OH-Room", "Full Kit", "Loop" };
+        case kSourcePercussion:
+            return { "Hand Drum", "Shaker-Tamb", "Wood-Click", "Mallet", "Low Perc", "Metal", "Full Perc" };
+        case kSourceBass: return { "Finger-Pick", "Slap", "DI", "Synth", "808-Sub" };
+        case kSourceGuitar: return { "Lead", "Clean", "Crunch", "Acoustic", "DI" };
+        case kSourcePiano: return { "Backing", "Solo" };
+        case kSourceKeys: return { "EP", "Organ", "Clav" };
+        case kSourceSynth: return { "Pad", "Pluck", "Lead", "Arp" };
+        case kSourceStrings:
+        case kSourceBrass:
+        case kSourceWoodwind: return { "Legato", "Staccato", "Section" };
+        case kSourceMix: return { "Bus", "Master" };
+        case kSourceUniversal:
         default: return { "Gentle", "Natural", "Strong" };
     }
 }

@@ -4,7 +4,7 @@
 
 namespace vx9
 {
-/** The Detail (nuance) names of a source, by the Source parameter's index; any other index
+/** The Detail (nuance) names of a source (a Source, see SourceProfile.h); any other index
     gives the Universal list. At most eight names. Pure; any thread. */
 juce::StringArray nuanceNames (int source);
 

@@ -1,11 +1,32 @@
 #pragma once
 
-#include "dsp/LearnedRecords.h"
+#include "dsp/CompressorSettings.h"
 
 #include <array>
 
 namespace vx9
 {
+/** The sources of the Learn source menu: the Source parameter's values, in the order of its
+    choices (Universal is 0, MIX 12). kSources counts them. */
+enum Source : int
+{
+    kSourceUniversal = 0,
+    kSourceVocal,
+    kSourceDrum,
+    kSourcePercussion,
+    kSourceBass,
+    kSourceGuitar,
+    kSourcePiano,
+    kSourceKeys,
+    kSourceSynth,
+    kSourceStrings,
+    kSourceBrass,
+    kSourceWoodwind,
+    kSourceMix
+};
+inline constexpr int kSources = 13;
+static_assert (kSourceMix + 1 == kSources, "one named value per source");
+
 /** The hand-tuned starting point of a Learn for one source and detail (nuance): the values
     that the decision bends with the measurements. Times in ms, levels and knee in dB, mix in
     percent. A plain value record; the defaults are the Universal "Natural" profile. */
@@ -33,24 +54,23 @@ struct SourceProfile
     float mixMin = 100.0f;
     /** Program-dependent release is switched on. */
     bool autoRelease = false;
-    /** Preferred compressor character: 1 OPTO, 2 FET, 3 VCA. */
-    int character = 3;
+    /** Preferred compressor character: a Character other than AUTO. */
+    int character = kCharacterVca;
     /** Drive depth before the crest adjustment, dB. */
     float driveBaseDb = -4.5f;
-    /** Drive model: 0 TUBE, 1 TRANSFORMER, 2 TAPE, 3 FET. */
-    int driveType = 0;
+    /** Drive model, a DriveType. */
+    int driveType = kDriveTube;
 };
 
-/** The profile of a source (index of the Source parameter, 0..12; any other index reads as
-    Universal) and a detail, the detail clamped to the source's list of nuance names. Pure;
-    any thread. */
+/** The profile of a source (a Source; any other index reads as Universal) and a detail, the
+    detail clamped to the source's list of nuance names. Pure; any thread. */
 SourceProfile profileFor (int source, int nuance);
 
 /** Number of drive amounts in a row of kDriveDepthDb. */
 inline constexpr int kDriveDepthSteps = 20;
 
-/** Per drive type (0 TUBE, 1 TRANSFORMER, 2 TAPE, 3 FET), the drive depth in dB that the drive
-    stage reaches at a drive amount of 5 x (i + 1) percent; the 100 % entry is 0 dB. */
+/** Per drive type (by DriveType), the drive depth in dB that the drive stage reaches at a drive
+    amount of 5 x (i + 1) percent; the 100 % entry is 0 dB. */
 inline constexpr std::array<std::array<float, kDriveDepthSteps>, kDriveTypes> kDriveDepthDb { {
     // TUBE
     { -33.6f, -26.6f, -22.1f, -18.6f, -15.7f, -13.2f, -10.9f, -9.1f, -7.7f, -6.9f,

@@ -345,7 +345,7 @@ vx9::CompressorSettings VX9AudioProcessor::currentSettings (const vx9::LoudnessP
         s.levelHistWeight = profile.makeupHist.weight;
         s.levelHistCrestDb = profile.makeupHist.crestDb;
         s.driveEq = profile.driveEq;
-        s.makeupCurve = profile.makeupCurves[(size_t) (juce::jlimit (1, 3, character) - 1)];
+        s.makeupCurve = profile.makeupCurves[(size_t) vx9::makeupCurveSlot (character)];
     }
     return s;
 }

@@ -138,8 +138,9 @@ public:
         generation). Never blocks the audio thread, which only tries the lock. Any thread but
         the audio thread. */
     void publishProfile (const vx9::LoudnessProfile& profile);
-    /** The character Learn chose (1 OPTO, 2 FET, 3 VCA); what Character "AUTO" stands for. */
-    std::atomic<int> autoCharacter { 3 };
+    /** The character Learn chose (OPTO, FET or VCA; AUTO while none is known); what Character
+        "AUTO" stands for. */
+    std::atomic<int> autoCharacter { vx9::kCharacterVca };
 
     // Meters: the largest value since the editor last took it (atomic exchange against 0).
     std::atomic<float> meterInputPeak { 0.0f };
@@ -239,8 +240,8 @@ public:
     {
         bool valid = false;
         bool hasTarget = false;
-        int appliedCharacter = 0;
-        int character = 3;
+        int appliedCharacter = vx9::kCharacterAuto;
+        int character = vx9::kCharacterVca;
         vx9::LearnMeasurements measurements;
         float targetDb = 0.0f;
         int generation = 0;
@@ -253,7 +254,7 @@ public:
     struct TargetBase
     {
         bool valid = false;
-        int source = 0, nuance = 0, character = 0;
+        int source = vx9::kSourceUniversal, nuance = 0, character = vx9::kCharacterAuto;
         int generation = 0;
         vx9::LearnMeasurements measurements;
         vx9::LearnResult result;
@@ -277,7 +278,7 @@ public:
     void syncAutoCharacter();
     /** Gives every control without a baseline one (state lock held by the caller). */
     void fillMissingBaselines (juce::ValueTree& state) const;
-    /** 1 OPTO, 2 FET or 3 VCA: the Character parameter, or for AUTO autoCharacter, else VCA. */
+    /** OPTO, FET or VCA: the Character parameter, or for AUTO autoCharacter, else VCA. */
     int effectiveCharacter() const;
 
     TargetBase targetBase;

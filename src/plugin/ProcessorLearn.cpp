@@ -88,8 +88,9 @@ void VX9AudioProcessor::finishLearn()
         return endRun();
 
     // The character AUTO would have chosen.
-    const int autoChoice = character == 0 ? result.character
-                                          : vx9::decide (learnedMeasurements, source, nuance, 0).character;
+    const int autoChoice = character == vx9::kCharacterAuto
+                               ? result.character
+                               : vx9::decide (learnedMeasurements, source, nuance, vx9::kCharacterAuto).character;
 
     // Makeup data, before any lock is taken.
     learnedHistogram = vx9::computeLevelHistogram (mono, captureRate);

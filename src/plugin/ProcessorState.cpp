@@ -206,14 +206,17 @@ void VX9AudioProcessor::replaceStateAsNonUser (const juce::ValueTree& newState, 
     if (vx9::paramValueInTree (copy, IDs::nuance.getParamID(), nuance))
     {
         float source = 0.0f;
-        const int s = vx9::paramValueInTree (copy, IDs::source.getParamID(), source) ? roundedInt (legal (IDs::source, source)) : 0;
+        const int s = vx9::paramValueInTree (copy, IDs::source.getParamID(), source)
+                          ? roundedInt (legal (IDs::source, source))
+                          : vx9::kSourceUniversal;
         const int n = roundedInt (legal (IDs::nuance, nuance));
         const int clamped = vx9::clampNuance (s, n);
         if (clamped != n)
             vx9::setParamValueInTree (copy, IDs::nuance.getParamID(), (float) clamped);
     }
     {
-        const int appliedSource = vx9::readIntProperty (copy.getProperty (vx9::keys::appliedSource), 0);
+        const int appliedSource =
+            vx9::readIntProperty (copy.getProperty (vx9::keys::appliedSource), vx9::kSourceUniversal);
         const int appliedNuance = vx9::readIntProperty (copy.getProperty (vx9::keys::appliedNuance), 0);
         const int clamped = vx9::clampNuance (appliedSource, appliedNuance);
         if (clamped != appliedNuance)
@@ -225,7 +228,7 @@ void VX9AudioProcessor::replaceStateAsNonUser (const juce::ValueTree& newState, 
     // the one heard. It is dropped and filled anew like a missing one.
     if (const auto* base = copy.getPropertyPointer (vx9::keys::baseCharacter))
     {
-        const int character = roundedInt ((float) vx9::readDoubleProperty (*base, 0.0));
+        const int character = roundedInt ((float) vx9::readDoubleProperty (*base, vx9::kCharacterAuto));
         if (character < vx9::kCharacterAuto || character > vx9::kCharacterVca)
             copy.removeProperty (vx9::keys::baseCharacter, nullptr);
     }
@@ -276,8 +279,8 @@ void VX9AudioProcessor::fillMissingBaselines (juce::ValueTree& state) const
         }
         // Older versions stored the character Learn chose in the parameter itself and marked it
         // as automatic: the choice becomes the baseline and the parameter goes back to AUTO.
-        if (legacyAuto && entry.key == &vx9::keys::baseCharacter && roundedInt (value) != 0)
-            vx9::setParamValueInTree (state, entry.paramId, 0.0f);
+        if (legacyAuto && entry.key == &vx9::keys::baseCharacter && roundedInt (value) != vx9::kCharacterAuto)
+            vx9::setParamValueInTree (state, entry.paramId, (float) vx9::kCharacterAuto);
         state.setProperty (*entry.key, (double) value, nullptr);
     }
     state.removeProperty (vx9::keys::legacyCharAuto, nullptr);
@@ -285,11 +288,11 @@ void VX9AudioProcessor::fillMissingBaselines (juce::ValueTree& state) const
 
 void VX9AudioProcessor::syncAutoCharacter()
 {
-    int character = 0;
+    int character = vx9::kCharacterAuto;
     {
         const StateScope scope (*this);
         if (const auto* base = parameters.state.getPropertyPointer (vx9::keys::baseCharacter))
-            character = roundedInt ((float) vx9::readDoubleProperty (*base, 0.0));
+            character = roundedInt ((float) vx9::readDoubleProperty (*base, vx9::kCharacterAuto));
     }
     autoCharacter.exchange (character);
 }

@@ -24,10 +24,10 @@ float normalised (const juce::NormalisableRange<float>& range, float value)
 int VX9AudioProcessor::effectiveCharacter() const
 {
     const int chosen = (int) std::lround (plainValue (IDs::character));
-    if (chosen != 0)
-        return juce::jlimit (1, 3, chosen);
+    if (chosen != vx9::kCharacterAuto)
+        return juce::jlimit<int> (vx9::kCharacterOpto, vx9::kCharacterVca, chosen);
     const int automatic = autoCharacter.load();
-    return automatic != 0 ? automatic : 3;
+    return automatic != vx9::kCharacterAuto ? automatic : vx9::kCharacterVca;
 }
 
 void VX9AudioProcessor::setParam (const juce::ParameterID& id, float value)
@@ -95,7 +95,8 @@ VX9AudioProcessor::StateSnapshot VX9AudioProcessor::snapshotState() const
     snapshot.valid = vx9::loadMeasurements (root, snapshot.measurements, &traceCache);
     if (snapshot.valid)
     {
-        snapshot.appliedCharacter = vx9::readIntProperty (root.getProperty (vx9::keys::appliedCharacter), 0);
+        snapshot.appliedCharacter = vx9::readIntProperty (root.getProperty (vx9::keys::appliedCharacter),
+                                                          vx9::kCharacterAuto);
         snapshot.character = effectiveCharacter();
         snapshot.hasTarget = root.hasProperty (vx9::keys::targetDb);
         if (snapshot.hasTarget)

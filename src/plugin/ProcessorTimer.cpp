@@ -207,7 +207,9 @@ void VX9AudioProcessor::reconcileSource()
     lastLearnResult = result;
     if (! result.valid)
         return;
-    const int autoChoice = character != 0 ? vx9::decide (measurements, source, nuance, 0).character : result.character;
+    const int autoChoice = character != vx9::kCharacterAuto
+                               ? vx9::decide (measurements, source, nuance, vx9::kCharacterAuto).character
+                               : result.character;
     const auto profile = vx9::profileFor (source, nuance);
     const auto derived = vx9::applyTargetRule (profile.targetDb, measurements, result, profile);
     lastLearnResult.thresholdDb = derived.thresholdDb;

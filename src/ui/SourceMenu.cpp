@@ -1,6 +1,7 @@
 #include "ui/SourceMenu.h"
 
 #include "learn/NuanceNames.h"
+#include "learn/SourceProfile.h"
 #include "plugin/Parameters.h"
 
 #include <cmath>
@@ -57,7 +58,7 @@ juce::PopupMenu buildSourceMenu (SourcePick current)
                              current == SourcePick { source, nuance });
         menu.addSubMenu (names[source], nuances, true, nullptr, source == current.source);
         // Universal stands apart from the sources it is the fallback of.
-        if (source == 0)
+        if (source == vx9::kSourceUniversal)
             menu.addSeparator();
     }
     return menu;

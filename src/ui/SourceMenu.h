@@ -4,7 +4,7 @@
 
 namespace vx9ui
 {
-/** A source (the Source parameter's index, 0..12) and a nuance (its Detail index). */
+/** A source (a vx9::Source, the Source parameter's index) and a nuance (its Detail index). */
 struct SourcePick
 {
     int source = 0;
@@ -38,7 +38,7 @@ int sourceMenuId (SourcePick pick) noexcept;
 SourcePick sourcePickForMenuId (int itemId);
 
 /** The source button's text: the source's name and the nuance's name, joined by
-    kSourceSeparator; a source outside 0..12 is held at the nearest end. Pure. */
+    kSourceSeparator; a source outside Universal..MIX is held at the nearest end. Pure. */
 juce::String sourceButtonText (SourcePick pick);
 
 /** What stands between the source and the nuance on the source button. */

@@ -7,6 +7,7 @@
 #include "common/StateBlobs.h"
 #include "learn/LevelTrace.h"
 #include "state/ParameterIds.h"
+#include "plugin/Parameters.h"
 #include "plugin/PluginProcessor.h"
 #include "state/StateCodecs.h"
 #include "state/StateKeys.h"
@@ -266,9 +267,9 @@ TEST_F (LearnCliTest, LearnLoopsAShortFileAndReportsWhatItMeasuredAndDecided)
     EXPECT_NEAR (valueOf (p, IDs::attack), (double) d["attackMs"], 1.0e-4);
     EXPECT_NEAR (valueOf (p, IDs::release), (double) d["releaseMs"], 1.0e-3);
     EXPECT_NEAR (valueOf (p, IDs::knee), (double) d["kneePercent"], 1.0e-4);
-    EXPECT_EQ (valueOf (p, IDs::source), 2.0f);
+    EXPECT_EQ (valueOf (p, IDs::source), (float) vx9::kSourceDrum);
     EXPECT_EQ (valueOf (p, IDs::nuance), 0.0f);
-    EXPECT_EQ (p.autoCharacter.load(), juce::StringArray ({ "AUTO", "OPTO", "FET", "VCA" }).indexOf (d["autoCharacter"].toString()));
+    EXPECT_EQ (p.autoCharacter.load(), vx9::params::characterChoices.indexOf (d["autoCharacter"].toString()));
     const juce::ScopedLock lock (p.stateLock);
     vx9::LearnMeasurements stored;
     ASSERT_TRUE (vx9::loadMeasurements (p.parameters.state, stored, nullptr));

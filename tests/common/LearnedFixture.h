@@ -20,7 +20,7 @@ inline OfflineHost& learnedDrumHost()
     static OfflineHost* host = []
     {
         auto* h = new OfflineHost (2, kLearnTestRate, 256);
-        h->set (IDs::source, 2.0f);
+        h->set (IDs::source, (float) vx9::kSourceDrum);
         h->set (IDs::nuance, 0.0f);
         h->processor.timerCallback();
         learn (*h, asBuffer (programMaterial (Material::drums, kLearnTestRate, 10.0)));

@@ -228,7 +228,7 @@ TEST (CompressorCore, FetColourAddsEvenHarmonicsThatMakeWayForTheDrive)
         s.character = character;
         s.driveOn = drive > 0.0f;
         s.drive = drive;
-        s.driveType = 3; // the FET drive is odd-symmetric: no even products of its own
+        s.driveType = vx9::kDriveFet; // odd-symmetric: no even products of its own
         const auto out = render (in, s, { 512 });
         const int from = (int) (0.5 * kRate), count = (int) (0.25 * kRate);
         return toneDb (out, 0, from, count, 2000.0, kRate) - toneDb (out, 0, from, count, 1000.0, kRate);
@@ -430,7 +430,7 @@ TEST (CompressorCore, RecoversFromAnyBurstOfBrokenInputWithinTheReleaseTime)
             s.autoMakeup = true;
             s.driveOn = driveOn;
             s.drive = 60.0f;
-            s.driveType = 2; // TAPE: hysteresis, the stage with the longest memory
+            s.driveType = vx9::kDriveTape; // hysteresis, the stage with the longest memory
             const auto reference = render (clean, s, { 256 }, rate);
 
             for (const auto& burst : bursts)

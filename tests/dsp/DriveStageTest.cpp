@@ -1,6 +1,7 @@
 #include "common/Signals.h"
 #include "dsp/CompressorCore.h"
 #include "dsp/DriveStage.h"
+#include "plugin/Parameters.h"
 
 #include <gtest/gtest.h>
 
@@ -8,8 +9,18 @@ using namespace vx9test;
 
 namespace
 {
+using vx9::kDriveFet;
+using vx9::kDriveTape;
+using vx9::kDriveTransformer;
+using vx9::kDriveTube;
+
 constexpr double kRate = 48000.0;
-const char* const kTypeNames[] = { "TUBE", "TRANSFORMER", "TAPE", "FET" };
+
+/** The drive type's name, as the Drive Type parameter shows it. */
+juce::String typeName (int type)
+{
+    return vx9::params::driveTypeChoices[type];
+}
 
 /** The signal delayed by a number of samples, zeros first, at its own length. */
 std::vector<float> delayedBy (const std::vector<float>& input, int latency)
@@ -74,10 +85,10 @@ TEST (DriveStage, LatencyIsFixedAndTheSameForEveryType)
     stage.prepare (kRate, 512, nullptr);
     const int latency = stage.latency();
     EXPECT_GE (latency, 2);
-    for (int type = 0; type < 4; ++type)
+    for (int type = kDriveTube; type < vx9::kDriveTypes; ++type)
     {
         stage.applySettings (type, 0.5f);
-        EXPECT_EQ (stage.latency(), latency) << kTypeNames[type];
+        EXPECT_EQ (stage.latency(), latency) << typeName (type);
     }
 
     // A second stage borrows the measurements of the first and agrees.
@@ -90,7 +101,7 @@ TEST (DriveStage, NoDriveGivesNoDifference)
 {
     vx9::DriveStage stage;
     stage.prepare (kRate, 512, nullptr);
-    stage.applySettings (2, 0.0f);
+    stage.applySettings (kDriveTape, 0.0f);
     auto x = sineSamples (4800, kRate, 1000.0, -6.0);
     stage.processDelta (x.data(), (int) x.size());
     for (float v : x)
@@ -106,10 +117,10 @@ TEST (DriveStage, KeepsTheLevelOfAMinus18dBSine)
     constexpr double kTolDb = 1.0;
     const auto in = sineSamples ((int) (0.6 * kRate), kRate, 1000.0, -18.0);
     const double inDb = rmsDbOf (in, (size_t) (0.3 * kRate));
-    for (int type = 0; type < 4; ++type)
+    for (int type = kDriveTube; type < vx9::kDriveTypes; ++type)
         for (float amount : { 0.1f, 0.25f, 0.5f, 1.0f })
         {
-            SCOPED_TRACE (juce::String (kTypeNames[type]) + " at " + juce::String (amount));
+            SCOPED_TRACE (typeName (type) + " at " + juce::String (amount));
             vx9::DriveStage stage;
             stage.prepare (kRate, 512, nullptr);
             stage.applySettings (type, amount);
@@ -126,11 +137,11 @@ TEST (DriveStage, HarmonicsFollowTheSymmetry)
         int type;
         bool even;
     };
-    const Case cases[] = { { 0, true }, { 1, false }, { 3, false } };
+    const Case cases[] = { { kDriveTube, true }, { kDriveTransformer, false }, { kDriveFet, false } };
     const auto in = sineSamples ((int) (0.5 * kRate), kRate, 1000.0, -6.0);
     for (const auto& c : cases)
     {
-        SCOPED_TRACE (kTypeNames[c.type]);
+        SCOPED_TRACE (typeName (c.type));
         vx9::DriveStage stage;
         stage.prepare (kRate, 512, nullptr);
         stage.applySettings (c.type, 1.0f);
@@ -151,7 +162,7 @@ TEST (DriveStage, IdlesAfterThreeSecondsOfSilenceAndResumesInTheSameCall)
 {
     vx9::DriveStage stage;
     stage.prepare (kRate, 512, nullptr);
-    stage.applySettings (0, 0.8f);
+    stage.applySettings (kDriveTube, 0.8f);
     std::vector<float> block (512, 0.0f);
     const int blocks = (int) (3.0 * kRate) / 512 + 2;
     for (int i = 0; i < blocks; ++i)
@@ -175,9 +186,9 @@ TEST (DriveStage, IdlesAfterThreeSecondsOfSilenceAndResumesInTheSameCall)
 TEST (DriveStage, ConstantInputStaysFinite)
 {
     // No change between samples: the anti-aliasing takes the midpoint instead of dividing.
-    for (int type = 0; type < 4; ++type)
+    for (int type = kDriveTube; type < vx9::kDriveTypes; ++type)
     {
-        SCOPED_TRACE (kTypeNames[type]);
+        SCOPED_TRACE (typeName (type));
         vx9::DriveStage stage;
         stage.prepare (kRate, 512, nullptr);
         stage.applySettings (type, 1.0f);
@@ -195,7 +206,7 @@ TEST (DrivePath, DriveOffLeavesTheWetPathAsItWas)
 {
     // With the drive off, mid and side convert back to the same left and right.
     const auto in = noise (2, 24000, 0.5f);
-    const vx9::CompressorSettings s = driven (0, 0.0f);
+    const vx9::CompressorSettings s = driven (kDriveTube, 0.0f);
     vx9::CompressorCore core;
     core.prepare (kRate, 2);
     auto out = in;
@@ -217,12 +228,12 @@ TEST (DrivePath, TypeChangeWhileDrivenCrossFadesWithoutAClick)
     auto buffer = in;
     float largestStep = 0.0f;
     float previous = 0.0f;
-    int type = 0;
+    int type = kDriveTube;
     bool sawFade = false;
     for (int start = 0, block = 0; start < buffer.getNumSamples(); start += 512, ++block)
     {
         if (block % 20 == 19)
-            type = (type + 1) % 4;
+            type = (type + 1) % vx9::kDriveTypes;
         juce::AudioBuffer<float> view (buffer.getArrayOfWritePointers(), 2, start, 512);
         core.process (view, 2, driven (type, 80.0f));
         EXPECT_EQ (core.latency, latency);
@@ -248,10 +259,10 @@ TEST (DrivePath, TypeChangeWhileOffIsImmediate)
     core.prepare (kRate, 2);
     juce::AudioBuffer<float> buffer (2, 512);
     buffer.clear();
-    core.process (buffer, 2, driven (0, 0.0f));
-    EXPECT_EQ (core.drive().activeType(), 0);
-    core.process (buffer, 2, driven (2, 0.0f));
-    EXPECT_EQ (core.drive().activeType(), 2);
+    core.process (buffer, 2, driven (kDriveTube, 0.0f));
+    EXPECT_EQ (core.drive().activeType(), kDriveTube);
+    core.process (buffer, 2, driven (kDriveTape, 0.0f));
+    EXPECT_EQ (core.drive().activeType(), kDriveTape);
     EXPECT_FALSE (core.drive().isCrossfading());
 }
 
@@ -273,9 +284,9 @@ TEST (DriveStage, DifferenceSignalIsAlignedWithTheDelayedInput)
         }
         return std::atan2 (im, re);
     };
-    for (int type : { 0 })
+    for (int type : { kDriveTube })
     {
-        SCOPED_TRACE (kTypeNames[type]);
+        SCOPED_TRACE (typeName (type));
         vx9::DriveStage stage;
         stage.prepare (kRate, 512, nullptr);
         stage.applySettings (type, 1.0f);
@@ -303,14 +314,15 @@ TEST (DriveStage, SoundDoesNotDependOnThePathToItsSettings)
         float amount;
     };
     std::vector<std::pair<std::string, std::vector<Step>>> paths;
-    for (int type = 0; type < 4; ++type)
+    for (int type = kDriveTube; type < vx9::kDriveTypes; ++type)
         for (float amount : { 0.25f, 1.0f })
-            paths.push_back ({ std::string (kTypeNames[type]) + " " + std::to_string (amount) + " -> 0 -> again",
+            paths.push_back ({ typeName (type).toStdString() + " " + std::to_string (amount) + " -> 0 -> again",
                                { { type, amount }, { type, 0.0f }, { type, amount } } });
     for (float tubeAmount : { 0.0f, 0.5f })
         paths.push_back ({ "TAPE -> TUBE " + std::to_string (tubeAmount) + " -> TAPE",
-                           { { 2, 1.0f }, { 0, tubeAmount }, { 2, 1.0f } } });
-    paths.push_back ({ "TRANSFORMER -> TAPE -> TRANSFORMER", { { 1, 0.7f }, { 2, 0.7f }, { 1, 0.7f } } });
+                           { { kDriveTape, 1.0f }, { kDriveTube, tubeAmount }, { kDriveTape, 1.0f } } });
+    paths.push_back ({ "TRANSFORMER -> TAPE -> TRANSFORMER",
+                       { { kDriveTransformer, 0.7f }, { kDriveTape, 0.7f }, { kDriveTransformer, 0.7f } } });
 
     const auto warmUp = sineSamples (4800, kRate, 220.0, -12.0);
     const auto probe = sineSamples (9600, kRate, 1000.0, -30.0);

@@ -15,30 +15,21 @@ using vx9::LearnMeasurements;
 
 namespace
 {
-enum
-{
-    AUTO = 0,
-    OPTO = 1,
-    FET = 2,
-    VCA = 3
-};
-enum
-{
-    UNIVERSAL = 0,
-    VOCAL = 1,
-    DRUM = 2,
-    PERCUSSION = 3,
-    BASS = 4,
-    PIANO = 6,
-    STRINGS = 9
-};
-enum
-{
-    TUBE = 0,
-    TRANSFORMER = 1,
-    TAPE = 2,
-    FETDRIVE = 3
-};
+using vx9::kCharacterAuto;
+using vx9::kCharacterOpto;
+using vx9::kCharacterFet;
+using vx9::kCharacterVca;
+using vx9::kSourceUniversal;
+using vx9::kSourceVocal;
+using vx9::kSourceDrum;
+using vx9::kSourcePercussion;
+using vx9::kSourceBass;
+using vx9::kSourcePiano;
+using vx9::kSourceStrings;
+using vx9::kDriveTube;
+using vx9::kDriveTransformer;
+using vx9::kDriveTape;
+using vx9::kDriveFet;
 
 /** Valid measurements over a short steady trace (2 s at -20 dB peak, -23 dB mean square), with
     neutral values that the cases below change one at a time. */
@@ -82,7 +73,7 @@ TEST (Decide, InvalidMeasurementsOrTraceGiveTheInvalidResult)
         SCOPED_TRACE (c.name);
         auto m = steadyMeasurements();
         c.spoil (m);
-        const auto r = decide (m, DRUM, 0, AUTO);
+        const auto r = decide (m, kSourceDrum, 0, kCharacterAuto);
         EXPECT_FALSE (r.valid);
         EXPECT_EQ (r.thresholdDb, defaults.thresholdDb);
         EXPECT_EQ (r.ratio, defaults.ratio);
@@ -92,7 +83,7 @@ TEST (Decide, InvalidMeasurementsOrTraceGiveTheInvalidResult)
         EXPECT_EQ (r.drivePct, defaults.drivePct);
         EXPECT_EQ (r.optoScore, 0.0f);
     }
-    EXPECT_TRUE (decide (steadyMeasurements(), DRUM, 0, AUTO).valid);
+    EXPECT_TRUE (decide (steadyMeasurements(), kSourceDrum, 0, kCharacterAuto).valid);
 }
 
 TEST (Decide, ChooseCharacterSwitchesOnALeadOfOneAndAHalf)
@@ -105,17 +96,17 @@ TEST (Decide, ChooseCharacterSwitchesOnALeadOfOneAndAHalf)
         int expected;
     };
     const Case cases[] = {
-        { "OPTO profile, FET leads by 1.6", OPTO, 1.6f, 3.2f, FET },
-        { "OPTO profile, FET leads by 1.4", OPTO, 1.6f, 3.0f, OPTO },
-        { "OPTO profile, FET below 1.6 leaves VCA as the other", OPTO, 0.05f, 1.59f, VCA },
-        { "OPTO profile, VCA leads by 1.4", OPTO, 0.2f, 0.0f, OPTO },
-        { "FET profile, OPTO leads by 1.5", FET, 3.7f, 2.2f, OPTO },
-        { "FET profile, OPTO leads by 1.4", FET, 3.6f, 2.2f, FET },
-        { "FET profile, VCA leads by 1.55", FET, 1.0f, 0.05f, VCA },
-        { "VCA profile, equal 3.1 goes to FET", VCA, 3.1f, 3.1f, FET },
-        { "VCA profile, equal 3.09 stays", VCA, 3.09f, 3.09f, VCA },
-        { "VCA profile, OPTO ahead of FET", VCA, 3.2f, 3.1f, OPTO },
-        { "VCA profile, FET ahead but short of 1.5", VCA, 2.0f, 3.0f, VCA },
+        { "OPTO profile, FET leads by 1.6", kCharacterOpto, 1.6f, 3.2f, kCharacterFet },
+        { "OPTO profile, FET leads by 1.4", kCharacterOpto, 1.6f, 3.0f, kCharacterOpto },
+        { "OPTO profile, FET below 1.6 leaves VCA as the other", kCharacterOpto, 0.05f, 1.59f, kCharacterVca },
+        { "OPTO profile, VCA leads by 1.4", kCharacterOpto, 0.2f, 0.0f, kCharacterOpto },
+        { "FET profile, OPTO leads by 1.5", kCharacterFet, 3.7f, 2.2f, kCharacterOpto },
+        { "FET profile, OPTO leads by 1.4", kCharacterFet, 3.6f, 2.2f, kCharacterFet },
+        { "FET profile, VCA leads by 1.55", kCharacterFet, 1.0f, 0.05f, kCharacterVca },
+        { "VCA profile, equal 3.1 goes to FET", kCharacterVca, 3.1f, 3.1f, kCharacterFet },
+        { "VCA profile, equal 3.09 stays", kCharacterVca, 3.09f, 3.09f, kCharacterVca },
+        { "VCA profile, OPTO ahead of FET", kCharacterVca, 3.2f, 3.1f, kCharacterOpto },
+        { "VCA profile, FET ahead but short of 1.5", kCharacterVca, 2.0f, 3.0f, kCharacterVca },
     };
     for (const auto& c : cases)
     {
@@ -139,11 +130,11 @@ TEST (Decide, ScoresFromMeasurementsAndTheAutoCharacter)
         int expectedCharacter;
     };
     const Case cases[] = {
-        { "FET leads by 1.6: switch", 9.6f, 0.542857f, AUTO, 3.2f, 1.6f, FET },
-        { "FET leads by 1.4: stay", 8.0f, 0.497143f, AUTO, 3.0f, 1.6f, OPTO },
-        { "imposed VCA is kept", 9.6f, 0.542857f, VCA, 3.2f, 1.6f, VCA },
-        { "imposed OPTO is kept", 9.6f, 0.542857f, OPTO, 3.2f, 1.6f, OPTO },
-        { "out-of-range character lets the scores choose", 9.6f, 0.542857f, 7, 3.2f, 1.6f, FET },
+        { "FET leads by 1.6: switch", 9.6f, 0.542857f, kCharacterAuto, 3.2f, 1.6f, kCharacterFet },
+        { "FET leads by 1.4: stay", 8.0f, 0.497143f, kCharacterAuto, 3.0f, 1.6f, kCharacterOpto },
+        { "imposed VCA is kept", 9.6f, 0.542857f, kCharacterVca, 3.2f, 1.6f, kCharacterVca },
+        { "imposed OPTO is kept", 9.6f, 0.542857f, kCharacterOpto, 3.2f, 1.6f, kCharacterOpto },
+        { "out-of-range character lets the scores choose", 9.6f, 0.542857f, 7, 3.2f, 1.6f, kCharacterFet },
     };
     for (const auto& c : cases)
     {
@@ -153,7 +144,7 @@ TEST (Decide, ScoresFromMeasurementsAndTheAutoCharacter)
         m.hf = 0.4f;
         m.crest = c.crest;
         m.sustain = c.sustain;
-        const auto r = decide (m, VOCAL, 0, c.character);
+        const auto r = decide (m, kSourceVocal, 0, c.character);
         EXPECT_NEAR (r.fetScore, c.expectedFet, 1e-5);
         EXPECT_NEAR (r.optoScore, c.expectedOpto, 1e-5);
         EXPECT_EQ (r.vcaScore, 1.6f);
@@ -166,10 +157,10 @@ TEST (Decide, ScoresFromMeasurementsAndTheAutoCharacter)
     m.sustain = 1.0f;
     m.crest = 3.0f;
     m.hf = 0.0f;
-    const auto r = decide (m, DRUM, 0, AUTO);
+    const auto r = decide (m, kSourceDrum, 0, kCharacterAuto);
     EXPECT_FLOAT_EQ (r.optoScore, 4.5f);
     EXPECT_FLOAT_EQ (r.fetScore, 0.0f);
-    EXPECT_EQ (r.character, OPTO); // 4.5 - 0 against the FET profile
+    EXPECT_EQ (r.character, kCharacterOpto); // 4.5 - 0 against the FET profile
 }
 
 TEST (Decide, RatioFollowsTheLevelSpread)
@@ -193,7 +184,7 @@ TEST (Decide, RatioFollowsTheLevelSpread)
         auto m = steadyMeasurements();
         m.p50 = c.p50;
         m.p90 = c.p90;
-        const auto r = decide (m, UNIVERSAL, 1, VCA);
+        const auto r = decide (m, kSourceUniversal, 1, kCharacterVca);
         EXPECT_FLOAT_EQ (r.levelSpreadDb, c.expectedSpread);
         EXPECT_FLOAT_EQ (r.ratio, c.expectedRatio);
     }
@@ -213,14 +204,14 @@ TEST (Decide, AttackFromRiseTimesOrFromTheBounds)
     };
     const double bounds = std::sqrt (4.0 * 20.0); // 8.944 ms
     const Case cases[] = {
-        { "two rises: the bounds' geometric mean", 2, 1.0f, VCA, bounds, true },
-        { "no rises, OPTO", 0, 10.0f, OPTO, 2.5 * bounds, true },
-        { "no rises, FET", 0, 10.0f, FET, 0.5 * bounds, true },
-        { "three rises: 3 x 5 ms", 3, 5.0f, VCA, 15.0, false },
-        { "held at the lower bound", 3, 1.0f, VCA, 4.0, false },
-        { "held at the upper bound", 3, 10.0f, VCA, 20.0, false },
-        { "FET factor leaves the bounds", 3, 1.0f, FET, 2.0, false },
-        { "OPTO factor leaves the bounds", 3, 10.0f, OPTO, 50.0, false },
+        { "two rises: the bounds' geometric mean", 2, 1.0f, kCharacterVca, bounds, true },
+        { "no rises, OPTO", 0, 10.0f, kCharacterOpto, 2.5 * bounds, true },
+        { "no rises, FET", 0, 10.0f, kCharacterFet, 0.5 * bounds, true },
+        { "three rises: 3 x 5 ms", 3, 5.0f, kCharacterVca, 15.0, false },
+        { "held at the lower bound", 3, 1.0f, kCharacterVca, 4.0, false },
+        { "held at the upper bound", 3, 10.0f, kCharacterVca, 20.0, false },
+        { "FET factor leaves the bounds", 3, 1.0f, kCharacterFet, 2.0, false },
+        { "OPTO factor leaves the bounds", 3, 10.0f, kCharacterOpto, 50.0, false },
     };
     for (const auto& c : cases)
     {
@@ -228,7 +219,7 @@ TEST (Decide, AttackFromRiseTimesOrFromTheBounds)
         auto m = steadyMeasurements();
         m.riseN = c.riseN;
         m.rise = c.rise;
-        const auto r = decide (m, DRUM, 0, c.character);
+        const auto r = decide (m, kSourceDrum, 0, c.character);
         EXPECT_NEAR (r.attackMs, c.expectedMs, 1e-4);
         EXPECT_EQ (r.attackFromBounds, c.fromBounds);
     }
@@ -247,16 +238,16 @@ TEST (Decide, ReleaseFollowsTheDecayAndTheOnsets)
         bool capped;
     };
     const Case cases[] = {
-        { "short decay", 30.0f, 0.0f, 1000.0f, VCA, 80.0f, false },
-        { "halfway", 165.0f, 0.0f, 1000.0f, VCA, 150.0f, false },
-        { "long decay", 300.0f, 0.0f, 1000.0f, VCA, 220.0f, false },
-        { "beyond the span", 2000.0f, 0.0f, 1000.0f, VCA, 220.0f, false },
-        { "0.5 onsets/s exactly does not cap", 300.0f, 0.5f, 100.0f, VCA, 220.0f, false },
-        { "above 0.5 onsets/s caps to 0.8 x 100 ms", 300.0f, 0.51f, 100.0f, VCA, 80.0f, true },
-        { "the cap is held at the floor", 300.0f, 4.0f, 25.0f, VCA, 40.0f, true },
-        { "a cap above the release changes nothing", 30.0f, 4.0f, 250.0f, VCA, 80.0f, false },
-        { "FET", 165.0f, 0.0f, 1000.0f, FET, 105.0f, false },
-        { "FET after the floor", 300.0f, 4.0f, 25.0f, FET, 28.0f, true },
+        { "short decay", 30.0f, 0.0f, 1000.0f, kCharacterVca, 80.0f, false },
+        { "halfway", 165.0f, 0.0f, 1000.0f, kCharacterVca, 150.0f, false },
+        { "long decay", 300.0f, 0.0f, 1000.0f, kCharacterVca, 220.0f, false },
+        { "beyond the span", 2000.0f, 0.0f, 1000.0f, kCharacterVca, 220.0f, false },
+        { "0.5 onsets/s exactly does not cap", 300.0f, 0.5f, 100.0f, kCharacterVca, 220.0f, false },
+        { "above 0.5 onsets/s caps to 0.8 x 100 ms", 300.0f, 0.51f, 100.0f, kCharacterVca, 80.0f, true },
+        { "the cap is held at the floor", 300.0f, 4.0f, 25.0f, kCharacterVca, 40.0f, true },
+        { "a cap above the release changes nothing", 30.0f, 4.0f, 250.0f, kCharacterVca, 80.0f, false },
+        { "FET", 165.0f, 0.0f, 1000.0f, kCharacterFet, 105.0f, false },
+        { "FET after the floor", 300.0f, 4.0f, 25.0f, kCharacterFet, 28.0f, true },
     };
     for (const auto& c : cases)
     {
@@ -265,7 +256,7 @@ TEST (Decide, ReleaseFollowsTheDecayAndTheOnsets)
         m.decay = c.decay;
         m.onsetRate = c.onsetRate;
         m.onsetIvl = c.onsetIvl;
-        const auto r = decide (m, UNIVERSAL, 1, c.character);
+        const auto r = decide (m, kSourceUniversal, 1, c.character);
         EXPECT_NEAR (r.releaseMs, c.expectedMs, 1e-4);
         EXPECT_EQ (r.releaseCappedByOnsets, c.capped);
         EXPECT_FLOAT_EQ (r.onsetReleaseCapMs, 0.8f * c.onsetIvl);
@@ -282,15 +273,15 @@ TEST (Decide, KneeWidensWithTheCrest)
         float crest, expectedDb;
     };
     const Case cases[] = {
-        { "crest 0 adds nothing", UNIVERSAL, 1, VCA, 0.0f, 6.0f },
-        { "crest 6 adds nothing", UNIVERSAL, 1, VCA, 6.0f, 6.0f },
-        { "crest 13 adds 2", UNIVERSAL, 1, VCA, 13.0f, 8.0f },
-        { "crest 20 adds 4", UNIVERSAL, 1, VCA, 20.0f, 10.0f },
-        { "crest 40 adds no more than 4", UNIVERSAL, 1, VCA, 40.0f, 10.0f },
-        { "OPTO doubles", UNIVERSAL, 1, OPTO, 13.0f, 16.0f },
-        { "FET, 0.3 x 8", UNIVERSAL, 1, FET, 13.0f, 2.4f },
-        { "OPTO on Strings Section is held at 24", STRINGS, 2, OPTO, 20.0f, 24.0f },
-        { "FET on Wood-Click is held at 1", PERCUSSION, 2, FET, 0.0f, 1.0f },
+        { "crest 0 adds nothing", kSourceUniversal, 1, kCharacterVca, 0.0f, 6.0f },
+        { "crest 6 adds nothing", kSourceUniversal, 1, kCharacterVca, 6.0f, 6.0f },
+        { "crest 13 adds 2", kSourceUniversal, 1, kCharacterVca, 13.0f, 8.0f },
+        { "crest 20 adds 4", kSourceUniversal, 1, kCharacterVca, 20.0f, 10.0f },
+        { "crest 40 adds no more than 4", kSourceUniversal, 1, kCharacterVca, 40.0f, 10.0f },
+        { "OPTO doubles", kSourceUniversal, 1, kCharacterOpto, 13.0f, 16.0f },
+        { "FET, 0.3 x 8", kSourceUniversal, 1, kCharacterFet, 13.0f, 2.4f },
+        { "OPTO on Strings Section is held at 24", kSourceStrings, 2, kCharacterOpto, 20.0f, 24.0f },
+        { "FET on Wood-Click is held at 1", kSourcePercussion, 2, kCharacterFet, 0.0f, 1.0f },
     };
     for (const auto& c : cases)
     {
@@ -309,17 +300,17 @@ TEST (Decide, MixDropsForPeakyMaterial)
         float crest, expectedPct;
     };
     const Case cases[] = {
-        { DRUM, 5, 12.0f, 100.0f }, // Full Kit, mixMin 55
-        { DRUM, 5, 20.0f, 84.0f },
-        { DRUM, 5, 40.0f, 55.0f },
-        { UNIVERSAL, 1, 30.0f, 100.0f }, // mixMin 100
+        { kSourceDrum, 5, 12.0f, 100.0f }, // Full Kit, mixMin 55
+        { kSourceDrum, 5, 20.0f, 84.0f },
+        { kSourceDrum, 5, 40.0f, 55.0f },
+        { kSourceUniversal, 1, 30.0f, 100.0f }, // mixMin 100
     };
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.crest);
         auto m = steadyMeasurements();
         m.crest = c.crest;
-        EXPECT_FLOAT_EQ (decide (m, c.source, c.nuance, VCA).mixPct, c.expectedPct);
+        EXPECT_FLOAT_EQ (decide (m, c.source, c.nuance, kCharacterVca).mixPct, c.expectedPct);
     }
 }
 
@@ -337,22 +328,22 @@ TEST (Decide, DriveDepthAndAmountFromTheCrest)
     };
     const Case cases[] = {
         // TUBE row: -3.9 lies between -4.2 (75 %) and -3.6 (80 %); -5.9 between -6.3 and -5.8.
-        { "dense material, TUBE", UNIVERSAL, 1, 10.0f, TUBE, -3.9f, 77.5f },
-        { "crest 0 adds no more than 0.15", UNIVERSAL, 1, 0.0f, TUBE, -3.9f, 77.5f },
-        { "crest 22", UNIVERSAL, 1, 22.0f, TUBE, -5.9f, 59.0f },
-        { "crest 30: adj -0.35", UNIVERSAL, 1, 30.0f, TUBE, -5.9f, 59.0f },
-        { "crest 22.1: adj -0.35", UNIVERSAL, 1, 22.1f, TUBE, -5.9f, 59.0f },
+        { "dense material, TUBE", kSourceUniversal, 1, 10.0f, kDriveTube, -3.9f, 77.5f },
+        { "crest 0 adds no more than 0.15", kSourceUniversal, 1, 0.0f, kDriveTube, -3.9f, 77.5f },
+        { "crest 22", kSourceUniversal, 1, 22.0f, kDriveTube, -5.9f, 59.0f },
+        { "crest 30: adj -0.35", kSourceUniversal, 1, 30.0f, kDriveTube, -5.9f, 59.0f },
+        { "crest 22.1: adj -0.35", kSourceUniversal, 1, 22.1f, kDriveTube, -5.9f, 59.0f },
         // FET row: -13.275 between -14.2 (45 %) and -12.6 (50 %).
-        { "peaky drums, FET", DRUM, 0, 30.0f, FETDRIVE, -13.275f, 47.890625f },
+        { "peaky drums, FET", kSourceDrum, 0, 30.0f, kDriveFet, -13.275f, 47.890625f },
         // TAPE row: -10.475 between -10.6 (55 %) and -9.4 (60 %).
-        { "piano, TAPE", PIANO, 0, 10.0f, TAPE, -10.475f, 55.520833f },
+        { "piano, TAPE", kSourcePiano, 0, 10.0f, kDriveTape, -10.475f, 55.520833f },
     };
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
         auto m = steadyMeasurements();
         m.crest = c.crest;
-        const auto r = decide (m, c.source, c.nuance, VCA);
+        const auto r = decide (m, c.source, c.nuance, kCharacterVca);
         EXPECT_EQ (r.driveType, c.expectedType);
         EXPECT_NEAR (r.driveDepthDb, c.expectedDepthDb, 1e-4);
         EXPECT_NEAR (r.drivePct, c.expectedPct, 1e-3);
@@ -361,7 +352,8 @@ TEST (Decide, DriveDepthAndAmountFromTheCrest)
     // Just below crest 22 the adjustment is still on the slope: 1.15 - 11.9 / 24 - 1.
     auto m = steadyMeasurements();
     m.crest = 21.9f;
-    EXPECT_NEAR (decide (m, UNIVERSAL, 1, VCA).driveDepthDb, (1.15 - 11.9 / 24.0 - 1.0) * 4.0 - 4.5, 1e-4);
+    EXPECT_NEAR (decide (m, kSourceUniversal, 1, kCharacterVca).driveDepthDb, (1.15 - 11.9 / 24.0 - 1.0) * 4.0 - 4.5,
+                 1e-4);
 }
 
 TEST (Decide, DriveAmountForDepth)
@@ -373,17 +365,17 @@ TEST (Decide, DriveAmountForDepth)
         float depthDb, expectedPct;
     };
     const Case cases[] = {
-        { "0 dB is full drive", TUBE, 0.0f, 100.0f },
-        { "above 0 dB is full drive", TAPE, 3.0f, 100.0f },
-        { "first entry is 5 %", TUBE, -33.6f, 5.0f },
-        { "half a step below the first entry", TUBE, -37.1f, 2.5f },
-        { "one step below the first entry is 0 %", TUBE, -40.6f, 0.0f },
-        { "far below is 0 %", TUBE, -90.0f, 0.0f },
-        { "FET, one step below the first entry", FETDRIVE, -65.2f, 0.0f },
-        { "second entry is 10 %", TUBE, -26.6f, 10.0f },
-        { "TUBE -10 dB, between -10.9 and -9.1", TUBE, -10.0f, 37.5f },
-        { "TRANSFORMER tenth entry is 50 %", TRANSFORMER, -12.1f, 50.0f },
-        { "TAPE last step, halfway to 0 dB", TAPE, -0.65f, 97.5f },
+        { "0 dB is full drive", kDriveTube, 0.0f, 100.0f },
+        { "above 0 dB is full drive", kDriveTape, 3.0f, 100.0f },
+        { "first entry is 5 %", kDriveTube, -33.6f, 5.0f },
+        { "half a step below the first entry", kDriveTube, -37.1f, 2.5f },
+        { "one step below the first entry is 0 %", kDriveTube, -40.6f, 0.0f },
+        { "far below is 0 %", kDriveTube, -90.0f, 0.0f },
+        { "FET, one step below the first entry", kDriveFet, -65.2f, 0.0f },
+        { "second entry is 10 %", kDriveTube, -26.6f, 10.0f },
+        { "TUBE -10 dB, between -10.9 and -9.1", kDriveTube, -10.0f, 37.5f },
+        { "TRANSFORMER tenth entry is 50 %", kDriveTransformer, -12.1f, 50.0f },
+        { "TAPE last step, halfway to 0 dB", kDriveTape, -0.65f, 97.5f },
         { "type 7 reads as FET", 7, -12.6f, 50.0f },
         { "type -1 reads as TUBE", -1, -6.9f, 50.0f },
     };
@@ -414,12 +406,12 @@ TEST (Decide, DriveAmountForDepth)
 TEST (Decide, ProfileSwitchesPassThrough)
 {
     const auto m = steadyMeasurements();
-    const auto fullKit = decide (m, DRUM, 5, AUTO);
+    const auto fullKit = decide (m, kSourceDrum, 5, kCharacterAuto);
     EXPECT_TRUE (fullKit.autoRelease);
-    EXPECT_EQ (fullKit.driveType, FETDRIVE);
-    const auto bass = decide (m, BASS, 0, AUTO);
+    EXPECT_EQ (fullKit.driveType, kDriveFet);
+    const auto bass = decide (m, kSourceBass, 0, kCharacterAuto);
     EXPECT_FALSE (bass.autoRelease);
-    EXPECT_EQ (bass.driveType, TUBE);
+    EXPECT_EQ (bass.driveType, kDriveTube);
 }
 
 TEST (Decide, ThresholdGivesTheProfilesTargetOnTheLearnedMaterial)
@@ -433,9 +425,9 @@ TEST (Decide, ThresholdGivesTheProfilesTargetOnTheLearnedMaterial)
         int source, nuance;
     };
     const Case cases[] = {
-        { "vocal, Vocal Lead", vx9test::Material::vocal, VOCAL, 0 },
-        { "drums, Drum Full Kit", vx9test::Material::drums, DRUM, 5 },
-        { "bass, Bass Finger-Pick", vx9test::Material::bass, BASS, 0 },
+        { "vocal, Vocal Lead", vx9test::Material::vocal, kSourceVocal, 0 },
+        { "drums, Drum Full Kit", vx9test::Material::drums, kSourceDrum, 5 },
+        { "bass, Bass Finger-Pick", vx9test::Material::bass, kSourceBass, 0 },
     };
     constexpr double rate = 48000.0;
     for (const auto& c : cases)
@@ -446,7 +438,7 @@ TEST (Decide, ThresholdGivesTheProfilesTargetOnTheLearnedMaterial)
         m.trace = vx9::makeLevelTrace (audio.data(), audio.size(), rate);
         ASSERT_TRUE (m.trace.usable());
 
-        const auto r = decide (m, c.source, c.nuance, AUTO);
+        const auto r = decide (m, c.source, c.nuance, kCharacterAuto);
         ASSERT_TRUE (r.valid);
         EXPECT_GT (r.thresholdDb, -60.0f);
         EXPECT_LT (r.thresholdDb, -1.0f);

@@ -218,7 +218,7 @@ TEST (DriveEqWorker, RealJobPublishesAValidTableInTypeAndAmountOrder)
         int type;
         size_t amountIndex;
     };
-    for (const auto probe : { Probe { 1, 3 }, Probe { 3, 4 } })
+    for (const auto probe : { Probe { vx9::kDriveTransformer, 3 }, Probe { vx9::kDriveFet, 4 } })
     {
         SCOPED_TRACE ("type " + std::to_string (probe.type) + ", amount " + std::to_string (probe.amountIndex));
         auto driven = plain;

@@ -23,8 +23,8 @@ vx9::LearnResult learned (int character, float thresholdDb)
     r.thresholdDb = thresholdDb;
     r.ratio = 4.0f;
     r.kneeDb = 6.0f;
-    r.attackMs = character == 2 ? 2.0f : character == 1 ? 25.0f : 10.0f;
-    r.releaseMs = character == 1 ? 200.0f : 120.0f;
+    r.attackMs = character == vx9::kCharacterFet ? 2.0f : character == vx9::kCharacterOpto ? 25.0f : 10.0f;
+    r.releaseMs = character == vx9::kCharacterOpto ? 200.0f : 120.0f;
     r.mixPct = 100.0f;
     return r;
 }
@@ -94,11 +94,11 @@ TEST (MakeupDynamicModel, SteadyToneNeedsTheStaticReduction)
 {
     const auto audio = vx9test::sineSamples ((int) (3 * kRate), kRate, 1000.0, -10.0);
     const auto trace = vx9::makeLevelTrace (audio.data(), audio.size(), kRate);
-    const auto model = vx9::MakeupDynamicModel::build (trace, audio, kRate, 3);
+    const auto model = vx9::MakeupDynamicModel::build (trace, audio, kRate, vx9::kCharacterVca);
     ASSERT_TRUE (model.valid());
 
     vx9::CompressorSettings s;
-    s.character = 3;
+    s.character = vx9::kCharacterVca;
     s.thresholdDb = -30.0f;
     s.ratio = 4.0f;
     s.kneeDb = 0.0f;
@@ -115,12 +115,12 @@ TEST (MakeupDynamicModel, SteadyToneNeedsTheStaticReduction)
     EXPECT_NEAR (model.makeupDb (half), -20.0f * std::log10 (0.5f + 0.5f * std::pow (10.0f, -0.75f * 18.5f / 20.0f)),
                  0.05f);
     auto other = s;
-    other.character = 2;
+    other.character = vx9::kCharacterFet;
     EXPECT_EQ (model.makeupDb (other), 0.0f);
 
-    EXPECT_FALSE (vx9::MakeupDynamicModel::build (vx9::LevelTrace {}, audio, kRate, 3).valid());
+    EXPECT_FALSE (vx9::MakeupDynamicModel::build (vx9::LevelTrace {}, audio, kRate, vx9::kCharacterVca).valid());
     const std::vector<float> shortCapture (audio.begin(), audio.begin() + 4800);
-    EXPECT_FALSE (vx9::MakeupDynamicModel::build (trace, shortCapture, kRate, 3).valid());
+    EXPECT_FALSE (vx9::MakeupDynamicModel::build (trace, shortCapture, kRate, vx9::kCharacterVca).valid());
 }
 
 TEST (MakeupCurve, FallbacksAndShape)
@@ -197,7 +197,7 @@ TEST (MakeupCurve, PredictsTheLoudnessOfARealRender)
     m.trace = vx9::makeLevelTrace (audio.data(), audio.size(), kRate);
     const auto hist = vx9::computeLevelHistogram (audio, kRate);
 
-    for (int character = 1; character <= 3; ++character)
+    for (int character : { vx9::kCharacterOpto, vx9::kCharacterFet, vx9::kCharacterVca })
     {
         SCOPED_TRACE (testing::Message() << "character " << character);
         auto r = learned (character, 0.0f);
@@ -208,12 +208,14 @@ TEST (MakeupCurve, PredictsTheLoudnessOfARealRender)
 
         // The threads fill the slots exactly as a fit on this thread does.
         const auto direct = vx9::fitMakeupCurve (character, r, audio, m.trace, hist, kRate);
-        EXPECT_EQ (direct.grDb, curves[(size_t) character - 1].grDb);
-        EXPECT_EQ (direct.correctionDb, curves[(size_t) character - 1].correctionDb);
+        // The curves are in the order OPTO, FET, VCA.
+        const auto slot = (size_t) (character - vx9::kCharacterOpto);
+        EXPECT_EQ (direct.grDb, curves[slot].grDb);
+        EXPECT_EQ (direct.correctionDb, curves[slot].correctionDb);
 
         auto s = settingsOf (r, hist);
         s.hasProfile = true;
-        s.makeupCurve = curves[(size_t) character - 1];
+        s.makeupCurve = curves[slot];
         const float actual = renderedLossDb (audio, s);
         const float predicted = vx9::CompressorCore::makeupTargetDb (s);
         EXPECT_GT (actual, 1.0f);

@@ -27,7 +27,7 @@ vx9::CompressorSettings squashing()
     s.releaseMs = 80.0f;
     s.driveOn = true;
     s.drive = 40.0f;
-    s.driveType = 2;
+    s.driveType = vx9::kDriveTape;
     return s;
 }
 
@@ -124,9 +124,12 @@ TEST (OfflineRender, AKeptCoreRendersEachCaptureAsAFreshCoreDoes)
         float drive;
     };
     const Case cases[] = {
-        { "VCA, drive off", 3, false, 0, 0.0f },   { "FET, tape at full drive", 2, true, 2, 100.0f },
-        { "OPTO, tube at 10 %", 1, true, 0, 10.0f }, { "VCA, transformer at 50 %", 3, true, 1, 50.0f },
-        { "FET, FET drive at 25 %", 2, true, 3, 25.0f }, { "FET, drive off", 2, false, 0, 0.0f },
+        { "VCA, drive off", vx9::kCharacterVca, false, vx9::kDriveTube, 0.0f },
+        { "FET, tape at full drive", vx9::kCharacterFet, true, vx9::kDriveTape, 100.0f },
+        { "OPTO, tube at 10 %", vx9::kCharacterOpto, true, vx9::kDriveTube, 10.0f },
+        { "VCA, transformer at 50 %", vx9::kCharacterVca, true, vx9::kDriveTransformer, 50.0f },
+        { "FET, FET drive at 25 %", vx9::kCharacterFet, true, vx9::kDriveFet, 25.0f },
+        { "FET, drive off", vx9::kCharacterFet, false, vx9::kDriveTube, 0.0f },
     };
     const auto input = noise (2, 20 * kBlock + 9, 0.5f, 78);
     vx9::CompressorCore kept;
@@ -135,7 +138,7 @@ TEST (OfflineRender, AKeptCoreRendersEachCaptureAsAFreshCoreDoes)
         SCOPED_TRACE (c.name);
         auto s = squashing();
         s.character = c.character;
-        s.autoRelease = c.character == 2;
+        s.autoRelease = c.character == vx9::kCharacterFet;
         s.driveOn = c.driveOn;
         s.driveType = c.driveType;
         s.drive = c.drive;

@@ -10,19 +10,26 @@ using vx9::SourceProfile;
 
 namespace
 {
-enum
-{
-    OPTO = 1,
-    FET = 2,
-    VCA = 3
-};
-enum
-{
-    TUBE = 0,
-    TRANSFORMER = 1,
-    TAPE = 2,
-    FETDRIVE = 3
-};
+using vx9::kSourceUniversal;
+using vx9::kSourceVocal;
+using vx9::kSourceDrum;
+using vx9::kSourcePercussion;
+using vx9::kSourceBass;
+using vx9::kSourceGuitar;
+using vx9::kSourcePiano;
+using vx9::kSourceKeys;
+using vx9::kSourceSynth;
+using vx9::kSourceStrings;
+using vx9::kSourceBrass;
+using vx9::kSourceWoodwind;
+using vx9::kSourceMix;
+using vx9::kCharacterOpto;
+using vx9::kCharacterFet;
+using vx9::kCharacterVca;
+using vx9::kDriveTube;
+using vx9::kDriveTransformer;
+using vx9::kDriveTape;
+using vx9::kDriveFet;
 
 void expectSameProfile (const SourceProfile& a, const SourceProfile& b)
 {
@@ -56,20 +63,20 @@ TEST (SourceProfile, WholeRowsAsTuned)
         SourceProfile expected;
     };
     const Case cases[] = {
-        { "Universal Gentle", 0, 0, { 2.5f, 2.0f, 1.0f, 3.5f, 2.0f, 10.0f, 40.0f, 80.0f, 140.0f, 40.0f, 8.0f, 100.0f, 100.0f, false, VCA, -4.5f, TUBE } },
-        { "Vocal Backing", 1, 1, { 6.0f, 3.0f, 2.5f, 7.0f, 0.7f, 5.0f, 35.0f, 80.0f, 100.0f, 40.0f, 6.0f, 100.0f, 100.0f, false, OPTO, -4.5f, TUBE } },
-        { "Drum Full Kit", 2, 5, { 4.0f, 2.0f, 1.5f, 4.0f, 4.0f, 10.0f, 35.0f, 100.0f, 150.0f, 60.0f, 5.0f, 100.0f, 55.0f, true, FET, -7.5f, FETDRIVE } },
-        { "Percussion Mallet", 3, 3, { 3.5f, 2.2f, 1.3f, 4.0f, 2.5f, 5.0f, 30.0f, 80.0f, 180.0f, 50.0f, 5.0f, 100.0f, 100.0f, false, OPTO, -9.5f, FETDRIVE } },
-        { "Percussion Full Perc", 3, 6, { 4.0f, 2.0f, 1.5f, 4.0f, 4.0f, 8.0f, 35.0f, 80.0f, 150.0f, 30.0f, 5.0f, 100.0f, 70.0f, true, VCA, -9.5f, FETDRIVE } },
-        { "Bass 808-Sub", 4, 4, { 4.5f, 3.0f, 2.0f, 5.0f, 2.0f, 15.0f, 60.0f, 150.0f, 250.0f, 80.0f, 6.0f, 100.0f, 100.0f, false, OPTO, -2.0f, TUBE } },
-        { "Guitar DI", 5, 4, { 4.0f, 2.5f, 1.5f, 4.5f, 2.0f, 8.0f, 40.0f, 120.0f, 200.0f, 60.0f, 9.0f, 100.0f, 100.0f, false, OPTO, -9.5f, FETDRIVE } },
-        { "Piano Solo", 6, 1, { 2.5f, 1.8f, 1.0f, 3.0f, 1.5f, 8.0f, 60.0f, 100.0f, 200.0f, 60.0f, 8.0f, 100.0f, 100.0f, false, OPTO, -11.0f, TAPE } },
-        { "Keys Clav", 7, 2, { 4.5f, 2.2f, 1.6f, 4.5f, 0.8f, 3.0f, 50.0f, 80.0f, 170.0f, 50.0f, 5.0f, 100.0f, 100.0f, false, FET, -10.0f, TAPE } },
-        { "Synth Arp", 8, 3, { 4.0f, 2.5f, 1.5f, 4.5f, 1.5f, 5.0f, 60.0f, 50.0f, 100.0f, 40.0f, 4.0f, 100.0f, 100.0f, false, VCA, -4.5f, TUBE } },
-        { "Strings Staccato", 9, 1, { 4.375f, 2.0f, 1.5f, 4.0f, 1.05f, 5.0f, 80.0f, 105.0f, 175.0f, 80.0f, 8.0f, 100.0f, 100.0f, false, OPTO, -5.5f, TUBE } },
-        { "Brass Section", 10, 2, { 3.6f, 2.2f, 1.28f, 4.5f, 1.2f, 8.0f, 60.0f, 120.0f, 240.0f, 60.0f, 9.0f, 100.0f, 85.0f, false, VCA, -4.0f, TUBE } },
-        { "Woodwind Staccato", 11, 1, { 4.375f, 2.0f, 1.5f, 4.0f, 0.91f, 5.0f, 60.0f, 70.0f, 140.0f, 60.0f, 7.0f, 100.0f, 100.0f, false, OPTO, -5.5f, TUBE } },
-        { "MIX Master", 12, 1, { 1.5f, 1.3f, 0.7f, 2.0f, 2.5f, 25.0f, 45.0f, 150.0f, 150.0f, 100.0f, 10.0f, 100.0f, 70.0f, true, VCA, -11.5f, TAPE } },
+        { "Universal Gentle", kSourceUniversal, 0, { 2.5f, 2.0f, 1.0f, 3.5f, 2.0f, 10.0f, 40.0f, 80.0f, 140.0f, 40.0f, 8.0f, 100.0f, 100.0f, false, kCharacterVca, -4.5f, kDriveTube } },
+        { "Vocal Backing", kSourceVocal, 1, { 6.0f, 3.0f, 2.5f, 7.0f, 0.7f, 5.0f, 35.0f, 80.0f, 100.0f, 40.0f, 6.0f, 100.0f, 100.0f, false, kCharacterOpto, -4.5f, kDriveTube } },
+        { "Drum Full Kit", kSourceDrum, 5, { 4.0f, 2.0f, 1.5f, 4.0f, 4.0f, 10.0f, 35.0f, 100.0f, 150.0f, 60.0f, 5.0f, 100.0f, 55.0f, true, kCharacterFet, -7.5f, kDriveFet } },
+        { "Percussion Mallet", kSourcePercussion, 3, { 3.5f, 2.2f, 1.3f, 4.0f, 2.5f, 5.0f, 30.0f, 80.0f, 180.0f, 50.0f, 5.0f, 100.0f, 100.0f, false, kCharacterOpto, -9.5f, kDriveFet } },
+        { "Percussion Full Perc", kSourcePercussion, 6, { 4.0f, 2.0f, 1.5f, 4.0f, 4.0f, 8.0f, 35.0f, 80.0f, 150.0f, 30.0f, 5.0f, 100.0f, 70.0f, true, kCharacterVca, -9.5f, kDriveFet } },
+        { "Bass 808-Sub", kSourceBass, 4, { 4.5f, 3.0f, 2.0f, 5.0f, 2.0f, 15.0f, 60.0f, 150.0f, 250.0f, 80.0f, 6.0f, 100.0f, 100.0f, false, kCharacterOpto, -2.0f, kDriveTube } },
+        { "Guitar DI", kSourceGuitar, 4, { 4.0f, 2.5f, 1.5f, 4.5f, 2.0f, 8.0f, 40.0f, 120.0f, 200.0f, 60.0f, 9.0f, 100.0f, 100.0f, false, kCharacterOpto, -9.5f, kDriveFet } },
+        { "Piano Solo", kSourcePiano, 1, { 2.5f, 1.8f, 1.0f, 3.0f, 1.5f, 8.0f, 60.0f, 100.0f, 200.0f, 60.0f, 8.0f, 100.0f, 100.0f, false, kCharacterOpto, -11.0f, kDriveTape } },
+        { "Keys Clav", kSourceKeys, 2, { 4.5f, 2.2f, 1.6f, 4.5f, 0.8f, 3.0f, 50.0f, 80.0f, 170.0f, 50.0f, 5.0f, 100.0f, 100.0f, false, kCharacterFet, -10.0f, kDriveTape } },
+        { "Synth Arp", kSourceSynth, 3, { 4.0f, 2.5f, 1.5f, 4.5f, 1.5f, 5.0f, 60.0f, 50.0f, 100.0f, 40.0f, 4.0f, 100.0f, 100.0f, false, kCharacterVca, -4.5f, kDriveTube } },
+        { "Strings Staccato", kSourceStrings, 1, { 4.375f, 2.0f, 1.5f, 4.0f, 1.05f, 5.0f, 80.0f, 105.0f, 175.0f, 80.0f, 8.0f, 100.0f, 100.0f, false, kCharacterOpto, -5.5f, kDriveTube } },
+        { "Brass Section", kSourceBrass, 2, { 3.6f, 2.2f, 1.28f, 4.5f, 1.2f, 8.0f, 60.0f, 120.0f, 240.0f, 60.0f, 9.0f, 100.0f, 85.0f, false, kCharacterVca, -4.0f, kDriveTube } },
+        { "Woodwind Staccato", kSourceWoodwind, 1, { 4.375f, 2.0f, 1.5f, 4.0f, 0.91f, 5.0f, 60.0f, 70.0f, 140.0f, 60.0f, 7.0f, 100.0f, 100.0f, false, kCharacterOpto, -5.5f, kDriveTube } },
+        { "MIX Master", kSourceMix, 1, { 1.5f, 1.3f, 0.7f, 2.0f, 2.5f, 25.0f, 45.0f, 150.0f, 150.0f, 100.0f, 10.0f, 100.0f, 70.0f, true, kCharacterVca, -11.5f, kDriveTape } },
     };
     for (const auto& c : cases)
     {
@@ -88,11 +95,13 @@ TEST (SourceProfile, FirstAndLastDetailOfEverySource)
         float firstTargetDb, firstRatioBase, lastTargetDb, lastRatioBase;
     };
     const Case cases[] = {
-        { 0, 2.5f, 2.0f, 6.5f, 3.5f },     { 1, 4.5f, 3.0f, 6.0f, 3.0f },    { 2, 4.5f, 3.0f, 3.0f, 1.8f },
-        { 3, 4.5f, 2.5f, 4.0f, 2.0f },     { 4, 4.5f, 3.0f, 4.5f, 3.0f },    { 5, 2.5f, 2.0f, 4.0f, 2.5f },
-        { 6, 4.5f, 2.0f, 2.5f, 1.8f },     { 7, 4.0f, 2.2f, 4.5f, 2.2f },    { 8, 3.0f, 1.8f, 4.0f, 2.5f },
-        { 9, 2.975f, 2.0f, 3.15f, 2.0f },  { 10, 3.4f, 2.2f, 3.6f, 2.2f },   { 11, 2.975f, 2.0f, 3.15f, 2.0f },
-        { 12, 2.5f, 1.6f, 1.5f, 1.3f },
+        { kSourceUniversal, 2.5f, 2.0f, 6.5f, 3.5f }, { kSourceVocal, 4.5f, 3.0f, 6.0f, 3.0f },
+        { kSourceDrum, 4.5f, 3.0f, 3.0f, 1.8f }, { kSourcePercussion, 4.5f, 2.5f, 4.0f, 2.0f },
+        { kSourceBass, 4.5f, 3.0f, 4.5f, 3.0f }, { kSourceGuitar, 2.5f, 2.0f, 4.0f, 2.5f },
+        { kSourcePiano, 4.5f, 2.0f, 2.5f, 1.8f }, { kSourceKeys, 4.0f, 2.2f, 4.5f, 2.2f },
+        { kSourceSynth, 3.0f, 1.8f, 4.0f, 2.5f }, { kSourceStrings, 2.975f, 2.0f, 3.15f, 2.0f },
+        { kSourceBrass, 3.4f, 2.2f, 3.6f, 2.2f }, { kSourceWoodwind, 2.975f, 2.0f, 3.15f, 2.0f },
+        { kSourceMix, 2.5f, 1.6f, 1.5f, 1.3f },
     };
     for (const auto& c : cases)
     {
@@ -116,13 +125,13 @@ TEST (SourceProfile, DetailIsClampedToTheSourcesList)
         int sameAsSource, sameAsNuance;
     };
     const Case cases[] = {
-        { "Drum, detail 99 is Loop", 2, 99, 2, 6 },
-        { "Drum, detail -3 is Kick", 2, -3, 2, 0 },
-        { "Vocal, detail 2 is Backing", 1, 2, 1, 1 },
-        { "Universal, detail 3 is Strong", 0, 3, 0, 2 },
-        { "MIX, detail -1 is Bus", 12, -1, 12, 0 },
-        { "source 13 reads as Universal", 13, 1, 0, 1 },
-        { "source -1 reads as Universal", -1, 9, 0, 2 },
+        { "Drum, detail 99 is Loop", kSourceDrum, 99, kSourceDrum, 6 },
+        { "Drum, detail -3 is Kick", kSourceDrum, -3, kSourceDrum, 0 },
+        { "Vocal, detail 2 is Backing", kSourceVocal, 2, kSourceVocal, 1 },
+        { "Universal, detail 3 is Strong", kSourceUniversal, 3, kSourceUniversal, 2 },
+        { "MIX, detail -1 is Bus", kSourceMix, -1, kSourceMix, 0 },
+        { "source 13 reads as Universal", 13, 1, kSourceUniversal, 1 },
+        { "source -1 reads as Universal", -1, 9, kSourceUniversal, 2 },
     };
     for (const auto& c : cases)
     {
@@ -131,11 +140,11 @@ TEST (SourceProfile, DetailIsClampedToTheSourcesList)
     }
 
     // The Loop and Kick rows themselves.
-    const auto loop = profileFor (2, 99);
+    const auto loop = profileFor (kSourceDrum, 99);
     EXPECT_FLOAT_EQ (loop.targetDb, 3.0f);
     EXPECT_FLOAT_EQ (loop.mixMin, 70.0f);
     EXPECT_TRUE (loop.autoRelease);
-    const auto kick = profileFor (2, -3);
+    const auto kick = profileFor (kSourceDrum, -3);
     EXPECT_FLOAT_EQ (kick.releaseSpanMs, 90.0f);
     EXPECT_FLOAT_EQ (kick.attackScale, 3.0f);
 }
@@ -143,7 +152,7 @@ TEST (SourceProfile, DetailIsClampedToTheSourcesList)
 TEST (SourceProfile, EveryRowIsUsable)
 {
     // Properties the decision relies on, over every source and detail.
-    for (int s = 0; s < 13; ++s)
+    for (int s = 0; s < vx9::kSources; ++s)
     {
         const int n = vx9::nuanceNames (s).size();
         for (int d = 0; d < n; ++d)
@@ -154,10 +163,10 @@ TEST (SourceProfile, EveryRowIsUsable)
             EXPECT_GT (p.targetDb, 0.0f);
             EXPECT_LE (p.attackMinMs, p.attackMaxMs);
             EXPECT_GE (p.ratioMax, p.ratioBase);
-            EXPECT_GE (p.character, OPTO);
-            EXPECT_LE (p.character, VCA);
-            EXPECT_GE (p.driveType, TUBE);
-            EXPECT_LE (p.driveType, FETDRIVE);
+            EXPECT_GE (p.character, kCharacterOpto);
+            EXPECT_LE (p.character, kCharacterVca);
+            EXPECT_GE (p.driveType, kDriveTube);
+            EXPECT_LE (p.driveType, kDriveFet);
             // Each source drives one model at one depth.
             EXPECT_EQ (p.driveType, profileFor (s, 0).driveType);
             EXPECT_EQ (p.driveBaseDb, profileFor (s, 0).driveBaseDb);
@@ -168,10 +177,10 @@ TEST (SourceProfile, EveryRowIsUsable)
 TEST (SourceProfile, DriveDepthTable)
 {
     // Spot values per model; every row rises to 0 dB at 100 %.
-    EXPECT_FLOAT_EQ (vx9::kDriveDepthDb[TUBE][0], -33.6f);
-    EXPECT_FLOAT_EQ (vx9::kDriveDepthDb[TRANSFORMER][9], -12.1f);
-    EXPECT_FLOAT_EQ (vx9::kDriveDepthDb[TAPE][14], -6.1f);
-    EXPECT_FLOAT_EQ (vx9::kDriveDepthDb[FETDRIVE][18], -1.4f);
+    EXPECT_FLOAT_EQ (vx9::kDriveDepthDb[kDriveTube][0], -33.6f);
+    EXPECT_FLOAT_EQ (vx9::kDriveDepthDb[kDriveTransformer][9], -12.1f);
+    EXPECT_FLOAT_EQ (vx9::kDriveDepthDb[kDriveTape][14], -6.1f);
+    EXPECT_FLOAT_EQ (vx9::kDriveDepthDb[kDriveFet][18], -1.4f);
     for (int t = 0; t < vx9::kDriveTypes; ++t)
     {
         SCOPED_TRACE (t);

@@ -14,6 +14,10 @@
 
 namespace
 {
+using vx9::kCharacterFet;
+using vx9::kCharacterOpto;
+using vx9::kCharacterVca;
+
 constexpr double kRate = 48000.0;
 
 /** A trace of `hops` identical 1 ms hops at the given peak and mean-square levels (dB). */
@@ -35,7 +39,7 @@ vx9::TraceGainSettings vcaSettings (float thresholdDb, float ratio, float kneeDb
     s.kneeDb = kneeDb;
     s.attackMs = 1.0f;
     s.releaseMs = 50.0f;
-    s.character = 3;
+    s.character = kCharacterVca;
     return s;
 }
 } // namespace
@@ -49,7 +53,10 @@ TEST (TraceDetector, SettlesOnEachCharactersLevel)
         const char* name;
         int character;
         float expectedDb;
-    } cases[] { { "OPTO", 1, -13.0f }, { "FET", 2, -10.0f }, { "VCA", 3, -11.5f }, { "other as VCA", 7, -11.5f } };
+    } cases[] { { "OPTO", kCharacterOpto, -13.0f },
+                { "FET", kCharacterFet, -10.0f },
+                { "VCA", kCharacterVca, -11.5f },
+                { "other as VCA", 7, -11.5f } };
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
@@ -66,16 +73,16 @@ TEST (TraceDetector, SilenceAndUnusableTraces)
     const auto silent = constantTrace (100, -100.0, -100.0);
     for (auto& code : const_cast<std::vector<std::uint8_t>&> (silent.peakCodes))
         code = 0;
-    for (float v : vx9::traceDetectorDb (silent, 3))
+    for (float v : vx9::traceDetectorDb (silent, kCharacterVca))
         EXPECT_EQ (v, -100.0f);
 
     auto unequal = constantTrace (100, -10.0, -13.0);
     unequal.meanSquareCodes.pop_back();
     auto noRate = constantTrace (100, -10.0, -13.0);
     noRate.sampleRate = 0.0;
-    EXPECT_TRUE (vx9::traceDetectorDb (unequal, 2).empty());
-    EXPECT_TRUE (vx9::traceDetectorDb (noRate, 2).empty());
-    EXPECT_TRUE (vx9::traceDetectorDb (vx9::LevelTrace {}, 2).empty());
+    EXPECT_TRUE (vx9::traceDetectorDb (unequal, kCharacterFet).empty());
+    EXPECT_TRUE (vx9::traceDetectorDb (noRate, kCharacterFet).empty());
+    EXPECT_TRUE (vx9::traceDetectorDb (vx9::LevelTrace {}, kCharacterFet).empty());
 }
 
 TEST (TraceGrStats, ReadTheSortedBlockMaximaOfTheSimulation)
@@ -127,10 +134,11 @@ TEST (TraceGrStats, ReadTheSortedBlockMaximaOfTheSimulation)
         bool autoRelease;
     };
     const Case cases[] = {
-        { "a few blocks", 60, 48, 3, false },      { "just under the sort limit", 160, 48, 2, false },
-        { "thousands of blocks", 40000, 48, 3, true }, { "FET", 20000, 48, 2, false },
-        { "OPTO", 20000, 44, 1, false },           { "hops longer than a block", 3000, 1100, 3, false },
-        { "odd hop", 9000, 37, 1, true },
+        { "a few blocks", 60, 48, kCharacterVca, false },
+        { "just under the sort limit", 160, 48, kCharacterFet, false },
+        { "thousands of blocks", 40000, 48, kCharacterVca, true }, { "FET", 20000, 48, kCharacterFet, false },
+        { "OPTO", 20000, 44, kCharacterOpto, false }, { "hops longer than a block", 3000, 1100, kCharacterVca, false },
+        { "odd hop", 9000, 37, kCharacterOpto, true },
     };
     juce::Random rng (17);
     for (const auto& c : cases)
@@ -169,7 +177,7 @@ TEST (TraceGrStats, SteadyLevelGivesTheStaticLaw)
 {
     // Hard-knee VCA on a steady level L: every block holds (1 - 1/ratio)(L - T) once settled.
     const auto trace = constantTrace (4000, -10.0, -10.0);
-    const auto levels = vx9::traceDetectorDb (trace, 3);
+    const auto levels = vx9::traceDetectorDb (trace, kCharacterVca);
     struct Case
     {
         float thresholdDb, ratio, kneeDb, expectedDb;
@@ -272,8 +280,8 @@ vx9::LearnResult resultFor (int character)
     vx9::LearnResult r;
     r.valid = true;
     r.character = character;
-    r.attackMs = character == 2 ? 2.0f : character == 1 ? 25.0f : 10.0f;
-    r.releaseMs = character == 1 ? 200.0f : 120.0f;
+    r.attackMs = character == kCharacterFet ? 2.0f : character == kCharacterOpto ? 25.0f : 10.0f;
+    r.releaseMs = character == kCharacterOpto ? 200.0f : 120.0f;
     r.autoRelease = false;
     return r;
 }
@@ -286,7 +294,7 @@ TEST (ThresholdModel, ClosedFormOnASteadyLevel)
     vx9::LearnMeasurements m;
     m.valid = true;
     m.trace = trace;
-    const auto detector = vx9::traceDetectorDb (trace, 3).back();
+    const auto detector = vx9::traceDetectorDb (trace, kCharacterVca).back();
     const float threshold = vx9::modelThresholdFor (m, resultFor (3), 6.0f, 4.0f, 1.0f);
     EXPECT_NEAR (threshold, detector - 8.0f, 0.002);
 }
@@ -329,7 +337,7 @@ TEST (ThresholdModel, TargetHoldsWhenRenderedThroughTheCore)
     // block gain reduction of 6 dB within 1 dB, for each character.
     const auto mono = vx9test::programMaterial (vx9test::Material::mixed, kRate, 8.0);
     const auto m = measurementsOf (mono);
-    for (int character = 1; character <= 3; ++character)
+    for (int character : { kCharacterOpto, kCharacterFet, kCharacterVca })
     {
         SCOPED_TRACE (testing::Message() << "character " << character);
         const auto r = resultFor (character);

@@ -25,8 +25,8 @@ using namespace vx9test;
 
 namespace
 {
-constexpr int kVca = 3;
-constexpr int kFet = 2;
+using vx9::kCharacterFet;
+using vx9::kCharacterVca;
 
 /** Waits for X and for the application: generous, for sanitizer builds on a busy machine. */
 constexpr int kWaitMs = 20000;
@@ -208,19 +208,20 @@ TEST (StandaloneEditor, ChipClicksAndCtrlZFromRealXEventsReachTheSavedState)
         return litChip (editorPicture) == chip;
     };
 
-    ASSERT_TRUE (clickChip (kVca)) << problem;
-    ASSERT_TRUE (waitForLit (kVca)) << "VCA not lit after a click on it";
+    ASSERT_TRUE (clickChip (kCharacterVca)) << problem;
+    ASSERT_TRUE (waitForLit (kCharacterVca)) << "VCA not lit after a click on it";
     writeTestPicture (editorPicture, "standalone-editor-vca-clicked.png");
 
-    ASSERT_TRUE (clickChip (kFet)) << problem;
-    ASSERT_TRUE (waitForLit (kFet)) << "FET not lit after a click on it";
+    ASSERT_TRUE (clickChip (kCharacterFet)) << problem;
+    ASSERT_TRUE (waitForLit (kCharacterFet)) << "FET not lit after a click on it";
     writeTestPicture (editorPicture, "standalone-editor-fet-clicked.png");
 
     // Keys go to the window that has the X input focus, then to the component with JUCE's
     // keyboard focus (the chips, which pass Ctrl+Z on to the editor).
     ASSERT_TRUE (xdotool ({ "windowfocus", "--sync", window })) << problem;
     ASSERT_TRUE (xdotool ({ "key", "ctrl+z" })) << problem;
-    EXPECT_TRUE (waitForLit (kVca)) << "VCA not lit again after Ctrl+Z (lit: " << litChip (editorPicture) << ")";
+    EXPECT_TRUE (waitForLit (kCharacterVca))
+        << "VCA not lit again after Ctrl+Z (lit: " << litChip (editorPicture) << ")";
     writeTestPicture (editorPicture, "standalone-editor-after-undo.png");
 
     // Close the window with its close button, as a user does: the application saves the plug-in
@@ -242,5 +243,5 @@ TEST (StandaloneEditor, ChipClicksAndCtrlZFromRealXEventsReachTheSavedState)
     ASSERT_GT (state.getSize(), 8u) << "no plug-in state saved in " << settings.getFullPathName() << ":\n"
                                     << settings.loadFileAsString();
     const auto character = savedParameter (state, IDs::character);
-    EXPECT_EQ (character, (double) kVca) << "saved character: " << character << "\n" << textOfBlob (state);
+    EXPECT_EQ (character, (double) kCharacterVca) << "saved character: " << character << "\n" << textOfBlob (state);
 }

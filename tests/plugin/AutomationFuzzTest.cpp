@@ -95,10 +95,16 @@ TEST (AutomationFuzz, AbruptJumpsOfASettingDoNotClick)
         float from, to;
     };
     const Jump jumps[] = {
-        { &IDs::threshold, -6.0f, -48.0f }, { &IDs::ratio, 1.5f, 20.0f }, { &IDs::mix, 100.0f, 0.0f },
-        { &IDs::output, 0.0f, 24.0f },      { &IDs::character, 1.0f, 2.0f }, { &IDs::character, 2.0f, 3.0f },
-        { &IDs::character, 3.0f, 1.0f },    { &IDs::driveType, 0.0f, 2.0f }, { &IDs::driveType, 2.0f, 3.0f },
-        { &IDs::driveType, 3.0f, 1.0f },
+        { &IDs::threshold, -6.0f, -48.0f },
+        { &IDs::ratio, 1.5f, 20.0f },
+        { &IDs::mix, 100.0f, 0.0f },
+        { &IDs::output, 0.0f, 24.0f },
+        { &IDs::character, vx9::kCharacterOpto, vx9::kCharacterFet },
+        { &IDs::character, vx9::kCharacterFet, vx9::kCharacterVca },
+        { &IDs::character, vx9::kCharacterVca, vx9::kCharacterOpto },
+        { &IDs::driveType, vx9::kDriveTube, vx9::kDriveTape },
+        { &IDs::driveType, vx9::kDriveTape, vx9::kDriveFet },
+        { &IDs::driveType, vx9::kDriveFet, vx9::kDriveTransformer },
     };
     const int settle = (int) (kRate * 0.5); // samples before and after each jump
     const int jumpAt = settle + kBlock / 2;
@@ -112,7 +118,7 @@ TEST (AutomationFuzz, AbruptJumpsOfASettingDoNotClick)
             OfflineHost host (2, kRate, kBlock);
             host.set (IDs::threshold, -30.0f);
             host.set (IDs::ratio, 4.0f);
-            host.set (IDs::character, 3.0f);
+            host.set (IDs::character, (float) vx9::kCharacterVca);
             host.set (IDs::driveOn, 1.0f);
             host.set (IDs::drive, 50.0f);
             host.set (*j.id, back ? j.to : j.from);

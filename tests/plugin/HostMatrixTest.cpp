@@ -65,11 +65,11 @@ std::unique_ptr<OfflineHost> hostFor (const Setup& setup, int channels, double r
     auto host = std::make_unique<OfflineHost> (channels, rate, kLargestBlock);
     host->set (IDs::threshold, -36.0f);
     host->set (IDs::ratio, 6.0f);
-    host->set (IDs::character, 2.0f); // FET
+    host->set (IDs::character, (float) vx9::kCharacterFet);
     host->set (IDs::autoMakeup, 1.0f);
     host->set (IDs::driveOn, setup.driveOn ? 1.0f : 0.0f);
     host->set (IDs::drive, 60.0f);
-    host->set (IDs::driveType, 2.0f); // TAPE
+    host->set (IDs::driveType, (float) vx9::kDriveTape);
     return host;
 }
 } // namespace

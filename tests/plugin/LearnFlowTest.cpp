@@ -80,9 +80,9 @@ TEST (LearnFlow, EndToEndOnThreeMaterials)
         const char* name;
         Material kind;
         int source, nuance;
-    } cases[] { { "drums, Drum Kick", Material::drums, 2, 0 },
-                { "vocal-like, Vocal Lead", Material::vocal, 1, 0 },
-                { "bass line, Bass Finger-Pick", Material::bass, 4, 0 } };
+    } cases[] { { "drums, Drum Kick", Material::drums, vx9::kSourceDrum, 0 },
+                { "vocal-like, Vocal Lead", Material::vocal, vx9::kSourceVocal, 0 },
+                { "bass line, Bass Finger-Pick", Material::bass, vx9::kSourceBass, 0 } };
 
     float drumAttack = 0.0f, vocalAttack = 0.0f;
     for (const auto& c : cases)
@@ -144,7 +144,7 @@ TEST (LearnFlow, EndToEndOnThreeMaterials)
 
 TEST (LearnFlow, HostLoadDuringARunDiscardsIt)
 {
-    HostWithSource host (2, 0);
+    HostWithSource host (vx9::kSourceDrum, 0);
     auto& p = host.processor;
     vx9test::OfflineHost other (2, kRate, 256);
     other.set (IDs::ratio, 7.0f);
@@ -172,7 +172,7 @@ TEST (LearnFlow, HostLoadDuringARunDiscardsIt)
 
 TEST (LearnFlow, UndoWaitsForTheTableThenRestoresThePreLearnState)
 {
-    HostWithSource host (2, 0);
+    HostWithSource host (vx9::kSourceDrum, 0);
     auto& p = host.processor;
     host.set (IDs::ratio, 6.0f);
     p.timerCallback();
@@ -209,7 +209,7 @@ TEST (LearnFlow, LateTableReachesTheRecordedStateOfItsLearn)
 {
     // The live state moves on to another state while the job runs; the recorded state of the
     // Learn (here on the redo stack) still receives the table, the live state does not.
-    HostWithSource host (2, 0);
+    HostWithSource host (vx9::kSourceDrum, 0);
     auto& p = host.processor;
     const auto before = p.makeSnapshot();
     ASSERT_TRUE (vx9test::learn (host, material (Material::drums), false));
@@ -226,7 +226,7 @@ TEST (LearnFlow, LateTableReachesTheRecordedStateOfItsLearn)
 
 TEST (LearnFlow, SourceChangeReDecidesAndKeepsUserEdits)
 {
-    HostWithSource host (2, 0);
+    HostWithSource host (vx9::kSourceDrum, 0);
     auto& p = host.processor;
     p.setStateInformation (learnedDrumState().getData(), (int) learnedDrumState().getSize());
     p.timerCallback();
@@ -238,11 +238,11 @@ TEST (LearnFlow, SourceChangeReDecidesAndKeepsUserEdits)
     const auto& attackRange = attack->getNormalisableRange();
     const float userOffset = 0.1f;
     host.set (IDs::attack, attackRange.convertFrom0to1 (attackRange.convertTo0to1 (attackBase) + userOffset));
-    host.set (IDs::source, 3.0f);
+    host.set (IDs::source, (float) vx9::kSourcePercussion);
     host.set (IDs::nuance, 3.0f);
     p.timerCallback();
 
-    EXPECT_EQ ((int) host.stateProperty (vx9::keys::appliedSource), 3);
+    EXPECT_EQ ((int) host.stateProperty (vx9::keys::appliedSource), vx9::kSourcePercussion);
     EXPECT_EQ ((int) host.stateProperty (vx9::keys::appliedNuance), 3);
     ASSERT_TRUE (p.lastLearnResult.valid);
     // Release was not touched: it takes the new decision. Attack keeps the user's offset.
@@ -252,7 +252,7 @@ TEST (LearnFlow, SourceChangeReDecidesAndKeepsUserEdits)
     EXPECT_NEAR (attackRange.convertTo0to1 (host.param (IDs::attack)) - attackRange.convertTo0to1 (newAttackBase),
                  userOffset, 0.01f);
     EXPECT_DOUBLE_EQ ((double) host.stateProperty (vx9::keys::targetDb),
-                      std::round (vx9::profileFor (3, 3).targetDb * 100.0) / 100.0);
+                      std::round (vx9::profileFor (vx9::kSourcePercussion, 3).targetDb * 100.0) / 100.0);
 
     // Choosing the applied source again changes nothing.
     const auto settled = p.makeSnapshot().tree;
@@ -262,16 +262,16 @@ TEST (LearnFlow, SourceChangeReDecidesAndKeepsUserEdits)
 
 TEST (LearnFlow, SourceChangeWithoutLearnedDataOnlyRecordsIt)
 {
-    HostWithSource host (0, 0);
+    HostWithSource host (vx9::kSourceUniversal, 0);
     auto& p = host.processor;
     const auto before = p.makeSnapshot().tree;
-    host.set (IDs::source, 1.0f);
+    host.set (IDs::source, (float) vx9::kSourceVocal);
     p.timerCallback();
-    EXPECT_EQ ((int) host.stateProperty (vx9::keys::appliedSource), 1);
+    EXPECT_EQ ((int) host.stateProperty (vx9::keys::appliedSource), vx9::kSourceVocal);
 
     auto after = p.makeSnapshot().tree;
-    after.setProperty (vx9::keys::appliedSource, 0, nullptr);
-    vx9::setParamValueInTree (after, "source", 0.0f);
+    after.setProperty (vx9::keys::appliedSource, (int) vx9::kSourceUniversal, nullptr);
+    vx9::setParamValueInTree (after, "source", (float) vx9::kSourceUniversal);
     EXPECT_TRUE (after.isEquivalentTo (before));
 }
 
@@ -289,11 +289,11 @@ TEST (LearnFlow, DetailIsClampedWhereTheHostSeesIt)
         void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
     } listener;
 
-    HostWithSource host (2, 5); // Drum "Full Kit"
+    HostWithSource host (vx9::kSourceDrum, 5); // "Full Kit"
     auto& p = host.processor;
     listener.nuanceIndex = p.parameters.getParameter (IDs::nuance.getParamID())->getParameterIndex();
     p.addListener (&listener);
-    host.set (IDs::source, 1.0f); // Vocal has two details
+    host.set (IDs::source, (float) vx9::kSourceVocal); // two details
     listener.nuanceChanges = 0;
     p.timerCallback();
     p.removeListener (&listener);
@@ -305,7 +305,7 @@ TEST (LearnFlow, DetailIsClampedWhereTheHostSeesIt)
 
 TEST (LearnFlow, PressingLearnTwiceBeforeATickDoesNothing)
 {
-    HostWithSource host (0, 0);
+    HostWithSource host (vx9::kSourceUniversal, 0);
     auto& p = host.processor;
     p.learnRequested.store (true);
     p.learnRequested.store (false); // the second press withdraws the first
@@ -337,17 +337,17 @@ TEST (LearnFlow, FixedCharacterDecidesWithItAndKeepsTheAutomaticChoice)
 {
     // Vocal "Lead" prefers OPTO; with Character set to FET the parameters come from a FET
     // decision, while the character baseline (and so AUTO) remembers what Learn would choose.
-    HostWithSource host (1, 0);
+    HostWithSource host (vx9::kSourceVocal, 0);
     auto& p = host.processor;
-    host.set (IDs::character, 2.0f);
+    host.set (IDs::character, (float) vx9::kCharacterFet);
     const auto before = host.stateProperty (vx9::keys::learnId);
     ASSERT_TRUE (vx9test::learn (host, material (Material::vocal), false));
 
-    EXPECT_EQ (p.lastLearnResult.character, 2);
-    EXPECT_EQ ((int) host.stateProperty (vx9::keys::appliedCharacter), 2);
-    EXPECT_EQ ((int) host.stateProperty (vx9::keys::baseCharacter), 1);
-    EXPECT_EQ (p.autoCharacter.load(), 1);
-    EXPECT_EQ (host.param (IDs::character), 2.0f); // Learn never writes the control
+    EXPECT_EQ (p.lastLearnResult.character, vx9::kCharacterFet);
+    EXPECT_EQ ((int) host.stateProperty (vx9::keys::appliedCharacter), vx9::kCharacterFet);
+    EXPECT_EQ ((int) host.stateProperty (vx9::keys::baseCharacter), vx9::kCharacterOpto);
+    EXPECT_EQ (p.autoCharacter.load(), vx9::kCharacterOpto);
+    EXPECT_EQ (host.param (IDs::character), (float) vx9::kCharacterFet); // Learn never writes the control
     EXPECT_NE (host.stateProperty (vx9::keys::learnId), before);
     // The previous table never outlives a new Learn: the key is absent until the job is collected.
     EXPECT_FALSE (p.parameters.state.hasProperty (vx9::keys::driveEq));

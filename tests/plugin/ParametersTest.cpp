@@ -150,10 +150,43 @@ TEST (Parameters, TextParsing)
     }
 }
 
+TEST (Parameters, NamedValuesAreTheChoicesOfTheirLists)
+{
+    // The code's names of characters, sources and drive types stand for these choices.
+    struct Case
+    {
+        const juce::StringArray& choices;
+        int value;
+        const char* name;
+    };
+    using namespace vx9;
+    const auto& characters = params::characterChoices;
+    const auto& driveTypes = params::driveTypeChoices;
+    const auto& sources = params::sourceChoices;
+    const Case cases[] = {
+        { characters, kCharacterAuto, "AUTO" },        { characters, kCharacterOpto, "OPTO" },
+        { characters, kCharacterFet, "FET" },          { characters, kCharacterVca, "VCA" },
+        { driveTypes, kDriveTube, "TUBE" },            { driveTypes, kDriveTransformer, "TRANSFORMER" },
+        { driveTypes, kDriveTape, "TAPE" },            { driveTypes, kDriveFet, "FET" },
+        { sources, kSourceUniversal, "Universal" },    { sources, kSourceVocal, "Vocal" },
+        { sources, kSourceDrum, "Drum" },              { sources, kSourcePercussion, "Percussion" },
+        { sources, kSourceBass, "Bass" },              { sources, kSourceGuitar, "Guitar" },
+        { sources, kSourcePiano, "Piano" },            { sources, kSourceKeys, "Keys" },
+        { sources, kSourceSynth, "Synth" },            { sources, kSourceStrings, "Strings" },
+        { sources, kSourceBrass, "Brass" },            { sources, kSourceWoodwind, "Woodwind" },
+        { sources, kSourceMix, "MIX" },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (c.choices[c.value], c.name) << c.value;
+    EXPECT_EQ (characters.size(), kCharacterVca + 1);
+    EXPECT_EQ (driveTypes.size(), kDriveTypes);
+    EXPECT_EQ (sources.size(), kSources);
+}
+
 TEST (Parameters, DetailNamesFollowTheSource)
 {
     VX9AudioProcessor p;
-    setValue (p, IDs::source, 1.0f); // Vocal: "Lead", "Backing"
+    setValue (p, IDs::source, (float) vx9::kSourceVocal); // "Lead", "Backing"
     // The audio block publishes the source: texts change from the next block on.
     EXPECT_EQ (textAt (p, IDs::nuance, 1.0f), "Natural");
     runBlock (p);
@@ -164,7 +197,7 @@ TEST (Parameters, DetailNamesFollowTheSource)
     EXPECT_EQ (detail.convertFrom0to1 (detail.getValueForText ("backing")), 1.0f);
     EXPECT_EQ (detail.convertFrom0to1 (detail.getValueForText ("Gentle")), 0.0f);
 
-    setValue (p, IDs::source, 2.0f); // Drum: seven names
+    setValue (p, IDs::source, (float) vx9::kSourceDrum); // seven names
     runBlock (p);
     EXPECT_EQ (textAt (p, IDs::nuance, 6.0f), "Loop");
     EXPECT_EQ (textAt (p, IDs::nuance, 7.0f), "Loop");
@@ -174,7 +207,7 @@ TEST (Parameters, DetailNamesFollowTheSource)
 TEST (Parameters, DetailNamesFollowALoadedStateAtOnce)
 {
     VX9AudioProcessor a, b;
-    setValue (a, IDs::source, 4.0f); // Bass
+    setValue (a, IDs::source, (float) vx9::kSourceBass);
     setValue (a, IDs::nuance, 1.0f);
     juce::MemoryBlock state;
     a.getStateInformation (state);

@@ -16,7 +16,7 @@ void squash (OfflineHost& host)
 {
     host.set (IDs::threshold, -50.0f);
     host.set (IDs::ratio, 10.0f);
-    host.set (IDs::character, 3.0f);
+    host.set (IDs::character, (float) vx9::kCharacterVca);
 }
 
 bool isSilence (const vx9::HistoryEntry& e)
@@ -137,17 +137,17 @@ TEST (Processor, BypassAndLearnFadeToTheAlignedDryInputWithin10ms)
 TEST (Processor, AutoCharacterWithoutLearnRunsAsVca)
 {
     const auto in = noise (2, 24000, 0.7f);
-    auto renderWith = [&] (float character) {
+    auto renderWith = [&] (int character) {
         OfflineHost host;
         squash (host);
-        host.set (IDs::character, character);
+        host.set (IDs::character, (float) character);
         auto buffer = in;
         host.run (buffer);
         return buffer;
     };
-    const auto autoOut = renderWith (0.0f);
-    EXPECT_EQ (maxDifference (autoOut, renderWith (3.0f)), 0.0f);
-    EXPECT_GT (maxDifference (autoOut, renderWith (1.0f)), 1.0e-3f);
+    const auto autoOut = renderWith (vx9::kCharacterAuto);
+    EXPECT_EQ (maxDifference (autoOut, renderWith (vx9::kCharacterVca)), 0.0f);
+    EXPECT_GT (maxDifference (autoOut, renderWith (vx9::kCharacterOpto)), 1.0e-3f);
 }
 
 TEST (Processor, MetersHoldTheLargestValueUntilTaken)
@@ -281,17 +281,18 @@ TEST (Processor, SettingsFollowTheParameters)
     host.set (IDs::output, -3.0f);
     host.set (IDs::autoMakeup, 1.0f);
     host.set (IDs::autoRelease, 1.0f);
-    host.set (IDs::character, 2.0f);
+    host.set (IDs::character, (float) vx9::kCharacterFet);
     host.set (IDs::driveOn, 1.0f);
     host.set (IDs::drive, 35.0f);
-    host.set (IDs::driveType, 2.0f);
+    host.set (IDs::driveType, (float) vx9::kDriveTape);
 
     vx9::LoudnessProfile profile;
     profile.valid = true;
     profile.makeupHist.valid = true;
     profile.makeupHist.weight[60] = 1.0f;
-    profile.makeupCurves[1].valid = true; // FET's curve
-    profile.makeupCurves[1].correctionDb[12] = 1.5f;
+    auto& fetCurve = profile.makeupCurves[vx9::kCharacterFet - vx9::kCharacterOpto]; // OPTO, FET, VCA
+    fetCurve.valid = true;
+    fetCurve.correctionDb[12] = 1.5f;
     profile.driveEq.valid = true;
 
     const auto s = host.processor.currentSettings (profile);
@@ -302,10 +303,10 @@ TEST (Processor, SettingsFollowTheParameters)
     EXPECT_FLOAT_EQ (s.outputDb, -3.0f);
     EXPECT_TRUE (s.autoMakeup);
     EXPECT_TRUE (s.autoRelease);
-    EXPECT_EQ (s.character, 2);
+    EXPECT_EQ (s.character, vx9::kCharacterFet);
     EXPECT_TRUE (s.driveOn);
     EXPECT_FLOAT_EQ (s.drive, 35.0f);
-    EXPECT_EQ (s.driveType, 2);
+    EXPECT_EQ (s.driveType, vx9::kDriveTape);
     EXPECT_TRUE (s.hasProfile);
     EXPECT_TRUE (s.levelHistValid);
     EXPECT_EQ (s.levelHistWeight[60], 1.0f);
@@ -314,14 +315,14 @@ TEST (Processor, SettingsFollowTheParameters)
     EXPECT_TRUE (s.driveEq.valid);
 
     // AUTO resolves to the learned character; without a profile nothing learned is copied.
-    host.set (IDs::character, 0.0f);
-    host.processor.autoCharacter = 1;
+    host.set (IDs::character, (float) vx9::kCharacterAuto);
+    host.processor.autoCharacter = vx9::kCharacterOpto;
     const auto plain = host.processor.currentSettings ({});
-    EXPECT_EQ (plain.character, 1);
+    EXPECT_EQ (plain.character, vx9::kCharacterOpto);
     EXPECT_FALSE (plain.hasProfile);
     EXPECT_FALSE (plain.makeupCurve.valid);
-    host.processor.autoCharacter = 0;
-    EXPECT_EQ (host.processor.currentSettings ({}).character, 3);
+    host.processor.autoCharacter = vx9::kCharacterAuto;
+    EXPECT_EQ (host.processor.currentSettings ({}).character, vx9::kCharacterVca);
 }
 
 TEST (Processor, AudioThreadPreparingWhileTheTimerRunsLearnShareNothingUnguarded)

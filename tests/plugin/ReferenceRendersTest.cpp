@@ -28,6 +28,15 @@ using namespace vx9test;
 
 namespace
 {
+using vx9::kCharacterAuto;
+using vx9::kCharacterFet;
+using vx9::kCharacterOpto;
+using vx9::kCharacterVca;
+using vx9::kDriveFet;
+using vx9::kDriveTape;
+using vx9::kDriveTransformer;
+using vx9::kDriveTube;
+
 /** A render passes while the RMS of its difference from the reference lies this far below the
     reference's RMS, in each channel. */
 constexpr double kMaxDifferenceDb = -100.0;
@@ -62,37 +71,38 @@ struct Case
 {
     const char* name; // the render's file name, without ".wav"
     double rate;
-    int character; // 0 AUTO, 1 OPTO, 2 FET, 3 VCA
+    int character; // a vx9::Character
     bool autoMakeup, autoRelease;
     bool driveOn = false;
-    int driveType = 0; // 0 TUBE, 1 TRANSFORMER, 2 TAPE, 3 FET
+    int driveType = kDriveTube;
     float drivePercent = 0.0f;
     Profile profile = Profile::none;
 };
 
 const Case kCases[] = {
     // Each character with the drive off; AUTO stands for VCA until a Learn chooses.
-    {"auto-48k", 48000.0, 0, true, false},
-    {"opto-48k", 48000.0, 1, false, true},
-    {"fet-48k", 48000.0, 2, true, true},
-    {"vca-48k", 48000.0, 3, false, false},
-    {"opto-44k1", 44100.0, 1, true, false},
-    {"vca-44k1", 44100.0, 3, true, true},
+    {"auto-48k", 48000.0, kCharacterAuto, true, false},
+    {"opto-48k", 48000.0, kCharacterOpto, false, true},
+    {"fet-48k", 48000.0, kCharacterFet, true, true},
+    {"vca-48k", 48000.0, kCharacterVca, false, false},
+    {"opto-44k1", 44100.0, kCharacterOpto, true, false},
+    {"vca-44k1", 44100.0, kCharacterVca, true, true},
     // Each drive type at half and full drive.
-    {"tube-50-vca-48k", 48000.0, 3, true, false, true, 0, 50.0f},
-    {"tube-100-opto-48k", 48000.0, 1, false, true, true, 0, 100.0f},
-    {"transformer-50-fet-48k", 48000.0, 2, false, false, true, 1, 50.0f},
-    {"transformer-100-vca-48k", 48000.0, 3, true, true, true, 1, 100.0f},
-    {"tape-50-opto-48k", 48000.0, 1, true, false, true, 2, 50.0f},
-    {"tape-100-fet-48k", 48000.0, 2, false, true, true, 2, 100.0f},
-    {"fet-50-vca-48k", 48000.0, 3, false, true, true, 3, 50.0f},
-    {"fet-100-opto-48k", 48000.0, 1, true, false, true, 3, 100.0f},
-    {"tube-100-fet-44k1", 44100.0, 2, true, false, true, 0, 100.0f},
-    {"tape-50-vca-44k1", 44100.0, 3, false, true, true, 2, 50.0f},
+    {"tube-50-vca-48k", 48000.0, kCharacterVca, true, false, true, kDriveTube, 50.0f},
+    {"tube-100-opto-48k", 48000.0, kCharacterOpto, false, true, true, kDriveTube, 100.0f},
+    {"transformer-50-fet-48k", 48000.0, kCharacterFet, false, false, true, kDriveTransformer, 50.0f},
+    {"transformer-100-vca-48k", 48000.0, kCharacterVca, true, true, true, kDriveTransformer, 100.0f},
+    {"tape-50-opto-48k", 48000.0, kCharacterOpto, true, false, true, kDriveTape, 50.0f},
+    {"tape-100-fet-48k", 48000.0, kCharacterFet, false, true, true, kDriveTape, 100.0f},
+    {"fet-50-vca-48k", 48000.0, kCharacterVca, false, true, true, kDriveFet, 50.0f},
+    {"fet-100-opto-48k", 48000.0, kCharacterOpto, true, false, true, kDriveFet, 100.0f},
+    {"tube-100-fet-44k1", 44100.0, kCharacterFet, true, false, true, kDriveTube, 100.0f},
+    {"tape-50-vca-44k1", 44100.0, kCharacterVca, false, true, true, kDriveTape, 50.0f},
     // A learned profile: the character Learn chose, its makeup curve and level histogram, and
     // its drive EQ.
-    {"learned-auto-48k", 48000.0, 0, true, true, false, 0, 0.0f, Profile::learnedDrums},
-    {"learned-transformer-50-44k1", 44100.0, 0, true, false, true, 1, 50.0f, Profile::learnedDrums},
+    {"learned-auto-48k", 48000.0, kCharacterAuto, true, true, false, kDriveTube, 0.0f, Profile::learnedDrums},
+    {"learned-transformer-50-44k1", 44100.0, kCharacterAuto, true, false, true, kDriveTransformer, 50.0f,
+     Profile::learnedDrums},
 };
 
 juce::AudioBuffer<float> programme (double rate)

@@ -39,12 +39,12 @@ inline juce::MemoryBlock makeEdited()
     setValueOf (p, IDs::output, 2.5f);
     setValueOf (p, IDs::autoMakeup, 1.0f);
     setValueOf (p, IDs::autoRelease, 1.0f);
-    setValueOf (p, IDs::character, 2.0f);
-    setValueOf (p, IDs::source, 2.0f);
+    setValueOf (p, IDs::character, (float) vx9::kCharacterFet);
+    setValueOf (p, IDs::source, (float) vx9::kSourceDrum);
     setValueOf (p, IDs::nuance, 3.0f);
     setValueOf (p, IDs::driveOn, 1.0f);
     setValueOf (p, IDs::drive, 35.0f);
-    setValueOf (p, IDs::driveType, 2.0f);
+    setValueOf (p, IDs::driveType, (float) vx9::kDriveTape);
     return savedState (p);
 }
 
@@ -76,7 +76,7 @@ inline vx9::LevelTrace fixtureTrace()
 inline juce::MemoryBlock makeLearned()
 {
     VX9AudioProcessor p;
-    setValueOf (p, IDs::source, 1.0f); // Vocal
+    setValueOf (p, IDs::source, (float) vx9::kSourceVocal);
     setValueOf (p, IDs::threshold, -24.3f);
     setValueOf (p, IDs::ratio, 3.2f);
     setValueOf (p, IDs::attack, 12.5f);

@@ -42,12 +42,12 @@ void editSome (VX9AudioProcessor& p)
     setValueOf (p, IDs::knee, 60.0f);
     setValueOf (p, IDs::mix, 55.0f);
     setValueOf (p, IDs::autoRelease, 1.0f);
-    setValueOf (p, IDs::character, 1.0f);
-    setValueOf (p, IDs::source, 4.0f);
+    setValueOf (p, IDs::character, (float) vx9::kCharacterOpto);
+    setValueOf (p, IDs::source, (float) vx9::kSourceBass);
     setValueOf (p, IDs::nuance, 2.0f);
     setValueOf (p, IDs::driveOn, 1.0f);
     setValueOf (p, IDs::drive, 42.0f);
-    setValueOf (p, IDs::driveType, 1.0f);
+    setValueOf (p, IDs::driveType, (float) vx9::kDriveTransformer);
 }
 
 /** The saved XML of a fresh instance, edited by `change` and put back into a blob. */
@@ -203,7 +203,7 @@ TEST (State, RepairsOfALoadedState)
         std::function<void (Tree&)> change;
         std::function<void (VX9AudioProcessor&)> check;
     };
-    const auto vocal = 1, drum = 2;
+    const int vocal = vx9::kSourceVocal, drum = vx9::kSourceDrum;
     ASSERT_EQ (vx9::nuanceNames (vocal).size(), 2);
     const Case cases[] = {
         { "root tag in other letter case is accepted",

@@ -50,7 +50,7 @@ const juce::MemoryBlock& learnedState()
     return vx9test::learnedDrumState();
 }
 
-const float kDrumKickTarget = vx9::profileFor (2, 0).targetDb; // 4.5 dB
+const float kDrumKickTarget = vx9::profileFor (vx9::kSourceDrum, 0).targetDb; // 4.5 dB
 } // namespace
 
 TEST (Target, UnavailableWithoutLearnedData)
@@ -64,8 +64,8 @@ TEST (Target, UnavailableWithoutLearnedData)
     EXPECT_EQ (p.targetBaseDb.load(), 0.0f);
     EXPECT_EQ (p.targetMaxDb.load(), 20.0f);
     EXPECT_FALSE (p.setTarget (6.0f));
-    EXPECT_EQ (p.autoCharacter.load(), 0);
-    EXPECT_EQ (p.effectiveCharacter(), 3);
+    EXPECT_EQ (p.autoCharacter.load(), vx9::kCharacterAuto);
+    EXPECT_EQ (p.effectiveCharacter(), vx9::kCharacterVca);
 }
 
 TEST (Target, StoredValuesFollowTheGrid)
@@ -114,7 +114,7 @@ TEST (Target, DetachedViewAndItsClearing)
     host.load (learnedState());
     auto& p = host.processor;
     const int applied = (int) host.stateProperty (vx9::keys::appliedCharacter);
-    const int other = applied == 1 ? 3 : 1;
+    const int other = applied == vx9::kCharacterOpto ? vx9::kCharacterVca : vx9::kCharacterOpto;
 
     host.set (IDs::character, (float) other);
     p.refreshTargetView();
@@ -195,7 +195,7 @@ TEST (Undo, GesturesRecordOnlyRealChanges)
 
     {
         const UserEditScope scope (p); // a chip click that selects what is already selected
-        host.set (IDs::character, 0.0f);
+        host.set (IDs::character, (float) vx9::kCharacterAuto);
     }
     EXPECT_EQ (p.undoHistory.stacks.undo.size(), 1u);
 
@@ -419,7 +419,7 @@ TEST (HostThreads, ParameterCallbacksComeOnlyAfterTheStateLockIsFree)
     const Case cases[] = {
         { "TARGET", [] (Host&) {}, [] (Host& h) { EXPECT_TRUE (h.processor.setTarget (kDrumKickTarget + 2.0f)); } },
         { "a baseline write", [] (Host&) {}, [] (Host& h) { h.processor.writeWithBaseline (IDs::ratio, 7.0f, false); } },
-        { "the source reconcile", [] (Host& h) { h.set (IDs::source, 1.0f); },
+        { "the source reconcile", [] (Host& h) { h.set (IDs::source, (float) vx9::kSourceVocal); },
           [] (Host& h) { h.processor.timerCallback(); } },
         { "undo of a TARGET move",
           [] (Host& h) {

@@ -15,7 +15,7 @@ vx9::LearnResult learnedWith (float ratio, float kneeDb)
     r.valid = true;
     r.ratio = ratio;
     r.kneeDb = kneeDb;
-    r.character = 3;
+    r.character = vx9::kCharacterVca;
     return r;
 }
 

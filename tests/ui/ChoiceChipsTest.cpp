@@ -174,9 +174,9 @@ TEST (ChoiceChips, AutoShowsLearnsPick)
 {
     ChipsRig rig (true);
     const int pick = rig.host.processor.autoCharacter.load();
-    ASSERT_GE (pick, 1);
-    ASSERT_LE (pick, 3);
-    rig.host.set (IDs::character, 0.0f);
+    ASSERT_GE (pick, vx9::kCharacterOpto);
+    ASSERT_LE (pick, vx9::kCharacterVca);
+    rig.host.set (IDs::character, (float) vx9::kCharacterAuto);
     rig.chips.setAutoPick (pick);
     EXPECT_EQ (rig.chips.autoPick, pick);
 
@@ -199,7 +199,7 @@ TEST (ChoiceChips, AutoShowsLearnsPick)
     EXPECT_TRUE (lit (autoRing, rig.chips.cells[(size_t) pick]));
     EXPECT_FALSE (lit (autoRing, rig.chips.cells[0]));
 
-    rig.host.set (IDs::character, (float) (pick == 1 ? 3 : 1));
+    rig.host.set (IDs::character, (float) (pick == vx9::kCharacterOpto ? vx9::kCharacterVca : vx9::kCharacterOpto));
     const auto chosen = pixelsOf();
     EXPECT_FALSE (lit (chosen, rig.chips.cells[0]));
     EXPECT_GT (autoRing.getPixelAt (rig.chips.cells[0].getCentreX(), ringY).getAlpha(),

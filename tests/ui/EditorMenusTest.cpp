@@ -10,6 +10,8 @@
 
 #include "feedback/FeedbackDialog.h"
 #include "learn/NuanceNames.h"
+#include "learn/SourceProfile.h"
+#include "plugin/Parameters.h"
 #include "state/ParameterIds.h"
 #include "plugin/UserEditScope.h"
 #include "ui/HelpMenu.h"
@@ -26,10 +28,19 @@ namespace
 {
 using Editor = VX9AudioProcessorEditor;
 
-/** The source names as the user reads them, in the Source parameter's order. */
-const char* const kSourceNames[] { "Universal", "Vocal",  "Drum",  "Percussion", "Bass",     "Guitar", "Piano",
-                                   "Keys",      "Synth",  "Strings", "Brass",    "Woodwind", "MIX" };
-constexpr int kSourceCount = 13;
+using vx9::kSourceBass;
+using vx9::kSourceBrass;
+using vx9::kSourceDrum;
+using vx9::kSourceGuitar;
+using vx9::kSourceKeys;
+using vx9::kSourceMix;
+using vx9::kSourcePercussion;
+using vx9::kSourcePiano;
+using vx9::kSourceStrings;
+using vx9::kSourceSynth;
+using vx9::kSourceUniversal;
+using vx9::kSourceVocal;
+using vx9::kSourceWoodwind;
 
 juce::String utf8 (const char* text)
 {
@@ -104,13 +115,14 @@ TEST (EditorMenus, SourceButtonNamesTheSourceAndItsNuance)
         const char* text;
     };
     const Case cases[] {
-        { 0, 1, "Universal  \xe2\x80\xba  Natural" },  { 1, 0, "Vocal  \xe2\x80\xba  Lead" },
-        { 1, 7, "Vocal  \xe2\x80\xba  Backing" },      { 2, 1, "Drum  \xe2\x80\xba  Snare" },
-        { 3, 6, "Percussion  \xe2\x80\xba  Full Perc" }, { 4, 4, "Bass  \xe2\x80\xba  808-Sub" },
-        { 5, 2, "Guitar  \xe2\x80\xba  Crunch" },      { 6, 1, "Piano  \xe2\x80\xba  Solo" },
-        { 7, 2, "Keys  \xe2\x80\xba  Clav" },          { 8, 3, "Synth  \xe2\x80\xba  Arp" },
-        { 9, 0, "Strings  \xe2\x80\xba  Legato" },     { 10, 1, "Brass  \xe2\x80\xba  Staccato" },
-        { 11, 2, "Woodwind  \xe2\x80\xba  Section" },  { 12, 1, "MIX  \xe2\x80\xba  Master" },
+        { kSourceUniversal, 1, "Universal  \xe2\x80\xba  Natural" }, { kSourceVocal, 0, "Vocal  \xe2\x80\xba  Lead" },
+        { kSourceVocal, 7, "Vocal  \xe2\x80\xba  Backing" }, { kSourceDrum, 1, "Drum  \xe2\x80\xba  Snare" },
+        { kSourcePercussion, 6, "Percussion  \xe2\x80\xba  Full Perc" },
+        { kSourceBass, 4, "Bass  \xe2\x80\xba  808-Sub" }, { kSourceGuitar, 2, "Guitar  \xe2\x80\xba  Crunch" },
+        { kSourcePiano, 1, "Piano  \xe2\x80\xba  Solo" }, { kSourceKeys, 2, "Keys  \xe2\x80\xba  Clav" },
+        { kSourceSynth, 3, "Synth  \xe2\x80\xba  Arp" }, { kSourceStrings, 0, "Strings  \xe2\x80\xba  Legato" },
+        { kSourceBrass, 1, "Brass  \xe2\x80\xba  Staccato" }, { kSourceWoodwind, 2, "Woodwind  \xe2\x80\xba  Section" },
+        { kSourceMix, 1, "MIX  \xe2\x80\xba  Master" },
     };
     for (const auto& c : cases)
     {
@@ -140,7 +152,8 @@ TEST (EditorMenus, SourceMenuOffersEveryNuanceUnderItsSource)
         vx9ui::SourcePick ticked;
     };
     const Case cases[] {
-        { 0.0f, 0.0f, { 0, 0 } }, { 2.0f, 1.0f, { 2, 1 } }, { 12.0f, 1.0f, { 12, 1 } }, { 1.0f, 7.0f, { 1, 1 } },
+        { kSourceUniversal, 0.0f, { kSourceUniversal, 0 } }, { kSourceDrum, 1.0f, { kSourceDrum, 1 } },
+        { kSourceMix, 1.0f, { kSourceMix, 1 } },             { kSourceVocal, 7.0f, { kSourceVocal, 1 } },
     };
     for (const auto& c : cases)
     {
@@ -164,12 +177,12 @@ TEST (EditorMenus, SourceMenuOffersEveryNuanceUnderItsSource)
             if (entry.isSeparator)
             {
                 ++separators;
-                EXPECT_EQ (source, 1) << "the only separator follows Universal";
+                EXPECT_EQ (source, kSourceUniversal + 1) << "the only separator follows Universal";
                 continue;
             }
-            ASSERT_LT (source, kSourceCount);
+            ASSERT_LT (source, vx9::kSources);
             ASSERT_NE (entry.subMenu, nullptr);
-            EXPECT_EQ (entry.text, kSourceNames[source]);
+            EXPECT_EQ (entry.text, vx9::params::sourceChoices[source]);
             EXPECT_EQ (entry.isTicked, source == c.ticked.source);
 
             const auto names = vx9::nuanceNames (source);
@@ -186,7 +199,7 @@ TEST (EditorMenus, SourceMenuOffersEveryNuanceUnderItsSource)
             EXPECT_EQ (nuance, names.size());
             ++source;
         }
-        EXPECT_EQ (source, kSourceCount);
+        EXPECT_EQ (source, vx9::kSources);
         EXPECT_EQ (separators, 1);
         caught.choose (0);
     }
@@ -201,21 +214,21 @@ TEST (EditorMenus, AChoiceFromTheSourceMenuIsOneUndoStep)
         int source, nuance; ///< the pick afterwards; an undo step exactly when it moved
     };
     const Case cases[] {
-        { "the current pair", 1 + 16 * 2 + 1, 2, 1 },
-        { "dismissed", 0, 2, 1 },
-        { "a new pair", 1 + 16 * 1 + 1, 1, 1 },
-        { "another nuance of the source", 1 + 16 * 2 + 5, 2, 5 },
-        { "a nuance past the list", 1 + 16 * 2 + 15, 2, 6 },
-        { "past the last source", 1 + 16 * 13, 12, 0 },
-        { "far past the last source", 1000, 12, 1 },
-        { "a nuance past the last source's list", 1 + 16 * 12 + 9, 12, 1 },
+        { "the current pair", 1 + 16 * kSourceDrum + 1, kSourceDrum, 1 },
+        { "dismissed", 0, kSourceDrum, 1 },
+        { "a new pair", 1 + 16 * kSourceVocal + 1, kSourceVocal, 1 },
+        { "another nuance of the source", 1 + 16 * kSourceDrum + 5, kSourceDrum, 5 },
+        { "a nuance past the list", 1 + 16 * kSourceDrum + 15, kSourceDrum, 6 },
+        { "past the last source", 1 + 16 * vx9::kSources, kSourceMix, 0 },
+        { "far past the last source", 1000, kSourceMix, 1 },
+        { "a nuance past the last source's list", 1 + 16 * kSourceMix + 9, kSourceMix, 1 },
     };
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
         vx9test::TemporaryHome home;
         vx9test::WidgetHost host;
-        host.set (IDs::source, 2.0f);
+        host.set (IDs::source, (float) kSourceDrum);
         host.set (IDs::nuance, 1.0f);
         Editor editor (host.processor);
         MenuCatcher caught (editor);
@@ -229,13 +242,13 @@ TEST (EditorMenus, AChoiceFromTheSourceMenuIsOneUndoStep)
         EXPECT_EQ (host.param (IDs::nuance), (float) c.nuance);
         EXPECT_EQ (editor.sourceButton.getButtonText(), vx9ui::sourceButtonText ({ c.source, c.nuance }));
 
-        const bool moved = c.source != 2 || c.nuance != 1;
+        const bool moved = c.source != kSourceDrum || c.nuance != 1;
         EXPECT_EQ (host.processor.canUndo(), moved);
         if (! moved)
             continue;
         // One undo brings both back, and it was the only step.
         EXPECT_TRUE (host.processor.undo());
-        EXPECT_EQ (host.param (IDs::source), 2.0f);
+        EXPECT_EQ (host.param (IDs::source), (float) kSourceDrum);
         EXPECT_EQ (host.param (IDs::nuance), 1.0f);
         EXPECT_FALSE (host.processor.canUndo());
     }
@@ -253,11 +266,11 @@ TEST (EditorMenus, MenusClosingAfterTheEditorWentDoNothing)
     ASSERT_TRUE (source.choose != nullptr && help.choose != nullptr);
 
     editor.reset();
-    source.choose (1 + 16 * 2 + 1);
+    source.choose (1 + 16 * kSourceDrum + 1);
     source.choose (0);
     help.choose (vx9ui::kHelpFeedback);
     help.choose (0);
-    EXPECT_EQ (host.param (IDs::source), 0.0f);
+    EXPECT_EQ (host.param (IDs::source), (float) kSourceUniversal);
     EXPECT_EQ (host.param (IDs::nuance), 0.0f);
     EXPECT_FALSE (host.processor.canUndo());
 }
@@ -337,10 +350,10 @@ TEST (EditorMenus, SendFeedbackOpensOneDialogOverTheWholeDesign)
         editor.setSize (width, vx9ui::EditorSize::heightFor (width));
 
         // Something to undo and something to redo.
-        for (float character : { 1.0f, 2.0f })
+        for (int character : { vx9::kCharacterOpto, vx9::kCharacterFet })
         {
             const UserEditScope edit (host.processor);
-            editor.setParam (IDs::character, character);
+            editor.setParam (IDs::character, (float) character);
         }
         ASSERT_TRUE (host.processor.undo());
         ASSERT_TRUE (host.processor.canUndo() && host.processor.canRedo());
@@ -365,7 +378,7 @@ TEST (EditorMenus, SendFeedbackOpensOneDialogOverTheWholeDesign)
         // The shortcuts leave the edits alone while the dialog is open.
         EXPECT_FALSE (editor.keyPressed (juce::KeyPress ('z', kCommand, 0)));
         EXPECT_FALSE (editor.keyPressed (juce::KeyPress ('z', kCommand | kShift, 0)));
-        EXPECT_EQ (host.param (IDs::character), 1.0f);
+        EXPECT_EQ (host.param (IDs::character), (float) vx9::kCharacterOpto);
 
         // Escape asks to close; the dialog goes on a later turn of the message loop.
         EXPECT_TRUE (dialog->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey)));

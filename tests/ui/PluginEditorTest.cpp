@@ -168,8 +168,8 @@ TEST (PluginEditor, ShortcutsUndoAndRedoUserEditsOnly)
     const float before = host.param (IDs::character);
     auto& chips = *editor.characterChips;
     vx9test::Pointer pointer (chips);
-    pointer.click (chips.cells[2].getCentre().toFloat());
-    EXPECT_EQ (host.param (IDs::character), 2.0f);
+    pointer.click (chips.cells[vx9::kCharacterFet].getCentre().toFloat());
+    EXPECT_EQ (host.param (IDs::character), (float) vx9::kCharacterFet);
     editor.timerCallback();
     EXPECT_TRUE (editor.undoButton.isEnabled());
     EXPECT_TRUE (editor.keyPressed (juce::KeyPress ('z', kCommand, 0)));
@@ -177,7 +177,7 @@ TEST (PluginEditor, ShortcutsUndoAndRedoUserEditsOnly)
     EXPECT_TRUE (editor.redoButton.isEnabled());
     EXPECT_FALSE (editor.keyPressed (juce::KeyPress ('y', kCommand | kShift, 0)));
     EXPECT_TRUE (editor.keyPressed (juce::KeyPress ('z', kCommand | kShift, 0)));
-    EXPECT_EQ (host.param (IDs::character), 2.0f);
+    EXPECT_EQ (host.param (IDs::character), (float) vx9::kCharacterFet);
 }
 
 TEST (PluginEditor, ClickNearAMeterClearsTheClipIndicators)

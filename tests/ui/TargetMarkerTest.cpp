@@ -16,7 +16,7 @@
 
 namespace
 {
-const float kDrumKickTarget = vx9::profileFor (2, 0).targetDb;
+const float kDrumKickTarget = vx9::profileFor (vx9::kSourceDrum, 0).targetDb;
 
 /** The marker placed as the editor places it, inside a 960 x 540 parent. */
 struct MarkerRig
@@ -180,7 +180,7 @@ TEST (TargetMarker, DetachedMarkerResendsAnUnchangedValue)
         MarkerRig rig;
         auto& p = rig.host.processor;
         const int applied = (int) rig.host.stateProperty (vx9::keys::appliedCharacter);
-        const int other = applied == 1 ? 3 : 1;
+        const int other = applied == vx9::kCharacterOpto ? vx9::kCharacterVca : vx9::kCharacterOpto;
         if (c.detached)
         {
             rig.host.set (IDs::character, (float) other);

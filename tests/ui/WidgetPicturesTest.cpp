@@ -114,7 +114,8 @@ TEST (WidgetPictures, TargetMarker)
     const auto hover = picture (marker);
     const auto hoverCrop = markerPicture (marker, handle);
     pointer.exit ({});
-    host.set (IDs::character, (float) ((int) host.stateProperty (vx9::keys::appliedCharacter) == 1 ? 3 : 1));
+    const bool appliedOpto = (int) host.stateProperty (vx9::keys::appliedCharacter) == vx9::kCharacterOpto;
+    host.set (IDs::character, (float) (appliedOpto ? vx9::kCharacterVca : vx9::kCharacterOpto));
     host.processor.refreshTargetView();
     marker.refreshView();
     ASSERT_TRUE (marker.targetDetached);
@@ -146,12 +147,12 @@ TEST (WidgetPictures, ChoiceChips)
     chips.setCells ({{372, 382, 51, 22}, {427, 382, 51, 22}, {482, 382, 51, 22}, {537, 382, 51, 22}});
     vx9test::Pointer pointer (chips);
 
-    host.set (IDs::character, 1.0f);
+    host.set (IDs::character, (float) vx9::kCharacterOpto);
     const auto selected = picture (chips);
     pointer.move (chips.cells[3].getCentre().toFloat());
     const auto hover = picture (chips);
     pointer.exit ({});
-    host.set (IDs::character, 0.0f);
+    host.set (IDs::character, (float) vx9::kCharacterAuto);
     chips.setAutoPick (host.processor.autoCharacter.load());
     const auto autoRing = picture (chips);
 
