@@ -54,44 +54,46 @@ namespace lawshape
     inline constexpr int kOptoSettlingPasses = 4;
 } // namespace lawshape
 
-/** The law's ratio for a ratio setting, never below 1:1: raised by FET (fet the 0-to-1 FET
-    amount, steepening e^(-overshoot / 6 dB), any value where fet is 0) and by OPTO (opto the
-    0-to-1 OPTO amount, heldDb the reduction held). Selects instead of branches, so that loops
-    over it vectorise. */
-template <typename Sample>
-inline Sample boostedRatio (Sample ratio, Sample fet, Sample steepening, Sample opto, Sample heldDb) noexcept
+/** How lawGainReductionDb chooses between its regions. */
+enum class LawEvaluation
 {
-    using namespace lawshape;
-    const Sample zero (0), one (1);
-    const Sample fetBoost = fet > zero ? Sample (kFetRatioBoost) * fet * steepening : zero;
-    const Sample heldShare = heldDb / Sample (kOptoFullBoostDb);
-    const Sample optoShare = heldShare < zero ? zero : (one < heldShare ? one : heldShare);
-    const Sample optoBoost = Sample (kOptoRatioBoost) * opto * optoShare;
-    const Sample boosted = ratio * (one + fetBoost + optoBoost);
-    return boosted < one ? one : boosted;
-}
+    selects, ///< every region worked out and one selected: no branches, so loops over it vectorise
+    branches ///< only the region the overshoot lies in worked out: cheaper for one value at a time
+};
 
-/** Gain reduction in dB (>= 0) for an overshoot of the detector over the threshold (dB) and a
-    law of slope 1 - 1/ratio: 0 below the knee, the straight line beyond it, and between them a
-    quadratic knee of width kneeDb centred on the threshold. A 0 dB knee is a hard knee. */
-template <typename Sample>
-inline Sample kneedGainReductionDb (Sample overDb, Sample kneeDb, Sample slope) noexcept
-{
-    const Sample half (0.5), two (2);
-    const Sample x = overDb + kneeDb * half;
-    const Sample inKnee = slope * x * x / (two * kneeDb);
-    const Sample beyond = slope * overDb;
-    const bool inKneeSpan = kneeDb > Sample (0) && kneeDb >= two * std::abs (overDb);
-    return overDb < -kneeDb * half ? Sample (0) : (inKneeSpan ? inKnee : beyond);
-}
-
-/** The static law: the boosted ratio's slope through the knee. */
-template <typename Sample>
+/** The static law: the gain reduction in dB (>= 0) for an overshoot of the detector over the
+    threshold (dB). The ratio is raised by FET just above the threshold (fet the 0-to-1 FET
+    amount, steepening e^(-overshoot / 6 dB), any value where fet is 0) and by OPTO as its
+    reduction grows (opto the 0-to-1 OPTO amount, heldDb the reduction held); its slope
+    1 - 1/ratio runs through a quadratic knee of width kneeDb (> 0) centred on the threshold
+    into the straight line. Both evaluations give the same values. Written as one function: split
+    into parts, the compiler turns the selects into branches. */
+template <typename Sample, LawEvaluation evaluation = LawEvaluation::selects>
 inline Sample lawGainReductionDb (Sample overDb, Sample kneeDb, Sample ratio, Sample fet, Sample steepening,
                                   Sample opto, Sample heldDb) noexcept
 {
-    const Sample slope = Sample (1) - Sample (1) / boostedRatio (ratio, fet, steepening, opto, heldDb);
-    return kneedGainReductionDb (overDb, kneeDb, slope);
+    using namespace lawshape;
+    const Sample zero (0), half (0.5), one (1), two (2);
+    const bool belowKnee = overDb < -kneeDb * half;
+    if constexpr (evaluation == LawEvaluation::branches)
+        if (belowKnee)
+            return zero;
+
+    const Sample fetBoost = fet > zero ? Sample (kFetRatioBoost) * fet * steepening : zero;
+    const Sample heldShare = heldDb / Sample (kOptoFullBoostDb);
+    const Sample optoBoost = Sample (kOptoRatioBoost) * opto * (heldShare < zero ? zero : (one < heldShare ? one : heldShare));
+    const Sample boosted = ratio * (one + fetBoost + optoBoost);
+    const Sample effectiveRatio = boosted < one ? one : boosted;
+    const Sample slope = one - one / effectiveRatio;
+
+    const bool inKnee = kneeDb >= two * std::abs (overDb);
+    const Sample x = overDb + kneeDb * half;
+    if constexpr (evaluation == LawEvaluation::branches)
+        return inKnee ? slope * x * x / (two * kneeDb) : slope * overDb;
+
+    const Sample kneeCurve = slope * x * x / (two * kneeDb);
+    const Sample line = slope * overDb;
+    return belowKnee ? zero : (inKnee ? kneeCurve : line);
 }
 
 /** FET's steepening of the law at an overshoot of the detector over the threshold (dB):

@@ -51,14 +51,21 @@ namespace
                  interpolateQuantile (values[lo95], values[hi95], lo95, n, 0.95) };
     }
 
-    /** The audio path's static law in double precision; a 0 dB knee stays a hard knee. */
+    /** The audio path's static law in double precision. A 0 dB knee stays a hard knee: the law
+        is 0 up to the threshold, where the knee's formula would divide 0 by 0. */
     inline double staticLawDb (double overDb, double kneeDb, double ratio, const CharacterConstants& character,
                                double heldDb) noexcept
     {
+        if (overDb < -kneeDb * 0.5 || (kneeDb <= 0.0 && overDb <= 0.0))
+            return 0.0;
+        const double fet = character.fet ? 1.0 : 0.0;
         const double steepening =
             character.fet && overDb > 0.0 ? std::exp (-overDb / lawshape::kFetSteepeningDb) : 1.0;
-        return lawGainReductionDb (overDb, kneeDb, ratio, character.fet ? 1.0 : 0.0, steepening,
-                                   character.opto ? 1.0 : 0.0, heldDb);
+        // Only OPTO's law reads the reduction held; the others leave it out, so that the next
+        // hop's law does not wait for this hop's ballistics.
+        using Law = LawEvaluation;
+        return character.opto ? lawGainReductionDb<double, Law::branches> (overDb, kneeDb, ratio, fet, steepening, 1.0, heldDb)
+                              : lawGainReductionDb<double, Law::branches> (overDb, kneeDb, ratio, fet, steepening, 0.0, 0.0);
     }
 
     /** The gain computer and ballistics over the detector levels: the simulated output gain
