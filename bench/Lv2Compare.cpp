@@ -40,9 +40,9 @@ constexpr double kThresholdDb = -30.0, kRatio = 4.0, kAttackMs = 10.0, kReleaseM
     description): 0.75 is 4:1. */
 constexpr double kDarcRatioControl = 0.75;
 
-const juce::String kLspUri{"http://lsp-plug.in/plugins/lv2/compressor_stereo"};
-const juce::String kDarcUri{"http://gareus.org/oss/lv2/darc#stereo"};
-const juce::String kVx9Uri{VX9_LV2_URI};
+const juce::String kLspUri { "http://lsp-plug.in/plugins/lv2/compressor_stereo" };
+const juce::String kDarcUri { "http://gareus.org/oss/lv2/darc#stereo" };
+const juce::String kVx9Uri { VX9_LV2_URI };
 
 /** One parameter, as its host id and the text a host's generic editor would accept. */
 struct Setting
@@ -71,22 +71,22 @@ std::vector<Setting> lspSettings()
 {
     // Control ports (lv2info), which JUCE's host names "sym:<symbol>": al is the threshold as a
     // linear gain, times in ms, makeup mk as a linear gain.
-    return {{"sym:al", number (juce::Decibels::decibelsToGain (kThresholdDb))},
-            {"sym:cr", number (kRatio)},
-            {"sym:at", number (kAttackMs)},
-            {"sym:rt", number (kReleaseMs)},
-            {"sym:mk", "1"}};
+    return { { "sym:al", number (juce::Decibels::decibelsToGain (kThresholdDb)) },
+             { "sym:cr", number (kRatio) },
+             { "sym:at", number (kAttackMs) },
+             { "sym:rt", number (kReleaseMs) },
+             { "sym:mk", "1" } };
 }
 
 std::vector<Setting> darcSettings()
 {
     // Control ports (lv2info): times in seconds; hold off, no input gain.
-    return {{"sym:threshold", number (kThresholdDb)},
-            {"sym:Ratio", number (kDarcRatioControl)},
-            {"sym:attack", number (kAttackMs / 1000.0)},
-            {"sym:release", number (kReleaseMs / 1000.0)},
-            {"sym:hold", "0"},
-            {"sym:inputgain", "0"}};
+    return { { "sym:threshold", number (kThresholdDb) },
+             { "sym:Ratio", number (kDarcRatioControl) },
+             { "sym:attack", number (kAttackMs / 1000.0) },
+             { "sym:release", number (kReleaseMs / 1000.0) },
+             { "sym:hold", "0" },
+             { "sym:inputgain", "0" } };
 }
 
 /** VX-9's parameters are LV2 patch properties <uri:id>, which JUCE's host names "des:<uri:id>";
@@ -96,41 +96,41 @@ std::vector<Setting> vx9Settings (const char* character, bool autoMakeup, bool a
 {
     const auto id = [] (const char* name) { return "des:" + kVx9Uri + ":" + name; };
     const auto onOff = [] (bool on) { return juce::String (on ? "On" : "Off"); };
-    return {{id ("threshold"), number (kThresholdDb)},
-            {id ("ratio"), number (kRatio)},
-            {id ("attack"), number (kAttackMs)},
-            {id ("release"), number (kReleaseMs)},
-            {id ("character"), character},
-            {id ("autoMakeup"), onOff (autoMakeup)},
-            {id ("autoRelease"), onOff (autoRelease)},
-            {id ("driveOn"), onOff (driveType != nullptr)},
-            {id ("driveType"), driveType != nullptr ? driveType : "TUBE"},
-            {id ("drive"), juce::String (drivePercent)}};
+    return { { id ("threshold"), number (kThresholdDb) },
+             { id ("ratio"), number (kRatio) },
+             { id ("attack"), number (kAttackMs) },
+             { id ("release"), number (kReleaseMs) },
+             { id ("character"), character },
+             { id ("autoMakeup"), onOff (autoMakeup) },
+             { id ("autoRelease"), onOff (autoRelease) },
+             { id ("driveOn"), onOff (driveType != nullptr) },
+             { id ("driveType"), driveType != nullptr ? driveType : "TUBE" },
+             { id ("drive"), juce::String (drivePercent) } };
 }
 
 std::vector<Configuration> configurations()
 {
     std::vector<Configuration> list;
-    for (const double rate : {48000.0, 44100.0})
+    for (const double rate : { 48000.0, 44100.0 })
     {
-        list.push_back ({"LSP Compressor Stereo", kLspUri, rate, lspSettings()});
-        list.push_back ({"x42 darc stereo", kDarcUri, rate, darcSettings()});
+        list.push_back ({ "LSP Compressor Stereo", kLspUri, rate, lspSettings() });
+        list.push_back ({ "x42 darc stereo", kDarcUri, rate, darcSettings() });
     }
 
-    for (const char* character : {"AUTO", "OPTO", "FET", "VCA"})
-        for (const bool autoMakeup : {false, true})
-            for (const bool autoRelease : {false, true})
-                list.push_back ({juce::String ("VX-9 ") + character + ", drive off, makeup " +
-                                     (autoMakeup ? "auto" : "off") + ", release " + (autoRelease ? "auto" : "set"),
-                                 kVx9Uri, 48000.0, vx9Settings (character, autoMakeup, autoRelease, nullptr, 0)});
+    for (const char* character : { "AUTO", "OPTO", "FET", "VCA" })
+        for (const bool autoMakeup : { false, true })
+            for (const bool autoRelease : { false, true })
+                list.push_back ({ juce::String ("VX-9 ") + character + ", drive off, makeup "
+                                      + (autoMakeup ? "auto" : "off") + ", release " + (autoRelease ? "auto" : "set"),
+                                  kVx9Uri, 48000.0, vx9Settings (character, autoMakeup, autoRelease, nullptr, 0) });
 
     // The drive on VCA with automatic makeup, at both rates.
-    for (const double rate : {48000.0, 44100.0})
-        for (const char* driveType : {"TUBE", "TRANSFORMER", "TAPE", "FET"})
-            for (const int drivePercent : {50, 100})
+    for (const double rate : { 48000.0, 44100.0 })
+        for (const char* driveType : { "TUBE", "TRANSFORMER", "TAPE", "FET" })
+            for (const int drivePercent : { 50, 100 })
                 list.push_back (
-                    {juce::String ("VX-9 VCA, drive ") + driveType + " " + juce::String (drivePercent) + " %", kVx9Uri,
-                     rate, vx9Settings ("VCA", true, false, driveType, drivePercent)});
+                    { juce::String ("VX-9 VCA, drive ") + driveType + " " + juce::String (drivePercent) + " %", kVx9Uri,
+                      rate, vx9Settings ("VCA", true, false, driveType, drivePercent) });
     return list;
 }
 
@@ -208,7 +208,7 @@ private:
 
 double threadCpuSeconds()
 {
-    timespec t{};
+    timespec t {};
     clock_gettime (CLOCK_THREAD_CPUTIME_ID, &t);
     return (double) t.tv_sec + 1.0e-9 * (double) t.tv_nsec;
 }
@@ -222,7 +222,7 @@ double median (std::vector<double> values)
 
 struct Options
 {
-    juce::File bundle{VX9_LV2_BUNDLE_PATH};
+    juce::File bundle { VX9_LV2_BUNDLE_PATH };
     int repetitions = 7;
     double seconds = 5.0;
 };
@@ -334,7 +334,7 @@ int main (int argc, char** argv)
     juce::StringArray args;
     for (int i = 1; i < argc; ++i)
         args.add (argv[i]);
-    if (!parse (args, options))
+    if (! parse (args, options))
     {
         std::fprintf (stderr, "usage: %s [--bundle DIR] [--repetitions N] [--seconds S]\n", argv[0]);
         return 2;
@@ -350,7 +350,7 @@ int main (int argc, char** argv)
 
     auto list = configurations();
     for (auto& c : list)
-        if (!load (format, options.bundle, c))
+        if (! load (format, options.bundle, c))
             return 1;
 
     std::map<double, juce::AudioBuffer<float>> loops;
@@ -370,7 +370,7 @@ int main (int argc, char** argv)
         double in = 0.0, out = 0.0;
         players[k].play (*c.plugin, (int) (kLevelSeconds * c.rate / kBlock), &in, &out);
         c.levelChangeDb = 10.0 * std::log10 (out / in);
-        if (!settingsHeld (c))
+        if (! settingsHeld (c))
             return 1;
     }
 

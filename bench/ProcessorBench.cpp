@@ -2,8 +2,8 @@
 // and each drive type at half and full drive at 44.1 and 48 kHz.
 // Reports nanoseconds per stereo sample and the real-time factor on one core.
 
-#include "state/ParameterIds.h"
 #include "plugin/PluginProcessor.h"
+#include "state/ParameterIds.h"
 
 #include <benchmark/benchmark.h>
 
@@ -46,10 +46,10 @@ void run (benchmark::State& state, VX9AudioProcessor& p, double rate = kRate)
 
     state.SetItemsProcessed (state.iterations() * kBlock);
     // Shown with an SI prefix: "40n" is 40 ns per stereo sample.
-    state.counters["s_per_stereo_sample"] =
-        benchmark::Counter ((double) state.iterations() * kBlock, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-    state.counters["x_realtime"] =
-        benchmark::Counter ((double) state.iterations() * kBlock / rate, benchmark::Counter::kIsRate);
+    state.counters["s_per_stereo_sample"] = benchmark::Counter (
+        (double) state.iterations() * kBlock, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["x_realtime"] = benchmark::Counter ((double) state.iterations() * kBlock / rate,
+                                                       benchmark::Counter::kIsRate);
 }
 
 void prepare (VX9AudioProcessor& p, double rate = kRate)

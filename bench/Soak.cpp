@@ -27,7 +27,7 @@
 namespace
 {
 constexpr int kBlock = 512;
-constexpr double kTimerSeconds = 0.04;    // the processor's timer period
+constexpr double kTimerSeconds = 0.04; // the processor's timer period
 constexpr double kLearnEverySeconds = 150.0;
 constexpr double kTargetEverySeconds = 2.0;
 constexpr double kUndoEverySeconds = 7.0;
@@ -110,7 +110,7 @@ int main (int argc, char** argv)
     const auto totalSamples = (juce::int64) (options.minutes * 60.0 * options.rate);
     const auto timerSamples = (juce::int64) (kTimerSeconds * options.rate);
 
-    std::atomic<juce::int64> played { 0 };      // samples the audio thread has processed
+    std::atomic<juce::int64> played { 0 };             // samples the audio thread has processed
     std::atomic<juce::int64> allowed { timerSamples }; // how far it may go before the next tick
     std::atomic<bool> failed { false };
     std::atomic<int> stateSaves { 0 }, stateLoads { 0 };
@@ -134,7 +134,8 @@ int main (int argc, char** argv)
                 for (int i = 0; i < kBlock; ++i)
                     if (! std::isfinite (block.getSample (ch, i)))
                     {
-                        std::fprintf (stderr, "vx9_soak: a non-finite sample at %.3f s\n", (double) (at + i) / options.rate);
+                        std::fprintf (stderr, "vx9_soak: a non-finite sample at %.3f s\n",
+                                      (double) (at + i) / options.rate);
                         failed = true;
                     }
             at += kBlock;
@@ -204,7 +205,8 @@ int main (int argc, char** argv)
         }
         if (learning && now - learnStartedAt > 60.0)
         {
-            std::fprintf (stderr, "vx9_soak: a Learn started at %.1f s has not ended after 60 s of audio\n", learnStartedAt);
+            std::fprintf (stderr, "vx9_soak: a Learn started at %.1f s has not ended after 60 s of audio\n",
+                          learnStartedAt);
             failed = true;
         }
         if (! learning && processor.targetAvailable.load())
@@ -236,8 +238,7 @@ int main (int argc, char** argv)
             ++minute;
             memoryByMinute.push_back (heapInUseMb());
             std::printf ("%6d  %7.1f  %11.1f  %6d  %12d  %4d/%-4d  %6d/%d\n", minute, memoryByMinute.back(),
-                         residentMb(), learnsEnded,
-                         targetMoves, undos, redos, stateSaves.load(), stateLoads.load());
+                         residentMb(), learnsEnded, targetMoves, undos, redos, stateSaves.load(), stateLoads.load());
             std::fflush (stdout);
         }
         allowed.fetch_add (timerSamples);

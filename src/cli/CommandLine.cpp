@@ -209,7 +209,7 @@ bool isSameFile (const juce::File& a, const juce::File& b)
     if (pathA.isNotEmpty() && pathA == canonicalPath (b))
         return true;
 
-    struct stat statA {}, statB {};
+    struct stat statA = {}, statB = {};
     return ::stat (a.getFullPathName().toRawUTF8(), &statA) == 0
            && ::stat (b.getFullPathName().toRawUTF8(), &statB) == 0 && statA.st_dev == statB.st_dev
            && statA.st_ino == statB.st_ino;

@@ -10,7 +10,9 @@ namespace vx9::cli
 std::unique_ptr<juce::AudioFormatReader> openInput (juce::AudioFormatManager& formats, const juce::File& file,
                                                     const juce::String& path)
 {
-    const auto fail = [&path] (const juce::String& reason) { runError ("cannot read " + quoted (path) + ": " + reason); };
+    const auto fail = [&path] (const juce::String& reason) {
+        runError ("cannot read " + quoted (path) + ": " + reason);
+    };
 
     if (! file.exists())
         fail ("no such file");

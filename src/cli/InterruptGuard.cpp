@@ -17,7 +17,7 @@ extern "C" void onInterrupt (int signal)
 InterruptGuard::InterruptGuard()
 {
     interruptSignal = 0;
-    struct sigaction action {};
+    struct sigaction action = {};
     action.sa_handler = onInterrupt;
     sigemptyset (&action.sa_mask);
     sigaction (SIGINT, &action, &previousInt);

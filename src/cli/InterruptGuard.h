@@ -16,6 +16,6 @@ public:
     static void check();
 
 private:
-    struct sigaction previousInt {}, previousTerm {};
+    struct sigaction previousInt = {}, previousTerm = {};
 };
 } // namespace vx9::cli

@@ -115,7 +115,8 @@ int runLearnCommand (const juce::StringArray& args)
 
     VX9AudioProcessor processor;
     if (options.statePath.isNotEmpty())
-        loadStateInto (processor, readStateFile (resolvePath (options.statePath), options.statePath), options.statePath);
+        loadStateInto (processor, readStateFile (resolvePath (options.statePath), options.statePath),
+                       options.statePath);
     applyLearnChoices (processor, options.choices, "learn");
 
     juce::AudioFormatManager formats;
@@ -130,7 +131,8 @@ int runLearnCommand (const juce::StringArray& args)
 
     const int channels = (int) reader->numChannels;
     const double sampleRate = reader->sampleRate;
-    prepareLikeHost (processor, channels, sampleRate, LearnSession::kBlockSize, "cannot learn on " + quoted (options.inPath));
+    prepareLikeHost (processor, channels, sampleRate, LearnSession::kBlockSize,
+                     "cannot learn on " + quoted (options.inPath));
 
     InterruptGuard interrupts;
     LearnSession session (processor, *reader, options.inPath, ! options.quiet);

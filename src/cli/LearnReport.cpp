@@ -3,9 +3,9 @@
 #include "cli/CommandLine.h"
 #include "cli/HostSetup.h"
 #include "learn/NuanceNames.h"
-#include "state/ParameterIds.h"
 #include "plugin/Parameters.h"
 #include "plugin/PluginProcessor.h"
+#include "state/ParameterIds.h"
 #include "state/StateCodecs.h"
 #include "state/StateKeys.h"
 
@@ -165,12 +165,11 @@ juce::String learnReportText (const LearnReport& r)
     row ("release", r.releaseText + (r.autoRelease ? ", auto release On" : ", auto release Off"));
     // The knee shows HARD, a percentage or SOFT.
     const bool kneeIsNumber = r.kneeText.containsOnly ("0123456789.");
-    row ("knee", r.kneeText + (kneeIsNumber ? " %" : "") + " (" + fixed (kneeDbOfPercent (r.kneePercent), 1)
-                     + " dB)");
+    row ("knee", r.kneeText + (kneeIsNumber ? " %" : "") + " (" + fixed (kneeDbOfPercent (r.kneePercent), 1) + " dB)");
     row ("mix", r.mixText);
     row ("auto makeup", r.autoMakeup ? "On" : "Off");
-    row ("drive", r.driveText + " " + driveTypeName (r.driveType)
-                      + " (the drive switch is " + (r.driveOn ? "On" : "Off") + "; Learn leaves it as it is)");
+    row ("drive", r.driveText + " " + driveTypeName (r.driveType) + " (the drive switch is "
+                      + (r.driveOn ? "On" : "Off") + "; Learn leaves it as it is)");
     row ("TARGET", r.hasTarget ? targetLine (r) : juce::String ("none"));
     row ("drive EQ table", r.driveEqTable ? "measured" : "none");
     if (r.savedStatePath.isNotEmpty())
@@ -203,10 +202,20 @@ juce::String learnReportJson (const LearnReport& r)
         const auto& m = r.measurements;
         auto mo = std::make_unique<juce::DynamicObject>();
         const std::pair<const char*, float> fields[] = {
-            { "seconds", m.seconds }, { "peak", m.peak }, { "rms", m.rms },     { "crest", m.crest },
-            { "p50", m.p50 },         { "p75", m.p75 },   { "p90", m.p90 },     { "p95", m.p95 },
-            { "rise", m.rise },       { "decay", m.decay }, { "onsetRate", m.onsetRate }, { "onsetIvl", m.onsetIvl },
-            { "hf", m.hf },           { "sustain", m.sustain },
+            { "seconds", m.seconds },
+            { "peak", m.peak },
+            { "rms", m.rms },
+            { "crest", m.crest },
+            { "p50", m.p50 },
+            { "p75", m.p75 },
+            { "p90", m.p90 },
+            { "p95", m.p95 },
+            { "rise", m.rise },
+            { "decay", m.decay },
+            { "onsetRate", m.onsetRate },
+            { "onsetIvl", m.onsetIvl },
+            { "hf", m.hf },
+            { "sustain", m.sustain },
         };
         for (const auto& [name, value] : fields)
             mo->setProperty (name, number (value));

@@ -29,8 +29,8 @@ juce::String seconds (double value)
 
 LearnSession::LearnSession (VX9AudioProcessor& p, juce::AudioFormatReader& reader, const juce::String& inputPath,
                             bool progress)
-    : processor (p), path (inputPath), fileLength (reader.lengthInSamples),
-      playback (p, reader, kBlockSize), status ("vx9: learning " + quoted (inputPath), progress)
+    : processor (p), path (inputPath), fileLength (reader.lengthInSamples), playback (p, reader, kBlockSize),
+      status ("vx9: learning " + quoted (inputPath), progress)
 {
 }
 
@@ -142,8 +142,9 @@ void LearnSession::pollRun()
     }
     else if (analyzed - analyzedWhenCountGrew >= fileLength + window)
     {
-        runError ("cannot learn on " + quoted (path) + ": no audio above -60 dBFS in a whole pass of the file "
-                  "(Learn only counts audio louder than that)");
+        runError ("cannot learn on " + quoted (path)
+                  + ": no audio above -60 dBFS in a whole pass of the file "
+                    "(Learn only counts audio louder than that)");
     }
 
     // Learn's hint, the editor's own, with a key for the line that changes only with its state.

@@ -6,9 +6,7 @@
 namespace vx9::cli
 {
 LevelMeter::LevelMeter (int numChannels, double sampleRate)
-    : channels (std::max (0, numChannels)),
-      loudness (channels, sampleRate),
-      detectors ((size_t) channels)
+    : channels (std::max (0, numChannels)), loudness (channels, sampleRate), detectors ((size_t) channels)
 {
 }
 

@@ -118,7 +118,8 @@ int runMeasureCommand (const juce::StringArray& args)
         runError ("cannot read " + quoted (m.path) + ": the file has no channels");
 
     LevelMeter meter (m.channels, m.sampleRate);
-    juce::AudioBuffer<float> block (m.channels, (int) std::min<juce::int64> (kReadBlock, std::max<juce::int64> (1, m.length)));
+    juce::AudioBuffer<float> block (m.channels,
+                                    (int) std::min<juce::int64> (kReadBlock, std::max<juce::int64> (1, m.length)));
     for (juce::int64 done = 0; done < m.length;)
     {
         const int n = (int) std::min<juce::int64> (block.getNumSamples(), m.length - done);

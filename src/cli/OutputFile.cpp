@@ -10,7 +10,9 @@ namespace vx9::cli
 {
 juce::File checkOutputTarget (const juce::File& outFile, const juce::String& path)
 {
-    const auto fail = [&path] (const juce::String& reason) { runError ("cannot write " + quoted (path) + ": " + reason); };
+    const auto fail = [&path] (const juce::String& reason) {
+        runError ("cannot write " + quoted (path) + ": " + reason);
+    };
 
     auto target = outFile;
     if (outFile.isSymbolicLink())

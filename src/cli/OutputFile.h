@@ -31,8 +31,8 @@ class OutputFile
 {
 public:
     /** Opens the temporary file; blockSize is the largest n that write() will be given. */
-    OutputFile (const juce::File& target, juce::String displayPath, OutputType type, double sampleRate,
-                int numChannels, int blockSize);
+    OutputFile (const juce::File& target, juce::String displayPath, OutputType type, double sampleRate, int numChannels,
+                int blockSize);
 
     /** Appends samples [start, start + n) of the buffer's first channels. Integer output is
         rounded to the nearest step (ties to even) and clipped at full scale, without dither. */

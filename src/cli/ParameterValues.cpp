@@ -1,8 +1,8 @@
 #include "cli/ParameterValues.h"
 
 #include "cli/CommandLine.h"
-#include "state/ParameterIds.h"
 #include "plugin/PluginProcessor.h"
+#include "state/ParameterIds.h"
 
 #include <algorithm>
 #include <cmath>
@@ -129,8 +129,8 @@ float parseParameterValue (const juce::RangedAudioParameter& parameter, const ju
             return parameter.getValueForText (choice->choices[index]);
         if (isWhole && number >= range.start && number <= range.end)
             return parameter.convertTo0to1 ((float) number);
-        badValue (parameter, text, "one of " + listOf (choice->choices) + " (or an index from 0 to "
-                                       + formatNumber (range.end) + ")");
+        badValue (parameter, text,
+                  "one of " + listOf (choice->choices) + " (or an index from 0 to " + formatNumber (range.end) + ")");
     }
 
     const bool isInt = dynamic_cast<const juce::AudioParameterInt*> (&parameter) != nullptr;
@@ -178,9 +178,8 @@ std::vector<Assignment> readAssignments (juce::AudioProcessor& processor, const 
         assignments.push_back (a);
     }
 
-    std::stable_partition (assignments.begin(), assignments.end(), [] (const Assignment& a) {
-        return parameterId (*a.parameter) == IDs::source.getParamID();
-    });
+    std::stable_partition (assignments.begin(), assignments.end(),
+                           [] (const Assignment& a) { return parameterId (*a.parameter) == IDs::source.getParamID(); });
     return assignments;
 }
 

@@ -12,8 +12,8 @@
 #include "cli/ParameterValues.h"
 #include "cli/ProgressDisplay.h"
 #include "cli/StateFile.h"
-#include "state/ParameterIds.h"
 #include "plugin/PluginProcessor.h"
+#include "state/ParameterIds.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -162,9 +162,10 @@ ProcessOptions parseOptions (const juce::StringArray& args)
             options.targetDb = parseTargetOption (cursor.value(), "process");
         }
         else if (! (cursor.takeFileName ("--state", options.statePath)
-                    || cursor.takeFileName ("--save-state", options.saveStatePath) || cursor.takeFlag ("--raw", options.raw)
-                    || cursor.takeFlag ("--float", options.floatOutput) || cursor.takeFlag ("--quiet", options.quiet)
-                    || cursor.takeFlag ("--learn", options.learn) || takeLearnChoice (cursor, options.choices)))
+                    || cursor.takeFileName ("--save-state", options.saveStatePath)
+                    || cursor.takeFlag ("--raw", options.raw) || cursor.takeFlag ("--float", options.floatOutput)
+                    || cursor.takeFlag ("--quiet", options.quiet) || cursor.takeFlag ("--learn", options.learn)
+                    || takeLearnChoice (cursor, options.choices)))
         {
             cursor.unknownOption();
         }
@@ -318,7 +319,8 @@ int runProcessCommand (const juce::StringArray& args)
 
     VX9AudioProcessor processor;
     if (options.statePath.isNotEmpty())
-        loadStateInto (processor, readStateFile (resolvePath (options.statePath), options.statePath), options.statePath);
+        loadStateInto (processor, readStateFile (resolvePath (options.statePath), options.statePath),
+                       options.statePath);
     const auto assignments = readSettings (processor, options);
     if (options.learn)
         applyLearnChoices (processor, options.choices, "process");
@@ -341,8 +343,8 @@ int runProcessCommand (const juce::StringArray& args)
 
     const int channels = (int) reader->numChannels;
     if (channels != 1 && channels != 2)
-        runError ("cannot process " + quoted (options.inPath) + ": unsupported channel count "
-                  + juce::String (channels) + " (mono or stereo only)");
+        runError ("cannot process " + quoted (options.inPath) + ": unsupported channel count " + juce::String (channels)
+                  + " (mono or stereo only)");
 
     const auto target = checkOutputTarget (outFile, options.outPath);
 
@@ -402,7 +404,8 @@ int runProcessCommand (const juce::StringArray& args)
     OutputFile output (target, options.outPath, std::move (outputType), sampleRate, channels, blockSize);
     RenderStats stats (channels, sampleRate);
     {
-        ProgressDisplay progress (options.inPath, ! options.quiet && (double) length > kProgressMinSeconds * sampleRate);
+        ProgressDisplay progress (options.inPath,
+                                  ! options.quiet && (double) length > kProgressMinSeconds * sampleRate);
 
         juce::AudioBuffer<float> block (channels, blockSize);
         juce::MidiBuffer midi;
@@ -444,13 +447,13 @@ int runProcessCommand (const juce::StringArray& args)
     {
         juce::MemoryBlock state;
         processor.getStateInformation (state);
-        stateOutput = std::make_unique<PendingFile> (stateTarget, options.saveStatePath, stateFileBytes (stateTarget, state));
+        stateOutput = std::make_unique<PendingFile> (stateTarget, options.saveStatePath,
+                                                     stateFileBytes (stateTarget, state));
     }
     output.commit (formats);
     if (stateOutput != nullptr)
         stateOutput->commit();
-    printSummary (options, output.getType(), sampleRate, channels, length, latency, stats,
-                  output.getClippedSamples());
+    printSummary (options, output.getType(), sampleRate, channels, length, latency, stats, output.getClippedSamples());
     return kExitOk;
 }
 } // namespace vx9::cli

@@ -28,26 +28,27 @@ juce::String snapshotHelp()
                          "Options:\n"
                          "  --width W         the window's width in pixels, ")
            + juce::String (Size::kMinWidth) + " to " + juce::String (Size::kMaxWidth) + " (default "
-           + juce::String (Size::kDesignWidth) + ");\n"
-                                                 "                    the height keeps 16:9 (540 at 960)\n"
-                                                 "  --state FILE      load a saved plug-in state first, as a host does\n"
-                                                 "  --set ID=VALUE    set a parameter after the state (repeatable); see\n"
-                                                 "                    'vx9 params' for the ids and values\n"
-                                                 "  --learn IN        press LEARN and let it listen to the sound file IN (played\n"
-                                                 "                    in a loop while it needs more); the picture shows the\n"
-                                                 "                    editor after the run, with TARGET\n"
-                                                 "  --listening SECONDS\n"
-                                                 "                    with --learn: take the picture while Learn is still\n"
-                                                 "                    listening, after it has heard SECONDS of audio (its\n"
-                                                 "                    progress ring and hint)\n"
-                                                 "  --play IN         play the sound file IN through the plug-in (after --learn)\n"
-                                                 "                    so the meters, the ring and the level history show it\n"
-                                                 "  -h, --help        show this help\n"
-                                                 "\n"
-                                                 "OUT must end in .png; it is written under a temporary name and renamed when\n"
-                                                 "complete, never over the --state file or an input.\n"
-                                                 "\n"
-                                                 "Exit status: 0 done; 1 a file could not be read or written; 2 bad command line.\n";
+           + juce::String (Size::kDesignWidth)
+           + ");\n"
+             "                    the height keeps 16:9 (540 at 960)\n"
+             "  --state FILE      load a saved plug-in state first, as a host does\n"
+             "  --set ID=VALUE    set a parameter after the state (repeatable); see\n"
+             "                    'vx9 params' for the ids and values\n"
+             "  --learn IN        press LEARN and let it listen to the sound file IN (played\n"
+             "                    in a loop while it needs more); the picture shows the\n"
+             "                    editor after the run, with TARGET\n"
+             "  --listening SECONDS\n"
+             "                    with --learn: take the picture while Learn is still\n"
+             "                    listening, after it has heard SECONDS of audio (its\n"
+             "                    progress ring and hint)\n"
+             "  --play IN         play the sound file IN through the plug-in (after --learn)\n"
+             "                    so the meters, the ring and the level history show it\n"
+             "  -h, --help        show this help\n"
+             "\n"
+             "OUT must end in .png; it is written under a temporary name and renamed when\n"
+             "complete, never over the --state file or an input.\n"
+             "\n"
+             "Exit status: 0 done; 1 a file could not be read or written; 2 bad command line.\n";
 }
 
 namespace
@@ -90,8 +91,9 @@ SnapshotOptions parseOptions (const juce::StringArray& args)
             double width = 0.0;
             if (! parseNumber (text, width) || width != std::floor (width) || width < vx9ui::EditorSize::kMinWidth
                 || width > vx9ui::EditorSize::kMaxWidth)
-                valueError ("--width must be a whole number of pixels from " + juce::String (vx9ui::EditorSize::kMinWidth)
-                            + " to " + juce::String (vx9ui::EditorSize::kMaxWidth) + ", got '" + text + "'");
+                valueError ("--width must be a whole number of pixels from "
+                            + juce::String (vx9ui::EditorSize::kMinWidth) + " to "
+                            + juce::String (vx9ui::EditorSize::kMaxWidth) + ", got '" + text + "'");
             options.width = (int) width;
         }
         else if (cursor.name() == "--set")
@@ -108,7 +110,8 @@ SnapshotOptions parseOptions (const juce::StringArray& args)
                 valueError ("--listening must be a number of seconds above 0 and at most "
                             + juce::String (kMostListeningSeconds) + ", got '" + text + "'");
         }
-        else if (! cursor.takeFileName ("--state", options.statePath) && ! cursor.takeFileName ("--learn", options.learnPath)
+        else if (! cursor.takeFileName ("--state", options.statePath)
+                 && ! cursor.takeFileName ("--learn", options.learnPath)
                  && ! cursor.takeFileName ("--play", options.playPath))
         {
             cursor.unknownOption();
@@ -133,8 +136,9 @@ void playOptions (SnapshotTimeline& timeline, const SnapshotOptions& options)
     if (options.learnPath.isNotEmpty())
     {
         auto reader = openInput (formats, resolvePath (options.learnPath), options.learnPath);
-        printErr ("vx9: learning " + quoted (options.learnPath)
-                  + (options.listeningSeconds > 0.0 ? juce::String() : juce::String (" (and measuring its drive EQ table)")));
+        printErr (
+            "vx9: learning " + quoted (options.learnPath)
+            + (options.listeningSeconds > 0.0 ? juce::String() : juce::String (" (and measuring its drive EQ table)")));
         const bool decided = timeline.learn (*reader, options.learnPath, options.listeningSeconds);
         if (options.listeningSeconds > 0.0 && decided)
             printErr ("vx9: Learn decided before it had heard " + formatNumber (options.listeningSeconds)
@@ -182,7 +186,8 @@ int runSnapshotCommand (const juce::StringArray& args)
 
     VX9AudioProcessor processor;
     if (options.statePath.isNotEmpty())
-        loadStateInto (processor, readStateFile (resolvePath (options.statePath), options.statePath), options.statePath);
+        loadStateInto (processor, readStateFile (resolvePath (options.statePath), options.statePath),
+                       options.statePath);
     applySettings (processor, readAssignments (processor, options.settings, "snapshot"));
 
     const auto outFile = resolvePath (options.outPath);

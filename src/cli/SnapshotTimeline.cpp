@@ -119,8 +119,9 @@ bool SnapshotTimeline::learn (juce::AudioFormatReader& reader, const juce::Strin
         {
             processor.learnRequested.store (false);
             processor.timerCallback();
-            runError ("cannot learn on " + quoted (path) + ": no audio above -60 dBFS in a whole pass of the file "
-                      "(Learn only counts audio louder than that)");
+            runError ("cannot learn on " + quoted (path)
+                      + ": no audio above -60 dBFS in a whole pass of the file "
+                        "(Learn only counts audio louder than that)");
         }
 
         playBlock (reader, path);

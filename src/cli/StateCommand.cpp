@@ -3,11 +3,11 @@
 #include "cli/CommandLine.h"
 #include "cli/StateFile.h"
 #include "learn/NuanceNames.h"
-#include "state/ParameterIds.h"
 #include "plugin/Parameters.h"
 #include "plugin/PluginProcessor.h"
 #include "state/Baselines.h"
 #include "state/LoudnessProfileReader.h"
+#include "state/ParameterIds.h"
 #include "state/StateBlob.h"
 #include "state/StateCodecs.h"
 #include "state/StateKeys.h"
@@ -286,16 +286,17 @@ juce::String toText (const StateReport& r)
         line ("Learned data");
         if (! r.measurementsRead)
         {
-            row ("measurements", "stored, but the level trace does not decode: the plug-in treats the state as without learned data");
+            row ("measurements",
+                 "stored, but the level trace does not decode: the plug-in treats the state as without learned data");
         }
         else
         {
             const auto& m = r.measurements;
             const auto& t = m.trace;
             row ("measured", fixed (m.seconds, 1) + " s of audio above -60 dBFS");
-            row ("levels", "p50 " + fixed (m.p50, 1) + ", p75 " + fixed (m.p75, 1) + ", p90 " + fixed (m.p90, 1) + ", p95 "
-                               + fixed (m.p95, 1) + ", peak " + fixed (m.peak, 1) + ", RMS " + fixed (m.rms, 1)
-                               + " dBFS; crest " + fixed (m.crest, 1) + " dB");
+            row ("levels", "p50 " + fixed (m.p50, 1) + ", p75 " + fixed (m.p75, 1) + ", p90 " + fixed (m.p90, 1)
+                               + ", p95 " + fixed (m.p95, 1) + ", peak " + fixed (m.peak, 1) + ", RMS "
+                               + fixed (m.rms, 1) + " dBFS; crest " + fixed (m.crest, 1) + " dB");
             row ("transients", "rise " + fixed (m.rise, 1) + " ms (" + juce::String (m.riseN) + " measured), decay "
                                    + fixed (m.decay, 1) + " ms (" + juce::String (m.decayN) + " measured), "
                                    + fixed (m.onsetRate, 2) + " onsets/s, interval " + fixed (m.onsetIvl, 0) + " ms");
@@ -307,12 +308,13 @@ juce::String toText (const StateReport& r)
                 silent += t.peakCodes[i] == 0 ? 1 : 0;
                 loudest = std::max (loudest, (int) t.peakCodes[i]);
             }
-            row ("level trace", juce::String ((juce::int64) t.peakCodes.size()) + " steps of " + juce::String (t.hopSamples)
-                                    + " samples at " + formatNumber (t.sampleRate) + " Hz ("
-                                    + fixed ((double) t.peakCodes.size() * t.hopSamples / t.sampleRate, 3) + " s), "
-                                    + juce::String (juce::roundToInt (100.0 * (double) silent / (double) t.peakCodes.size()))
-                                    + " % silent, loudest peak "
-                                    + (loudest > 0 ? fixed (loudest * 0.5 - 100.0, 1) + " dBFS" : juce::String ("silence")));
+            row ("level trace",
+                 juce::String ((juce::int64) t.peakCodes.size()) + " steps of " + juce::String (t.hopSamples)
+                     + " samples at " + formatNumber (t.sampleRate) + " Hz ("
+                     + fixed ((double) t.peakCodes.size() * t.hopSamples / t.sampleRate, 3) + " s), "
+                     + juce::String (juce::roundToInt (100.0 * (double) silent / (double) t.peakCodes.size()))
+                     + " % silent, loudest peak "
+                     + (loudest > 0 ? fixed (loudest * 0.5 - 100.0, 1) + " dBFS" : juce::String ("silence")));
         }
         const auto& x = r.texts;
         row ("makeup curves", presence (x.curvesPresent, x.curvesReadable,
@@ -367,10 +369,13 @@ juce::String toJson (const StateReport& r)
             const auto& m = r.measurements;
             auto mo = std::make_unique<juce::DynamicObject>();
             const std::pair<const char*, float> fields[] = {
-                { "p50", m.p50 },   { "p75", m.p75 },     { "p90", m.p90 },         { "p95", m.p95 },
-                { "peak", m.peak }, { "rms", m.rms },     { "crest", m.crest },     { "rise", m.rise },
-                { "decay", m.decay }, { "onsetRate", m.onsetRate }, { "onsetIvl", m.onsetIvl }, { "hf", m.hf },
-                { "sustain", m.sustain }, { "seconds", m.seconds },
+                { "p50", m.p50 },           { "p75", m.p75 },
+                { "p90", m.p90 },           { "p95", m.p95 },
+                { "peak", m.peak },         { "rms", m.rms },
+                { "crest", m.crest },       { "rise", m.rise },
+                { "decay", m.decay },       { "onsetRate", m.onsetRate },
+                { "onsetIvl", m.onsetIvl }, { "hf", m.hf },
+                { "sustain", m.sustain },   { "seconds", m.seconds },
             };
             // Stored as floats: six significant digits, so that 0.22 reads as 0.22.
             for (const auto& [name, value] : fields)

@@ -20,7 +20,9 @@ constexpr const char* kVst3PresetExtension = ".vstpreset";
 
 juce::MemoryBlock readStateFile (const juce::File& file, const juce::String& path)
 {
-    const auto fail = [&path] (const juce::String& reason) { runError ("cannot read " + quoted (path) + ": " + reason); };
+    const auto fail = [&path] (const juce::String& reason) {
+        runError ("cannot read " + quoted (path) + ": " + reason);
+    };
     if (file.isDirectory())
         fail ("is a directory");
     if (! file.existsAsFile())
@@ -84,7 +86,9 @@ juce::File checkSaveStateTarget (const juce::String& path, const juce::String& s
 PendingFile::PendingFile (const juce::File& target, juce::String displayPath, const juce::MemoryBlock& data)
     : temporary (target, juce::TemporaryFile::useHiddenFile), path (std::move (displayPath))
 {
-    const auto fail = [this] (const juce::String& reason) { runError ("cannot write " + quoted (path) + ": " + reason); };
+    const auto fail = [this] (const juce::String& reason) {
+        runError ("cannot write " + quoted (path) + ": " + reason);
+    };
     {
         juce::FileOutputStream stream (temporary.getFile());
         if (stream.failedToOpen())

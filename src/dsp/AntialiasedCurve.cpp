@@ -8,9 +8,9 @@
 // x86 compilers that build single functions for another instruction set build the curve a
 // second time for AVX2, and it runs where the processor has it.
 #if (defined(__x86_64__) || defined(__i386__)) && (defined(__GNUC__) || defined(__clang__))
-    #define VX9_CURVE_EIGHT_WIDE 1
+#define VX9_CURVE_EIGHT_WIDE 1
 #else
-    #define VX9_CURVE_EIGHT_WIDE 0
+#define VX9_CURVE_EIGHT_WIDE 0
 #endif
 
 namespace vx9
@@ -114,8 +114,9 @@ inline void applyEitherCurve (CurveHistory& history, float* signal, float* delta
 /** The same code built for AVX2, everything it calls built into it. AVX2 brings no fused
     multiply-add of its own, so every product and sum rounds as in the baseline build. */
 __attribute__ ((target ("avx2"), flatten)) void applyEightWide (CurveHistory& history, float* signal, float* delta,
-                                                              const float* scale, const float* inverse, int count,
-                                                              const DriveTraits& traits, CurveScratch& scratch) noexcept
+                                                                const float* scale, const float* inverse, int count,
+                                                                const DriveTraits& traits,
+                                                                CurveScratch& scratch) noexcept
 {
     applyEitherCurve (history, signal, delta, scale, inverse, count, traits, scratch);
 }
@@ -126,7 +127,10 @@ CurveWidth detectWidest() noexcept
     return __builtin_cpu_supports ("avx2") ? CurveWidth::eight : CurveWidth::four;
 }
 #else
-CurveWidth detectWidest() noexcept { return CurveWidth::four; }
+CurveWidth detectWidest() noexcept
+{
+    return CurveWidth::four;
+}
 #endif
 
 /** Found once when the code is loaded, so that the audio thread only reads it. */

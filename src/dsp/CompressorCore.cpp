@@ -105,9 +105,8 @@ inline float detectorLevelDb (float blend, float peak, float power) noexcept
 /** The ballistics of one sample: the fast stage follows the static reduction with the attack
     and release coefficients, the slow stage follows half of it with its own, and the result is
     the larger of the fast stage and the programme share of the slow one. */
-inline float followReduction (float g, float program, float& fast, float& slow,
-                              const float attack, const float release, const float slowAttack,
-                              const float slowRelease) noexcept
+inline float followReduction (float g, float program, float& fast, float& slow, const float attack, const float release,
+                              const float slowAttack, const float slowRelease) noexcept
 {
     fast = g + (fast - g) * (fast < g ? attack : release);
     const float halfG = 0.5f * g;
@@ -289,7 +288,8 @@ float CompressorCore::makeupTargetDb (const CompressorSettings& s) noexcept
 }
 
 //==============================================================================
-void CompressorCore::process (juce::AudioBuffer<float>& buffer, int numChannels, const CompressorSettings& settings) noexcept
+void CompressorCore::process (juce::AudioBuffer<float>& buffer, int numChannels,
+                              const CompressorSettings& settings) noexcept
 {
     const int total = buffer.getNumSamples();
     if (total < 1 || ! prepared)
@@ -387,7 +387,8 @@ float CompressorCore::outputGainFor (const CompressorSettings& s) noexcept
     return o.linear;
 }
 
-void CompressorCore::processPiece (juce::AudioBuffer<float>& buffer, int numChannels, const CompressorSettings& s) noexcept
+void CompressorCore::processPiece (juce::AudioBuffer<float>& buffer, int numChannels,
+                                   const CompressorSettings& s) noexcept
 {
     const int n = buffer.getNumSamples();
     // The wet path treats mono or stereo; channels beyond the second stay untouched.
@@ -481,8 +482,8 @@ void CompressorCore::processPiece (juce::AudioBuffer<float>& buffer, int numChan
     {
         const int count = std::min (kSpan, n - start);
         const int nextCount = std::clamp (n - start - kSpan, 0, kSpan);
-        blockMaxGr = std::max (blockMaxGr, compressSpan (in, wet, track, treated, start, count, nextCount, slot,
-                                                         coefficients, dcCoeff));
+        blockMaxGr = std::max (
+            blockMaxGr, compressSpan (in, wet, track, treated, start, count, nextCount, slot, coefficients, dcCoeff));
     }
 
     // The drive path turns the wet signal into mid and side and works out the mid's difference

@@ -78,8 +78,7 @@ private:
         int character = kCharacterAuto;
         bool valid = false;
 
-        float attack = 0.0f, release = 0.0f, slowAttack = 0.0f, slowRelease = 0.0f, meanSquare = 0.0f,
-              peak = 0.0f;
+        float attack = 0.0f, release = 0.0f, slowAttack = 0.0f, slowRelease = 0.0f, meanSquare = 0.0f, peak = 0.0f;
     };
 
     /** The automatic makeup gain (linear) and the settings it was computed from, compared bit

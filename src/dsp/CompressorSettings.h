@@ -54,8 +54,8 @@ struct CompressorSettings
     float ratio = 4.0f;         ///< N:1
     float attackMs = 10.0f;
     float releaseMs = 200.0f;
-    float kneeDb = 6.0f;        ///< knee width in dB
-    float mix = 1.0f;           ///< wet share, 0 to 1
+    float kneeDb = 6.0f; ///< knee width in dB
+    float mix = 1.0f;    ///< wet share, 0 to 1
     float outputDb = 0.0f;
     bool autoMakeup = true;
     bool autoRelease = false;

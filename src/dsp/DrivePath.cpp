@@ -169,8 +169,8 @@ void DrivePath::wetSample (int index, float* samples, int numChannels) noexcept
         if (k > 0)
             delta += (altMidBuffer.getSample (0, index) - delta) * std::min ((float) k / (float) crossfadeLength, 1.0f);
     }
-    const float weight =
-        (blockStartDrive + (float) (index + 1) * (blockDrive - blockStartDrive) / (float) blockLength) * engaged;
+    const float weight = (blockStartDrive + (float) (index + 1) * (blockDrive - blockStartDrive) / (float) blockLength)
+                         * engaged;
 
     if (numChannels >= 2)
     {

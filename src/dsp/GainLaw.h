@@ -26,12 +26,12 @@ CharacterConstants characterConstants (int character) noexcept;
 /** Detector and gain-law constants of one character, as the audio path uses them. */
 struct CharacterTraits
 {
-    float meanSquareTimeS;     ///< mean-square detector time constant, seconds
-    float peakReleaseTimeS;    ///< peak detector release time constant, seconds
-    float detectorBlend;       ///< 0 mean-square only, 1 peak only
-    float autoReleaseTimeS;    ///< release used when auto release is on, seconds
-    float fet;                 ///< 1 for FET (steeper near the threshold, colour)
-    float opto;                ///< 1 for OPTO (ratio grows with the reduction)
+    float meanSquareTimeS;  ///< mean-square detector time constant, seconds
+    float peakReleaseTimeS; ///< peak detector release time constant, seconds
+    float detectorBlend;    ///< 0 mean-square only, 1 peak only
+    float autoReleaseTimeS; ///< release used when auto release is on, seconds
+    float fet;              ///< 1 for FET (steeper near the threshold, colour)
+    float opto;             ///< 1 for OPTO (ratio grows with the reduction)
 };
 
 /** Traits of a character value (kCharacterOpto, kCharacterFet; anything else behaves as VCA). */
@@ -41,17 +41,17 @@ CharacterTraits characterTraits (int character) noexcept;
     for Learn's simulation of it (in double). */
 namespace lawshape
 {
-    /** FET's ratio rises by up to this share just above the threshold... */
-    inline constexpr double kFetRatioBoost = 0.6;
-    /** ...fading as e^(-overshoot / this many dB). */
-    inline constexpr double kFetSteepeningDb = 6.0;
-    /** OPTO's ratio grows by up to this share... */
-    inline constexpr double kOptoRatioBoost = 0.4;
-    /** ...as the reduction it holds approaches this many dB. */
-    inline constexpr double kOptoFullBoostDb = 10.0;
-    /** For a steady level OPTO's reduction is taken as settled after this many passes of the
+/** FET's ratio rises by up to this share just above the threshold... */
+inline constexpr double kFetRatioBoost = 0.6;
+/** ...fading as e^(-overshoot / this many dB). */
+inline constexpr double kFetSteepeningDb = 6.0;
+/** OPTO's ratio grows by up to this share... */
+inline constexpr double kOptoRatioBoost = 0.4;
+/** ...as the reduction it holds approaches this many dB. */
+inline constexpr double kOptoFullBoostDb = 10.0;
+/** For a steady level OPTO's reduction is taken as settled after this many passes of the
         law, each feeding its result back as the reduction held. */
-    inline constexpr int kOptoSettlingPasses = 4;
+inline constexpr int kOptoSettlingPasses = 4;
 } // namespace lawshape
 
 /** How lawGainReductionDb chooses between its regions. */
@@ -81,7 +81,8 @@ inline Sample lawGainReductionDb (Sample overDb, Sample kneeDb, Sample ratio, Sa
 
     const Sample fetBoost = fet > zero ? Sample (kFetRatioBoost) * fet * steepening : zero;
     const Sample heldShare = heldDb / Sample (kOptoFullBoostDb);
-    const Sample optoBoost = Sample (kOptoRatioBoost) * opto * (heldShare < zero ? zero : (one < heldShare ? one : heldShare));
+    const Sample optoBoost = Sample (kOptoRatioBoost) * opto
+                             * (heldShare < zero ? zero : (one < heldShare ? one : heldShare));
     const Sample boosted = ratio * (one + fetBoost + optoBoost);
     const Sample effectiveRatio = boosted < one ? one : boosted;
     const Sample slope = one - one / effectiveRatio;
@@ -124,8 +125,8 @@ inline float staticGainReductionSteepenedDb (float overDb, float kneeDb, float r
 inline float staticGainReductionDb (float overDb, float kneeDb, float ratio, float fet, float opto,
                                     float prevGrDb) noexcept
 {
-    return staticGainReductionSteepenedDb (overDb, kneeDb, ratio, fet, fet > 0.0f ? fetSteepening (overDb) : 1.0f,
-                                           opto, prevGrDb);
+    return staticGainReductionSteepenedDb (overDb, kneeDb, ratio, fet, fet > 0.0f ? fetSteepening (overDb) : 1.0f, opto,
+                                           prevGrDb);
 }
 
 /** The static law settled for a steady level: once, or kOptoSettlingPasses for OPTO. */

@@ -43,8 +43,8 @@ void keepHistory (std::vector<float>& line, int history, int used) noexcept
 
 HalfBandOversampler::HalfBand HalfBandOversampler::design (float transitionWidth, float stopbandDb)
 {
-    const auto fir =
-        juce::dsp::FilterDesign<float>::designFIRLowpassHalfBandEquirippleMethod (transitionWidth, stopbandDb);
+    const auto fir = juce::dsp::FilterDesign<float>::designFIRLowpassHalfBandEquirippleMethod (transitionWidth,
+                                                                                               stopbandDb);
     const auto* coefficients = fir->getRawCoefficients();
     const int centre = (int) fir->getFilterOrder() / 2;
     HalfBand band;

@@ -57,8 +57,7 @@ std::array<BiquadCoefficients, 2> kWeightingCoefficients (double sampleRate) noe
 LoudnessBlocks::LoudnessBlocks (int channelCount, double sampleRate)
     : numChannels (std::max (0, channelCount)),
       // 400 ms blocks overlapping by 75 %: a new block every 100 ms.
-      length (sampleRate > 0.0 ? (int) (0.4 * sampleRate) : 0),
-      hop (std::max (1, length / 4)),
+      length (sampleRate > 0.0 ? (int) (0.4 * sampleRate) : 0), hop (std::max (1, length / 4)),
       filters ((size_t) numChannels, KWeightingFilter (sampleRate > 0.0 ? sampleRate : 48000.0)),
       ring ((size_t) std::max (0, length), 0.0)
 {

@@ -16,60 +16,60 @@ namespace vx9
     for log). */
 namespace detail
 {
-    inline std::uint32_t bitsOf (float x) noexcept
-    {
-        std::uint32_t u;
-        std::memcpy (&u, &x, sizeof u);
-        return u;
-    }
+inline std::uint32_t bitsOf (float x) noexcept
+{
+    std::uint32_t u;
+    std::memcpy (&u, &x, sizeof u);
+    return u;
+}
 
-    inline float floatOf (std::uint32_t u) noexcept
-    {
-        float x;
-        std::memcpy (&x, &u, sizeof x);
-        return x;
-    }
+inline float floatOf (std::uint32_t u) noexcept
+{
+    float x;
+    std::memcpy (&x, &u, sizeof x);
+    return x;
+}
 
-    inline std::uint64_t bitsOf (double x) noexcept
-    {
-        std::uint64_t u;
-        std::memcpy (&u, &x, sizeof u);
-        return u;
-    }
+inline std::uint64_t bitsOf (double x) noexcept
+{
+    std::uint64_t u;
+    std::memcpy (&u, &x, sizeof u);
+    return u;
+}
 
-    inline double doubleOf (std::uint64_t u) noexcept
-    {
-        double x;
-        std::memcpy (&x, &u, sizeof x);
-        return x;
-    }
+inline double doubleOf (std::uint64_t u) noexcept
+{
+    double x;
+    std::memcpy (&x, &u, sizeof x);
+    return x;
+}
 
-    /** 2^(i/32) for i = 0..31 as doubles, each with i << 47 taken off its bits, so that adding
+/** 2^(i/32) for i = 0..31 as doubles, each with i << 47 taken off its bits, so that adding
         the whole reduced exponent k << 47 (k = 32 e + i) to the entry gives 2^(k/32). */
-    alignas (64) inline constexpr std::uint64_t kExp2Table[32] = {
-        0x3ff0000000000000, 0x3fefd9b0d3158574, 0x3fefb5586cf9890f, 0x3fef9301d0125b51, 0x3fef72b83c7d517b,
-        0x3fef54873168b9aa, 0x3fef387a6e756238, 0x3fef1e9df51fdee1, 0x3fef06fe0a31b715, 0x3feef1a7373aa9cb,
-        0x3feedea64c123422, 0x3feece086061892d, 0x3feebfdad5362a27, 0x3feeb42b569d4f82, 0x3feeab07dd485429,
-        0x3feea47eb03a5585, 0x3feea09e667f3bcd, 0x3fee9f75e8ec5f74, 0x3feea11473eb0187, 0x3feea589994cce13,
-        0x3feeace5422aa0db, 0x3feeb737b0cdc5e5, 0x3feec49182a3f090, 0x3feed503b23e255d, 0x3feee89f995ad3ad,
-        0x3feeff76f2fb5e47, 0x3fef199bdd85529c, 0x3fef3720dcef9069, 0x3fef5818dcfba487, 0x3fef7c97337b9b5f,
-        0x3fefa4afa2a490da, 0x3fefd0765b6e4540
-    };
+alignas (64) inline constexpr std::uint64_t kExp2Table[32] = {
+    0x3ff0000000000000, 0x3fefd9b0d3158574, 0x3fefb5586cf9890f, 0x3fef9301d0125b51, 0x3fef72b83c7d517b,
+    0x3fef54873168b9aa, 0x3fef387a6e756238, 0x3fef1e9df51fdee1, 0x3fef06fe0a31b715, 0x3feef1a7373aa9cb,
+    0x3feedea64c123422, 0x3feece086061892d, 0x3feebfdad5362a27, 0x3feeb42b569d4f82, 0x3feeab07dd485429,
+    0x3feea47eb03a5585, 0x3feea09e667f3bcd, 0x3fee9f75e8ec5f74, 0x3feea11473eb0187, 0x3feea589994cce13,
+    0x3feeace5422aa0db, 0x3feeb737b0cdc5e5, 0x3feec49182a3f090, 0x3feed503b23e255d, 0x3feee89f995ad3ad,
+    0x3feeff76f2fb5e47, 0x3fef199bdd85529c, 0x3fef3720dcef9069, 0x3fef5818dcfba487, 0x3fef7c97337b9b5f,
+    0x3fefa4afa2a490da, 0x3fefd0765b6e4540
+};
 
-    /** Sixteen subintervals of [0x3f330000, 2 x 0x3f330000) as floats: for a point c near the
+/** Sixteen subintervals of [0x3f330000, 2 x 0x3f330000) as floats: for a point c near the
         centre of each, 1/c and ln c. */
-    alignas (64) inline constexpr double kLogInverseC[16] = {
-        0x1.661ec79f8f3bep+0, 0x1.571ed4aaf883dp+0, 0x1.49539f0f010b0p+0, 0x1.3c995b0b80385p+0,
-        0x1.30d190c8864a5p+0, 0x1.25e227b0b8ea0p+0, 0x1.1bb4a4a1a343fp+0, 0x1.12358f08ae5bap+0,
-        0x1.0953f419900a7p+0, 0x1.0000000000000p+0, 0x1.e608cfd9a47acp-1, 0x1.ca4b31f026aa0p-1,
-        0x1.b2036576afce6p-1, 0x1.9c2d163a1aa2dp-1, 0x1.886e6037841edp-1, 0x1.767dcf5534862p-1
-    };
-    alignas (64) inline constexpr double kLogC[16] = {
-        -0x1.57bf7808caadep-2, -0x1.2bef0a7c06ddbp-2, -0x1.01eae7f513a67p-2, -0x1.b31d8a68224e9p-3,
-        -0x1.6574f0ac07758p-3, -0x1.1aa2bc79c8100p-3, -0x1.a4e76ce8c0e5ep-4, -0x1.1973c5a611cccp-4,
-        -0x1.252f438e10c1ep-5, 0.0,                   0x1.aa5aa5df25984p-5,  0x1.c5e53aa362eb4p-4,
-        0x1.526e57720db08p-3,  0x1.bc2860d224770p-3,  0x1.1058bc8a07ee1p-2,  0x1.4043057b6ee09p-2
-    };
+alignas (64) inline constexpr double kLogInverseC[16] = {
+    0x1.661ec79f8f3bep+0, 0x1.571ed4aaf883dp+0, 0x1.49539f0f010b0p+0, 0x1.3c995b0b80385p+0,
+    0x1.30d190c8864a5p+0, 0x1.25e227b0b8ea0p+0, 0x1.1bb4a4a1a343fp+0, 0x1.12358f08ae5bap+0,
+    0x1.0953f419900a7p+0, 0x1.0000000000000p+0, 0x1.e608cfd9a47acp-1, 0x1.ca4b31f026aa0p-1,
+    0x1.b2036576afce6p-1, 0x1.9c2d163a1aa2dp-1, 0x1.886e6037841edp-1, 0x1.767dcf5534862p-1
+};
+alignas (64) inline constexpr double kLogC[16] = {
+    -0x1.57bf7808caadep-2, -0x1.2bef0a7c06ddbp-2, -0x1.01eae7f513a67p-2, -0x1.b31d8a68224e9p-3, -0x1.6574f0ac07758p-3,
+    -0x1.1aa2bc79c8100p-3, -0x1.a4e76ce8c0e5ep-4, -0x1.1973c5a611cccp-4, -0x1.252f438e10c1ep-5, 0.0,
+    0x1.aa5aa5df25984p-5,  0x1.c5e53aa362eb4p-4,  0x1.526e57720db08p-3,  0x1.bc2860d224770p-3,  0x1.1058bc8a07ee1p-2,
+    0x1.4043057b6ee09p-2
+};
 } // namespace detail
 
 /** e^x (x in nepers, any float): +inf above 88.72, 0 below -103.97, NaN for NaN. */
@@ -124,7 +124,8 @@ inline float naturalLog (float x) noexcept
 {
     constexpr float kInfinity = std::numeric_limits<float>::infinity();
     const float result = naturalLogOfPositive (x);
-    const float special = x == 0.0f ? -kInfinity : (x == kInfinity ? kInfinity : std::numeric_limits<float>::quiet_NaN());
+    const float special = x == 0.0f ? -kInfinity
+                                    : (x == kInfinity ? kInfinity : std::numeric_limits<float>::quiet_NaN());
     return x > 0.0f ? (x < kInfinity ? result : special) : special;
 }
 } // namespace vx9

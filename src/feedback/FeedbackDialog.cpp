@@ -71,7 +71,8 @@ VX9FeedbackDialog::VX9FeedbackDialog()
     messageEditor.setFont (VX9Fonts::regularPt (kMessagePt));
     messageEditor.setTextToShowWhenEmpty (kPlaceholder, vx9laf::whiteA (kPlaceholderAlpha));
     messageEditor.setColour (juce::TextEditor::focusedOutlineColourId, vx9laf::whiteA (kFocusOutlineAlpha));
-    messageEditor.setInputFilter (new juce::TextEditor::LengthAndCharacterRestriction (kMaxMessageCharacters, {}), true);
+    messageEditor.setInputFilter (new juce::TextEditor::LengthAndCharacterRestriction (kMaxMessageCharacters, {}),
+                                  true);
     messageEditor.onTextChange = [this] { refreshButtons(); };
     addAndMakeVisible (messageEditor);
 
@@ -153,9 +154,9 @@ void VX9FeedbackDialog::onSendClicked()
     refreshButtons();
     onSend (categoryKey (category), text,
             [dialog = juce::Component::SafePointer<VX9FeedbackDialog> (this)] (vx9feedback::Result result) {
-                if (dialog != nullptr)
-                    dialog->completed (result);
-            });
+        if (dialog != nullptr)
+            dialog->completed (result);
+    });
 }
 
 void VX9FeedbackDialog::completed (const vx9feedback::Result& result)

@@ -19,14 +19,14 @@
     It asks to be closed through onClose (Cancel, X, Escape, a click outside the card, the close
     after success); its owner destroys it a message-loop turn later. A reply that arrives after
     that finds no dialog and does nothing. Message thread. */
-class VX9FeedbackDialog : public juce::Component,
-                          private juce::Timer
+class VX9FeedbackDialog : public juce::Component, private juce::Timer
 {
 public:
     VX9FeedbackDialog();
 
     /** Sends (category key, trimmed text) and later calls the completion on the message thread. */
-    using SendFunction = std::function<void (const juce::String&, const juce::String&, std::function<void (vx9feedback::Result)>)>;
+    using SendFunction =
+        std::function<void (const juce::String&, const juce::String&, std::function<void (vx9feedback::Result)>)>;
     SendFunction onSend;
     /** Asks the owner to close the dialog. */
     std::function<void()> onClose;

@@ -9,9 +9,15 @@ namespace
 constexpr int kHttpOk = 200;
 constexpr const char* kServiceOk = "ok";
 
-juce::String upTo (const juce::String& text, int maxChars) { return text.substring (0, maxChars); }
+juce::String upTo (const juce::String& text, int maxChars)
+{
+    return text.substring (0, maxChars);
+}
 
-Result failure (const juce::String& key) { return { false, key }; }
+Result failure (const juce::String& key)
+{
+    return { false, key };
+}
 } // namespace
 
 juce::String requestJson (const juce::String& category, const juce::String& message, const juce::String& hostName)

@@ -15,7 +15,10 @@ namespace vx9feedback
 {
 namespace
 {
-bool anyInstanceLive() { return VX9ShutdownGuard::liveCount().load() != 0; }
+bool anyInstanceLive()
+{
+    return VX9ShutdownGuard::liveCount().load() != 0;
+}
 
 /** Runs on the sender's own thread: one exchange, then the completion posted to the message
     thread. Nothing is sent, and nothing posted, once no plug-in instance is live. base is empty
@@ -44,9 +47,8 @@ void send (const juce::String& category, const juce::String& message, const juce
     const auto base = serviceBase (std::getenv (kBaseOverrideVariable), vx9::kCompanyWebsite);
     const auto json = requestJson (category, message, hostName);
     auto shared = std::make_shared<std::function<void (Result)>> (std::move (completion));
-    const bool started = pinnedthread::launch ([base, json, shared, limits] {
-        exchange (base, json, std::move (*shared), limits);
-    });
+    const bool started = pinnedthread::launch (
+        [base, json, shared, limits] { exchange (base, json, std::move (*shared), limits); });
     if (! started && *shared)
         (*shared) ({ false, "network_unreachable" });
 }

@@ -4,8 +4,8 @@
 
 namespace vx9http
 {
-StreamWatchdog::StreamWatchdog (juce::WebInputStream& streamToWatch, juce::uint32 deadline) :
-    juce::Thread ("VX9_NetWatchdog"), stream (streamToWatch), deadlineMs (deadline)
+StreamWatchdog::StreamWatchdog (juce::WebInputStream& streamToWatch, juce::uint32 deadline)
+    : juce::Thread ("VX9_NetWatchdog"), stream (streamToWatch), deadlineMs (deadline)
 {
 }
 

@@ -11,42 +11,45 @@ namespace vx9
 {
 namespace
 {
-    // How far the best other character must score above the profile's own to take over.
-    constexpr float kSwitchMargin = 1.5f;
-    // Scores are sums of float terms: a difference meant as exactly 1.5 (3.1 - 1.6, say) may come
-    // out an ulp short, and still counts.
-    constexpr float kScoreRounding = 1.0e-5f;
+// How far the best other character must score above the profile's own to take over.
+constexpr float kSwitchMargin = 1.5f;
+// Scores are sums of float terms: a difference meant as exactly 1.5 (3.1 - 1.6, say) may come
+// out an ulp short, and still counts.
+constexpr float kScoreRounding = 1.0e-5f;
 
-    // VCA needs no evidence: it is the neutral choice.
-    constexpr float kVcaScore = 1.6f;
+// VCA needs no evidence: it is the neutral choice.
+constexpr float kVcaScore = 1.6f;
 
-    float clamp01 (float x) { return std::clamp (x, 0.0f, 1.0f); }
+float clamp01 (float x)
+{
+    return std::clamp (x, 0.0f, 1.0f);
+}
 
-    float scoreOf (int character, float optoScore, float fetScore, float vcaScore)
-    {
-        return character == kCharacterOpto ? optoScore : character == kCharacterFet ? fetScore : vcaScore;
-    }
+float scoreOf (int character, float optoScore, float fetScore, float vcaScore)
+{
+    return character == kCharacterOpto ? optoScore : character == kCharacterFet ? fetScore : vcaScore;
+}
 
-    // Attack and release follow the character's own ballistics: an optical cell reacts slowly,
-    // a FET fast. Factors on the times of the profile's rules; VCA keeps them.
-    constexpr float kOptoAttackFactor = 2.5f; // OPTO attacks 2.5 times slower
-    constexpr float kFetAttackFactor = 0.5f;  // FET attacks twice as fast
-    constexpr float kFetReleaseFactor = 0.7f; // and releases in 70 % of the time
+// Attack and release follow the character's own ballistics: an optical cell reacts slowly,
+// a FET fast. Factors on the times of the profile's rules; VCA keeps them.
+constexpr float kOptoAttackFactor = 2.5f; // OPTO attacks 2.5 times slower
+constexpr float kFetAttackFactor = 0.5f;  // FET attacks twice as fast
+constexpr float kFetReleaseFactor = 0.7f; // and releases in 70 % of the time
 
-    // The knee follows the character too: factors on the knee width (dB) of the profile's rule,
-    // wider for the optical cell's gradual onset, narrower for the FET's abrupt one.
-    constexpr float kOptoKneeFactor = 2.0f; // OPTO's knee is twice as wide
-    constexpr float kFetKneeFactor = 0.3f;  // FET's is under a third as wide
+// The knee follows the character too: factors on the knee width (dB) of the profile's rule,
+// wider for the optical cell's gradual onset, narrower for the FET's abrupt one.
+constexpr float kOptoKneeFactor = 2.0f; // OPTO's knee is twice as wide
+constexpr float kFetKneeFactor = 0.3f;  // FET's is under a third as wide
 
-    float attackFactor (int character)
-    {
-        return character == kCharacterOpto ? kOptoAttackFactor : character == kCharacterFet ? kFetAttackFactor : 1.0f;
-    }
+float attackFactor (int character)
+{
+    return character == kCharacterOpto ? kOptoAttackFactor : character == kCharacterFet ? kFetAttackFactor : 1.0f;
+}
 
-    float kneeFactor (int character)
-    {
-        return character == kCharacterOpto ? kOptoKneeFactor : character == kCharacterFet ? kFetKneeFactor : 1.0f;
-    }
+float kneeFactor (int character)
+{
+    return character == kCharacterOpto ? kOptoKneeFactor : character == kCharacterFet ? kFetKneeFactor : 1.0f;
+}
 } // namespace
 
 int chooseCharacter (int profileCharacter, float optoScore, float fetScore, float vcaScore)
@@ -98,8 +101,7 @@ LearnResult decide (const LearnMeasurements& m, int source, int nuance, int char
     r.optoScore = std::clamp ((m.rise - 5.0f) * 2.0f / 55.0f, 0.0f, 2.0f)
                   + std::clamp ((m.sustain - 0.2f) * 2.5f, 0.0f, 1.5f)
                   + std::clamp ((20.0f - m.crest) / 14.0f, 0.0f, 1.0f);
-    r.fetScore = std::clamp ((20.0f - m.rise) / 9.0f, 0.0f, 2.0f)
-                 + std::clamp ((m.crest - 8.0f) / 8.0f, 0.0f, 1.5f)
+    r.fetScore = std::clamp ((20.0f - m.rise) / 9.0f, 0.0f, 2.0f) + std::clamp ((m.crest - 8.0f) / 8.0f, 0.0f, 1.5f)
                  + std::clamp ((m.hf - 0.05f) / 0.35f, 0.0f, 1.0f);
     r.vcaScore = kVcaScore;
 

@@ -38,7 +38,7 @@ float driveEqEntryDb (float referenceLkfs, float referencePeak, float drivenLkfs
     float entry = referenceLkfs - drivenLkfs;
     if (referencePeak > 0.0f && drivenPeak > 0.0f)
         entry = std::min (entry, amplitudeToDb (referencePeak, kPeakFloorDb) - amplitudeToDb (drivenPeak, kPeakFloorDb)
-                                    + kPeakAllowanceDb);
+                                     + kPeakAllowanceDb);
     return entry;
 }
 
@@ -79,7 +79,7 @@ DriveEqTable computeDriveEqTable (const DriveEqJob& job, const std::function<boo
     struct Render
     {
         CompressorSettings settings;
-        int type = -1;   // -1 for the reference
+        int type = -1;    // -1 for the reference
         size_t index = 0; // into kDriveEqAmountPct
         OfflineRenderResult result {};
     };
@@ -141,16 +141,14 @@ DriveEqTable computeDriveEqTable (const DriveEqJob& job, const std::function<boo
     DriveEqTable table;
     for (const auto& r : renders)
         if (r.type >= 0)
-            table.makeupDb[(size_t) r.type][r.index] = driveEqEntryDb (ref.loudnessLkfs, ref.peak, r.result.loudnessLkfs,
-                                                                       r.result.peak);
+            table.makeupDb[(size_t) r.type][r.index] = driveEqEntryDb (ref.loudnessLkfs, ref.peak,
+                                                                       r.result.loudnessLkfs, r.result.peak);
     table.valid = true;
     return table;
 }
 
 //==============================================================================
-DriveEqWorker::DriveEqWorker() : juce::Thread ("VX9 drive eq table")
-{
-}
+DriveEqWorker::DriveEqWorker() : juce::Thread ("VX9 drive eq table") {}
 
 DriveEqWorker::~DriveEqWorker()
 {
@@ -162,7 +160,10 @@ void DriveEqWorker::run()
 {
     // The captured audio (up to 40 s per channel) is needed only while the table is measured;
     // the thread lets it go however the run ends, instead of holding it until the next Learn.
-    const auto releaseAudio = [this] { job.monoAudio = {}; job.channelAudio = {}; };
+    const auto releaseAudio = [this] {
+        job.monoAudio = {};
+        job.channelAudio = {};
+    };
     if (threadShouldExit())
     {
         releaseAudio();

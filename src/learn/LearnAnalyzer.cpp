@@ -1,8 +1,8 @@
 #include "learn/LearnAnalyzer.h"
 
 #include "dsp/Decibels.h"
-#include "learn/Quantile.h"
 #include "dsp/LowestSampleRate.h"
+#include "learn/Quantile.h"
 
 #include <algorithm>
 #include <cmath>
@@ -309,7 +309,8 @@ LearnMeasurements LearnAnalyzer::reduce() const
             std::vector<float> intervalsMs;
             intervalsMs.reserve (onsetSamples.size() - 1);
             for (std::size_t k = 1; k < onsetSamples.size(); ++k)
-                intervalsMs.push_back ((float) ((double) (onsetSamples[k] - onsetSamples[k - 1]) / sampleRate * 1000.0));
+                intervalsMs.push_back (
+                    (float) ((double) (onsetSamples[k] - onsetSamples[k - 1]) / sampleRate * 1000.0));
             m.onsetIvl = median (std::move (intervalsMs));
         }
     }

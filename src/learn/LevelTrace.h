@@ -26,8 +26,7 @@ struct LevelTrace
         equal length. Every consumer checks this first. */
     bool usable() const noexcept
     {
-        return sampleRate > 0.0 && hopSamples > 0 && ! peakCodes.empty()
-               && peakCodes.size() == meanSquareCodes.size();
+        return sampleRate > 0.0 && hopSamples > 0 && ! peakCodes.empty() && peakCodes.size() == meanSquareCodes.size();
     }
 
     /** Linear peak amplitude of a peak code: 10^((c * 0.5 - 100) / 20), 0 for code 0. */

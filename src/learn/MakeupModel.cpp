@@ -15,60 +15,59 @@ namespace vx9
 {
 namespace
 {
-    CompressorSettings jobSettings (const LearnResult& result, int character, const LevelHistogram& histogram)
-    {
-        CompressorSettings s;
-        s.thresholdDb = result.thresholdDb;
-        s.ratio = result.ratio;
-        s.attackMs = result.attackMs;
-        s.releaseMs = result.releaseMs;
-        s.kneeDb = result.kneeDb;
-        s.mix = result.mixPct * 0.01f;
-        s.outputDb = 0.0f;
-        s.autoMakeup = true;
-        s.autoRelease = result.autoRelease;
-        s.character = character;
-        s.hasProfile = false;
-        s.levelHistValid = histogram.valid;
-        s.levelHistWeight = histogram.weight;
-        s.levelHistCrestDb = histogram.crestDb;
-        s.makeupCurve = {};
-        s.driveOn = false;
-        s.drive = 0.0f;
-        s.driveEq = {};
-        return s;
-    }
+CompressorSettings jobSettings (const LearnResult& result, int character, const LevelHistogram& histogram)
+{
+    CompressorSettings s;
+    s.thresholdDb = result.thresholdDb;
+    s.ratio = result.ratio;
+    s.attackMs = result.attackMs;
+    s.releaseMs = result.releaseMs;
+    s.kneeDb = result.kneeDb;
+    s.mix = result.mixPct * 0.01f;
+    s.outputDb = 0.0f;
+    s.autoMakeup = true;
+    s.autoRelease = result.autoRelease;
+    s.character = character;
+    s.hasProfile = false;
+    s.levelHistValid = histogram.valid;
+    s.levelHistWeight = histogram.weight;
+    s.levelHistCrestDb = histogram.crestDb;
+    s.makeupCurve = {};
+    s.driveOn = false;
+    s.drive = 0.0f;
+    s.driveEq = {};
+    return s;
+}
 
-    /** Loudness lost (LKFS in minus LKFS out) when the capture goes through a fresh mono core
+/** Loudness lost (LKFS in minus LKFS out) when the capture goes through a fresh mono core
         in 512-sample blocks; nothing when either level is not measurable. The render applies no
         makeup: it measures what the makeup has to give back. */
-    bool measureRenderedLoss (const std::vector<float>& mono, double sampleRate, CompressorSettings settings,
-                              float& lossDb)
+bool measureRenderedLoss (const std::vector<float>& mono, double sampleRate, CompressorSettings settings, float& lossDb)
+{
+    settings.autoMakeup = false;
+    const int n = (int) mono.size();
+    juce::AudioBuffer<float> copy (1, n);
+    copy.copyFrom (0, 0, mono.data(), n);
+
+    CompressorCore core;
+    core.prepare (sampleRate, 1);
+    core.reset();
+    for (int start = 0; start < n; start += 512)
     {
-        settings.autoMakeup = false;
-        const int n = (int) mono.size();
-        juce::AudioBuffer<float> copy (1, n);
-        copy.copyFrom (0, 0, mono.data(), n);
-
-        CompressorCore core;
-        core.prepare (sampleRate, 1);
-        core.reset();
-        for (int start = 0; start < n; start += 512)
-        {
-            const int count = std::min (512, n - start);
-            juce::AudioBuffer<float> block (copy.getArrayOfWritePointers(), 1, start, count);
-            core.process (block, 1, settings);
-        }
-
-        const float* in[] = { mono.data() };
-        const float* out[] = { copy.getReadPointer (0) };
-        const float lin = measureLkfsMulti (in, 1, n, sampleRate);
-        const float lout = measureLkfsMulti (out, 1, n, sampleRate);
-        if (! (lin > kSilentLkfs && lout > kSilentLkfs))
-            return false;
-        lossDb = lin - lout;
-        return true;
+        const int count = std::min (512, n - start);
+        juce::AudioBuffer<float> block (copy.getArrayOfWritePointers(), 1, start, count);
+        core.process (block, 1, settings);
     }
+
+    const float* in[] = { mono.data() };
+    const float* out[] = { copy.getReadPointer (0) };
+    const float lin = measureLkfsMulti (in, 1, n, sampleRate);
+    const float lout = measureLkfsMulti (out, 1, n, sampleRate);
+    if (! (lin > kSilentLkfs && lout > kSilentLkfs))
+        return false;
+    lossDb = lin - lout;
+    return true;
+}
 } // namespace
 
 LevelHistogram computeLevelHistogram (const std::vector<float>& mono, double sampleRate)
@@ -261,10 +260,9 @@ std::array<MakeupCurve, 3> computeMakeupCurves (const LearnResult& result, const
 {
     std::array<MakeupCurve, 3> curves {};
     // Each job writes only its own slot and reads only the shared, unchanging inputs.
-    auto job = [&] (int character)
-    {
-        curves[(size_t) makeupCurveSlot (character)] =
-            fitMakeupCurve (character, result, mono, trace, histogram, sampleRate);
+    auto job = [&] (int character) {
+        curves[(size_t) makeupCurveSlot (character)] = fitMakeupCurve (character, result, mono, trace, histogram,
+                                                                       sampleRate);
     };
 
     // FET and VCA on threads of their own, OPTO here.

@@ -17,8 +17,8 @@ ThresholdModel::ThresholdModel (const LearnMeasurements& measurements, const Lea
     detectorDb = traceDetectorDb (trace, result.character);
 }
 
-float modelThresholdFor (const LearnMeasurements& measurements, const LearnResult& result, float targetDb,
-                         float ratio, float kneeDb)
+float modelThresholdFor (const LearnMeasurements& measurements, const LearnResult& result, float targetDb, float ratio,
+                         float kneeDb)
 {
     return modelThresholdFor (ThresholdModel (measurements, result), targetDb, ratio, kneeDb);
 }
@@ -32,8 +32,7 @@ float modelThresholdFor (const ThresholdModel& model, float targetDb, float rati
     auto settings = model.settings;
     settings.ratio = ratio;
     settings.kneeDb = kneeDb;
-    auto p95At = [&] (float thresholdDb)
-    {
+    auto p95At = [&] (float thresholdDb) {
         settings.thresholdDb = thresholdDb;
         return traceGrStats (model.detectorDb, model.trace, settings).p95Db;
     };

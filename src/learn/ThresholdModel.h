@@ -27,8 +27,8 @@ struct ThresholdModel
     gain reduction on the learned material equals targetDb, for the given ratio and knee (dB).
     -1 when there is no usable trace, -60 when even a -60 dBFS threshold falls short. The target
     is not limited here. Message thread (or any thread: pure). */
-float modelThresholdFor (const LearnMeasurements& measurements, const LearnResult& result, float targetDb,
-                         float ratio, float kneeDb);
+float modelThresholdFor (const LearnMeasurements& measurements, const LearnResult& result, float targetDb, float ratio,
+                         float kneeDb);
 
 /** The same answer from a model already built for these measurements and learn result, which
     spares running the detector over the trace again (TARGET keeps one per target base). */

@@ -12,117 +12,117 @@ namespace vx9
 {
 namespace
 {
-    /** Per-hop smoothing coefficient of a one-pole with time constant seconds (at least 1 us). */
-    double hopCoefficient (double hopSeconds, double seconds) noexcept
-    {
-        return std::exp (-hopSeconds / std::max (1.0e-6, seconds));
-    }
+/** Per-hop smoothing coefficient of a one-pole with time constant seconds (at least 1 us). */
+double hopCoefficient (double hopSeconds, double seconds) noexcept
+{
+    return std::exp (-hopSeconds / std::max (1.0e-6, seconds));
+}
 
-    /** The 50th and 95th percentiles of values as quantile () gives them on the sorted list,
+/** The 50th and 95th percentiles of values as quantile () gives them on the sorted list,
         found by selection instead of a sort: only the four order statistics they read are put
         in place, the rest of `values` ends in an unspecified order. */
-    std::pair<float, float> medianAndP95 (std::vector<float>& values) noexcept
+std::pair<float, float> medianAndP95 (std::vector<float>& values) noexcept
+{
+    constexpr size_t kSortBelow = 16; // short lists: a sort is as quick and needs no care
+    const size_t n = values.size();
+    if (n < kSortBelow)
     {
-        constexpr size_t kSortBelow = 16; // short lists: a sort is as quick and needs no care
-        const size_t n = values.size();
-        if (n < kSortBelow)
-        {
-            std::sort (values.begin(), values.end());
-            return { quantile (values, 0.5), quantile (values, 0.95) };
-        }
-
-        // Put the element of rank lo in place, everything smaller before it and everything
-        // larger after; the element of rank lo + 1 is then the least of those after.
-        const auto placeAt = [&values] (size_t lo, size_t end) {
-            std::nth_element (values.begin(), values.begin() + (std::ptrdiff_t) lo, values.begin() + (std::ptrdiff_t) end);
-            if (lo + 1 < end)
-                std::iter_swap (values.begin() + (std::ptrdiff_t) lo + 1,
-                                std::min_element (values.begin() + (std::ptrdiff_t) lo + 1,
-                                                  values.begin() + (std::ptrdiff_t) end));
-        };
-
-        // The 95th percentile's ranks first; the median's ranks lie below them (n >= 16), among
-        // the elements that placing them left in front.
-        const auto [lo95, hi95] = quantilePositions (n, 0.95);
-        const auto [lo50, hi50] = quantilePositions (n, 0.5);
-        placeAt (lo95, n);
-        placeAt (lo50, lo95);
-        return { interpolateQuantile (values[lo50], values[hi50], lo50, n, 0.5),
-                 interpolateQuantile (values[lo95], values[hi95], lo95, n, 0.95) };
+        std::sort (values.begin(), values.end());
+        return { quantile (values, 0.5), quantile (values, 0.95) };
     }
 
-    /** The audio path's static law in double precision. A 0 dB knee stays a hard knee: the law
+    // Put the element of rank lo in place, everything smaller before it and everything
+    // larger after; the element of rank lo + 1 is then the least of those after.
+    const auto placeAt = [&values] (size_t lo, size_t end) {
+        std::nth_element (values.begin(), values.begin() + (std::ptrdiff_t) lo, values.begin() + (std::ptrdiff_t) end);
+        if (lo + 1 < end)
+            std::iter_swap (
+                values.begin() + (std::ptrdiff_t) lo + 1,
+                std::min_element (values.begin() + (std::ptrdiff_t) lo + 1, values.begin() + (std::ptrdiff_t) end));
+    };
+
+    // The 95th percentile's ranks first; the median's ranks lie below them (n >= 16), among
+    // the elements that placing them left in front.
+    const auto [lo95, hi95] = quantilePositions (n, 0.95);
+    const auto [lo50, hi50] = quantilePositions (n, 0.5);
+    placeAt (lo95, n);
+    placeAt (lo50, lo95);
+    return { interpolateQuantile (values[lo50], values[hi50], lo50, n, 0.5),
+             interpolateQuantile (values[lo95], values[hi95], lo95, n, 0.95) };
+}
+
+/** The audio path's static law in double precision. A 0 dB knee stays a hard knee: the law
         is 0 up to the threshold, where the knee's formula would divide 0 by 0. */
-    inline double staticLawDb (double overDb, double kneeDb, double ratio, const CharacterConstants& character,
-                               double heldDb) noexcept
-    {
-        if (overDb < -kneeDb * 0.5 || (kneeDb <= 0.0 && overDb <= 0.0))
-            return 0.0;
-        const double fet = character.fet ? 1.0 : 0.0;
-        const double steepening =
-            character.fet && overDb > 0.0 ? std::exp (-overDb / lawshape::kFetSteepeningDb) : 1.0;
-        // Only OPTO's law reads the reduction held; the others leave it out, so that the next
-        // hop's law does not wait for this hop's ballistics.
-        using Law = LawEvaluation;
-        return character.opto ? lawGainReductionDb<double, Law::branches> (overDb, kneeDb, ratio, fet, steepening, 1.0, heldDb)
-                              : lawGainReductionDb<double, Law::branches> (overDb, kneeDb, ratio, fet, steepening, 0.0, 0.0);
-    }
+inline double staticLawDb (double overDb, double kneeDb, double ratio, const CharacterConstants& character,
+                           double heldDb) noexcept
+{
+    if (overDb < -kneeDb * 0.5 || (kneeDb <= 0.0 && overDb <= 0.0))
+        return 0.0;
+    const double fet = character.fet ? 1.0 : 0.0;
+    const double steepening = character.fet && overDb > 0.0 ? std::exp (-overDb / lawshape::kFetSteepeningDb) : 1.0;
+    // Only OPTO's law reads the reduction held; the others leave it out, so that the next
+    // hop's law does not wait for this hop's ballistics.
+    using Law = LawEvaluation;
+    return character.opto
+               ? lawGainReductionDb<double, Law::branches> (overDb, kneeDb, ratio, fet, steepening, 1.0, heldDb)
+               : lawGainReductionDb<double, Law::branches> (overDb, kneeDb, ratio, fet, steepening, 0.0, 0.0);
+}
 
-    /** The gain computer and ballistics over the detector levels: the simulated output gain
+/** The gain computer and ballistics over the detector levels: the simulated output gain
         reduction (dB) of every hop, into grDb (as many values as there are levels). */
-    void simulate (const std::vector<float>& detectorDb, const LevelTrace& trace, const TraceGainSettings& settings,
-                   float* grDb) noexcept
+void simulate (const std::vector<float>& detectorDb, const LevelTrace& trace, const TraceGainSettings& settings,
+               float* grDb) noexcept
+{
+    const auto character = characterConstants (settings.character);
+    const bool opto = character.opto;
+
+    double releaseS = settings.autoRelease ? character.autoReleaseMs : (double) settings.releaseMs;
+    releaseS = std::max (0.001, releaseS * 0.001);
+    const double attackS = std::max ((double) settings.attackMs * 0.001, 0.00005);
+    const double slowAttackS = attackS < 0.4 ? 0.4 : attackS;
+    const double slowReleaseS = std::min (6.0 * releaseS, 4.0);
+
+    const double hopSeconds = trace.hopSamples / trace.sampleRate;
+    const double attackCoeff = hopCoefficient (hopSeconds, attackS);
+    const double releaseCoeff = hopCoefficient (hopSeconds, releaseS);
+    const double slowAttackCoeff = hopCoefficient (hopSeconds, slowAttackS);
+    const double slowReleaseCoeff = hopCoefficient (hopSeconds, slowReleaseS);
+    // The slow stage holds part of the reduction after long loud passages: always for OPTO,
+    // and for the program-dependent release.
+    const bool slowStage = opto || settings.autoRelease;
+
+    const double threshold = settings.thresholdDb;
+    const double knee = settings.kneeDb;
+    const double ratio = settings.ratio;
+
+    const float* levels = detectorDb.data();
+    const size_t count = detectorDb.size();
+    double fast = 0.0, slow = 0.0, q = 0.0;
+    for (size_t i = 0; i < count; ++i)
     {
-        const auto character = characterConstants (settings.character);
-        const bool opto = character.opto;
-
-        double releaseS = settings.autoRelease ? character.autoReleaseMs : (double) settings.releaseMs;
-        releaseS = std::max (0.001, releaseS * 0.001);
-        const double attackS = std::max ((double) settings.attackMs * 0.001, 0.00005);
-        const double slowAttackS = attackS < 0.4 ? 0.4 : attackS;
-        const double slowReleaseS = std::min (6.0 * releaseS, 4.0);
-
-        const double hopSeconds = trace.hopSamples / trace.sampleRate;
-        const double attackCoeff = hopCoefficient (hopSeconds, attackS);
-        const double releaseCoeff = hopCoefficient (hopSeconds, releaseS);
-        const double slowAttackCoeff = hopCoefficient (hopSeconds, slowAttackS);
-        const double slowReleaseCoeff = hopCoefficient (hopSeconds, slowReleaseS);
-        // The slow stage holds part of the reduction after long loud passages: always for OPTO,
-        // and for the program-dependent release.
-        const bool slowStage = opto || settings.autoRelease;
-
-        const double threshold = settings.thresholdDb;
-        const double knee = settings.kneeDb;
-        const double ratio = settings.ratio;
-
-        const float* levels = detectorDb.data();
-        const size_t count = detectorDb.size();
-        double fast = 0.0, slow = 0.0, q = 0.0;
-        for (size_t i = 0; i < count; ++i)
+        const double over = levels[i] - threshold;
+        if (over < -knee * 0.5 && fast == 0.0 && slow == 0.0)
         {
-            const double over = levels[i] - threshold;
-            if (over < -knee * 0.5 && fast == 0.0 && slow == 0.0)
-            {
-                // Below the knee with nothing held: the reduction stays exactly 0.
-                grDb[i] = 0.0f;
-                continue;
-            }
-            const double g = staticLawDb (over, knee, ratio, character, q);
-
-            fast = g + (fast < g ? attackCoeff : releaseCoeff) * (fast - g);
-            if (slowStage)
-            {
-                const double slowTarget = g * 0.5;
-                slow = slowTarget + (slow < slowTarget ? slowAttackCoeff : slowReleaseCoeff) * (slow - slowTarget);
-                q = std::max (fast, slow);
-            }
-            else
-            {
-                q = fast;
-            }
-            grDb[i] = (float) q;
+            // Below the knee with nothing held: the reduction stays exactly 0.
+            grDb[i] = 0.0f;
+            continue;
         }
+        const double g = staticLawDb (over, knee, ratio, character, q);
+
+        fast = g + (fast < g ? attackCoeff : releaseCoeff) * (fast - g);
+        if (slowStage)
+        {
+            const double slowTarget = g * 0.5;
+            slow = slowTarget + (slow < slowTarget ? slowAttackCoeff : slowReleaseCoeff) * (slow - slowTarget);
+            q = std::max (fast, slow);
+        }
+        else
+        {
+            q = fast;
+        }
+        grDb[i] = (float) q;
     }
+}
 } // namespace
 
 std::vector<float> traceDetectorDb (const LevelTrace& trace, int character)

@@ -9,19 +9,19 @@
 namespace vx9::params
 {
 inline const juce::StringArray characterChoices { "AUTO", "OPTO", "FET", "VCA" };
-inline const juce::StringArray sourceChoices { "Universal", "Vocal",   "Drum",    "Percussion", "Bass",
-                                               "Guitar",    "Piano",   "Keys",    "Synth",      "Strings",
+inline const juce::StringArray sourceChoices { "Universal", "Vocal",    "Drum", "Percussion", "Bass",
+                                               "Guitar",    "Piano",    "Keys", "Synth",      "Strings",
                                                "Brass",     "Woodwind", "MIX" };
 inline const juce::StringArray driveTypeChoices { "TUBE", "TRANSFORMER", "TAPE", "FET" };
 
 /** Round to the nearest integer, halves to even (the framework's fast float rounding). */
 int roundToInt (float value) noexcept;
 
-juce::String decibelText (float valueDb);   // "-18.0 dB"
-juce::String ratioText (float ratio);       // "4.0 :1"
-juce::String timeText (float valueMs);      // "9.5 ms", "10 ms"
-juce::String kneeText (float percent);      // "HARD", "25", "SOFT"
-juce::String percentText (float percent);   // "100 %"
+juce::String decibelText (float valueDb); // "-18.0 dB"
+juce::String ratioText (float ratio);     // "4.0 :1"
+juce::String timeText (float valueMs);    // "9.5 ms", "10 ms"
+juce::String kneeText (float percent);    // "HARD", "25", "SOFT"
+juce::String percentText (float percent); // "100 %"
 float kneeFromText (const juce::String& text);
 
 /** Name of a Detail value under a source (clamped into that source's nuance list). */
@@ -30,6 +30,5 @@ juce::String detailText (int source, int value);
 int detailFromText (int source, const juce::String& text);
 
 /** The sixteen parameters, in host order. The Detail texts read the shared source index. */
-juce::AudioProcessorValueTreeState::ParameterLayout
-    createLayout (std::shared_ptr<std::atomic<int>> currentSourceIndex);
+juce::AudioProcessorValueTreeState::ParameterLayout createLayout (std::shared_ptr<std::atomic<int>> currentSourceIndex);
 } // namespace vx9::params

@@ -2,11 +2,11 @@
 
 #include "dsp/Decibels.h"
 #include "dsp/InputGuard.h"
-#include "state/ParameterIds.h"
 #include "plugin/Parameters.h"
-#include "ui/PluginEditor.h"
 #include "state/LoudnessProfileReader.h"
+#include "state/ParameterIds.h"
 #include "state/StateKeys.h"
+#include "ui/PluginEditor.h"
 
 #include <algorithm>
 #include <cmath>
@@ -20,8 +20,8 @@ constexpr float kClipLevel = 0.999f;
 
 namespace vx9
 {
-float truePeakScan (std::vector<TruePeakDetector>& detectors, const juce::AudioBuffer<float>& buffer,
-                    int numChannels, int numSamples) noexcept
+float truePeakScan (std::vector<TruePeakDetector>& detectors, const juce::AudioBuffer<float>& buffer, int numChannels,
+                    int numSamples) noexcept
 {
     const int channels = std::min ({ (int) detectors.size(), numChannels, buffer.getNumChannels() });
     const int samples = std::min (numSamples, buffer.getNumSamples());
@@ -218,7 +218,8 @@ void VX9AudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mi
     juce::ScopedNoDenormals noDenormals;
 
     const int n = buffer.getNumSamples();
-    const int inputs = std::min (getBus (true, 0) != nullptr ? getMainBusNumInputChannels() : 0, buffer.getNumChannels());
+    const int inputs = std::min (getBus (true, 0) != nullptr ? getMainBusNumInputChannels() : 0,
+                                 buffer.getNumChannels());
     for (int ch = inputs; ch < buffer.getNumChannels(); ++ch)
         buffer.clear (ch, 0, n);
 
@@ -297,7 +298,8 @@ void VX9AudioProcessor::writeHistory (float inputPeak, float outputPeak, float g
     const int slot = historySlotSamples.load (std::memory_order_relaxed);
     while (slotCount >= slot)
     {
-        levelHistory.push ({ vx9::amplitudeToDb (slotInputPeak), vx9::amplitudeToDb (slotOutputPeak), slotGainReduction });
+        levelHistory.push (
+            { vx9::amplitudeToDb (slotInputPeak), vx9::amplitudeToDb (slotOutputPeak), slotGainReduction });
         slotCount -= slot;
         if (slotCount < 1)
         {

@@ -5,11 +5,11 @@
 #include "learn/DriveEqWorker.h"
 #include "learn/LearnAnalyzer.h"
 #include "learn/LearnCapture.h"
+#include "learn/LearnResult.h"
+#include "learn/SourceProfile.h"
 #include "learn/ThresholdModel.h"
 #include "plugin/LevelHistory.h"
 #include "plugin/ShutdownGuard.h"
-#include "learn/LearnResult.h"
-#include "learn/SourceProfile.h"
 #include "state/StateCodecs.h"
 #include "state/UndoHistory.h"
 
@@ -28,8 +28,8 @@ namespace vx9
     over those channels and the first numSamples samples (never beyond the buffer; 0 without
     detectors). Updates the detectors' histories, so consecutive blocks scan as one stream.
     Audio thread; never allocates. */
-float truePeakScan (std::vector<TruePeakDetector>& detectors, const juce::AudioBuffer<float>& buffer,
-                    int numChannels, int numSamples) noexcept;
+float truePeakScan (std::vector<TruePeakDetector>& detectors, const juce::AudioBuffer<float>& buffer, int numChannels,
+                    int numSamples) noexcept;
 
 /** What the meters read from a block: the largest magnitude over the first numChannels
     channels and numSamples samples (never beyond the buffer; 0 for none), and whether
@@ -49,8 +49,7 @@ BlockPeak scanBlockPeak (std::vector<TruePeakDetector>& detectors, const juce::A
 
 /** The VX-9 plug-in: an adaptive stereo compressor. Owns the parameters, the compressor core,
     the meters and level history the editor draws, and the learned state. */
-class VX9AudioProcessor : public juce::AudioProcessor,
-                          private juce::Timer
+class VX9AudioProcessor : public juce::AudioProcessor, private juce::Timer
 {
 public:
     VX9AudioProcessor();

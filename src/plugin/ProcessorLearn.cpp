@@ -4,11 +4,11 @@
 
 #include "plugin/PluginProcessor.h"
 
-#include "state/ParameterIds.h"
 #include "learn/Decide.h"
 #include "learn/MakeupModel.h"
 #include "state/Baselines.h"
 #include "state/LoudnessProfileReader.h"
+#include "state/ParameterIds.h"
 #include "state/StateKeys.h"
 #include "state/TargetRule.h"
 
@@ -40,8 +40,7 @@ void VX9AudioProcessor::finishLearn()
     std::vector<float> mono;
     std::vector<std::vector<float>> channels;
 
-    auto endRun = [this]
-    {
+    auto endRun = [this] {
         learnRequested.exchange (false);
         learnProgress.exchange (0.0f);
         learnLowSignal.exchange (false);

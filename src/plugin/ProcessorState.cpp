@@ -4,9 +4,9 @@
 #include "plugin/PluginProcessor.h"
 
 #include "learn/NuanceNames.h"
-#include "state/ParameterIds.h"
 #include "state/Baselines.h"
 #include "state/LoudnessProfileReader.h"
+#include "state/ParameterIds.h"
 #include "state/StateBlob.h"
 #include "state/StateCodecs.h"
 #include "state/StateKeys.h"
@@ -184,8 +184,9 @@ void VX9AudioProcessor::replaceStateAsNonUser (const juce::ValueTree& newState, 
         const juce::Identifier& key;
         const juce::ParameterID& param;
     };
-    for (const Applied& a : { Applied { vx9::keys::appliedSource, IDs::source }, Applied { vx9::keys::appliedNuance, IDs::nuance },
-                              Applied { vx9::keys::appliedCharacter, IDs::character } })
+    for (const Applied& a :
+         { Applied { vx9::keys::appliedSource, IDs::source }, Applied { vx9::keys::appliedNuance, IDs::nuance },
+           Applied { vx9::keys::appliedCharacter, IDs::character } })
     {
         if (copy.hasProperty (a.key))
             continue;
@@ -215,8 +216,8 @@ void VX9AudioProcessor::replaceStateAsNonUser (const juce::ValueTree& newState, 
             vx9::setParamValueInTree (copy, IDs::nuance.getParamID(), (float) clamped);
     }
     {
-        const int appliedSource =
-            vx9::readIntProperty (copy.getProperty (vx9::keys::appliedSource), vx9::kSourceUniversal);
+        const int appliedSource = vx9::readIntProperty (copy.getProperty (vx9::keys::appliedSource),
+                                                        vx9::kSourceUniversal);
         const int appliedNuance = vx9::readIntProperty (copy.getProperty (vx9::keys::appliedNuance), 0);
         const int clamped = vx9::clampNuance (appliedSource, appliedNuance);
         if (clamped != appliedNuance)

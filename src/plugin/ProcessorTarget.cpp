@@ -3,11 +3,11 @@
 
 #include "plugin/PluginProcessor.h"
 
-#include "state/ParameterIds.h"
 #include "learn/Decide.h"
 #include "learn/NuanceNames.h"
 #include "state/BaselineTouch.h"
 #include "state/Baselines.h"
+#include "state/ParameterIds.h"
 #include "state/StateKeys.h"
 #include "state/TargetRule.h"
 
@@ -105,8 +105,8 @@ VX9AudioProcessor::StateSnapshot VX9AudioProcessor::snapshotState() const
     return snapshot;
 }
 
-VX9AudioProcessor::TargetBase* VX9AudioProcessor::ensureTargetBase (int source, int nuance, const StateSnapshot& snapshot,
-                                                                    int character)
+VX9AudioProcessor::TargetBase* VX9AudioProcessor::ensureTargetBase (int source, int nuance,
+                                                                    const StateSnapshot& snapshot, int character)
 {
     if (! snapshot.valid)
     {
@@ -191,8 +191,7 @@ void VX9AudioProcessor::writeTargetState (float targetDb)
 
 void VX9AudioProcessor::refreshTargetView()
 {
-    auto publish = [this] (bool available, bool detached, float view, float base, float max)
-    {
+    auto publish = [this] (bool available, bool detached, float view, float base, float max) {
         targetAvailable.exchange (available);
         targetViewDb.exchange (view);
         targetBaseDb.exchange (base);

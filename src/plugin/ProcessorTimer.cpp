@@ -3,10 +3,10 @@
 
 #include "plugin/PluginProcessor.h"
 
-#include "state/ParameterIds.h"
 #include "learn/Decide.h"
 #include "learn/NuanceNames.h"
 #include "state/LoudnessProfileReader.h"
+#include "state/ParameterIds.h"
 #include "state/StateKeys.h"
 #include "state/TargetRule.h"
 
@@ -42,16 +42,14 @@ void VX9AudioProcessor::timerCallback()
     if (gestureDepth <= 0 && driveEqPending.load())
         collectDriveEqTable();
 
-    auto cancelRun = [this]
-    {
+    auto cancelRun = [this] {
         learnCaptureState.store (0);
         learnActive.store (false);
         learnProgress.store (0.0f);
         learnLowSignal.store (false);
         learnElapsedSeconds.store (0.0f);
     };
-    auto feedRun = [this] (bool gestureOpen)
-    {
+    auto feedRun = [this] (bool gestureOpen) {
         if (learnCaptureState.load() != 2)
             return;
         // During a gesture a run that already has its 8 s waits; a shorter one keeps counting.
@@ -157,8 +155,7 @@ void VX9AudioProcessor::collectDriveEqTable()
     undoHistory.synchronise();
     if (jobId == 0)
         return;
-    auto store = [&] (vx9::UndoSnapshot& snapshot)
-    {
+    auto store = [&] (vx9::UndoSnapshot& snapshot) {
         if (learnIdOf (snapshot.tree) == jobId)
             snapshot.tree.setProperty (vx9::keys::driveEq, text, nullptr);
     };

@@ -102,8 +102,8 @@ namespace
 {
 /** Pops `from` until an entry differs from `current` (a step that would restore exactly the
     present state is dropped) and records `current` on `to`. False when `from` runs out. */
-bool popDifferent (std::deque<vx9::UndoSnapshot>& from, std::deque<vx9::UndoSnapshot>& to,
-                   vx9::UndoSnapshot current, vx9::UndoSnapshot& previous)
+bool popDifferent (std::deque<vx9::UndoSnapshot>& from, std::deque<vx9::UndoSnapshot>& to, vx9::UndoSnapshot current,
+                   vx9::UndoSnapshot& previous)
 {
     for (;;)
     {

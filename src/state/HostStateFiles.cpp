@@ -91,7 +91,8 @@ juce::MemoryBlock withoutWrapperTrailer (juce::MemoryBlock state)
     const auto markerSize = (juce::int64) std::strlen (kWrapperTrailerMarker);
     const auto size = (juce::int64) state.getSize();
     const auto* bytes = static_cast<const char*> (state.getData());
-    if (size < markerSize + 16 || std::memcmp (bytes + size - markerSize, kWrapperTrailerMarker, (size_t) markerSize) != 0)
+    if (size < markerSize + 16
+        || std::memcmp (bytes + size - markerSize, kWrapperTrailerMarker, (size_t) markerSize) != 0)
         return state;
     const auto privateSize = readInt64 (bytes + size - markerSize - 8);
     const auto trailer = markerSize + 16 + privateSize;

@@ -24,8 +24,8 @@ inline const juce::ParameterID drive { "drive", 1 };
 inline const juce::ParameterID driveType { "driveType", 1 };
 
 /** All sixteen, in the order the host enumerates them. */
-inline const std::array<const juce::ParameterID*, 16> all { &threshold, &ratio,   &attack,     &release,
-                                                            &knee,      &mix,     &output,     &autoMakeup,
+inline const std::array<const juce::ParameterID*, 16> all { &threshold,   &ratio,     &attack, &release,
+                                                            &knee,        &mix,       &output, &autoMakeup,
                                                             &autoRelease, &character, &source, &nuance,
-                                                            &bypass,    &driveOn, &drive,      &driveType };
+                                                            &bypass,      &driveOn,   &drive,  &driveType };
 } // namespace IDs

@@ -103,8 +103,8 @@ private:
     static bool isSpace (char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
     static bool isNameChar (char c)
     {
-        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-' || c == ':'
-               || c == '.';
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-'
+               || c == ':' || c == '.';
     }
 
     void skipSpace()
@@ -357,7 +357,8 @@ std::unique_ptr<juce::XmlElement> xmlFromStateBlob (const void* data, std::size_
     if (MarkupCheck check (text); ! check.run())
         return fail (check.endedEarly() ? StateBlobError::truncatedXml : StateBlobError::unsupportedXml);
 
-    auto xml = juce::parseXML (juce::String::fromUTF8 (text.data(), (int) std::min (text.size(), (std::size_t) 0x7fffffff)));
+    auto xml = juce::parseXML (
+        juce::String::fromUTF8 (text.data(), (int) std::min (text.size(), (std::size_t) 0x7fffffff)));
     if (xml == nullptr)
         return fail (StateBlobError::notXml);
     if (error != nullptr)

@@ -10,13 +10,13 @@ namespace vx9
 enum class StateBlobError
 {
     none,
-    tooShort,        ///< fewer than 9 bytes
-    wrongHeader,     ///< does not begin with "VC2!"
-    emptyText,       ///< stored length 0, or no text before the first zero byte
-    notUtf8,         ///< the text is not valid UTF-8
-    unsupportedXml,  ///< a document type declaration, nesting deeper than kMaxStateXmlDepth, or markup the state format never holds
-    truncatedXml,    ///< the text ends inside the markup
-    notXml           ///< the XML does not parse
+    tooShort,    ///< fewer than 9 bytes
+    wrongHeader, ///< does not begin with "VC2!"
+    emptyText,   ///< stored length 0, or no text before the first zero byte
+    notUtf8,     ///< the text is not valid UTF-8
+    unsupportedXml, ///< a document type declaration, nesting deeper than kMaxStateXmlDepth, or markup the state format never holds
+    truncatedXml, ///< the text ends inside the markup
+    notXml        ///< the XML does not parse
 };
 
 /** Deepest element nesting a saved state may have (the state itself is two levels deep). */
@@ -32,7 +32,8 @@ juce::String describe (StateBlobError error);
     markup simple enough for the parser to handle safely: no document type declarations (and
     so no entity definitions) and at most kMaxStateXmlDepth levels of nesting. The root tag is
     not checked. Pure; any thread. */
-std::unique_ptr<juce::XmlElement> xmlFromStateBlob (const void* data, std::size_t size, StateBlobError* error = nullptr);
+std::unique_ptr<juce::XmlElement> xmlFromStateBlob (const void* data, std::size_t size,
+                                                    StateBlobError* error = nullptr);
 
 /** The framework's value tree of an XML element (tag as type, attributes as properties, child
     elements as children) after removing every text element from `xml`, which a value tree

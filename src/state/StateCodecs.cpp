@@ -122,91 +122,91 @@ int readIntProperty (const juce::var& value, int fallback)
 //==============================================================================
 namespace detail
 {
-    std::vector<std::string_view> splitAt (std::string_view text, char separator)
+std::vector<std::string_view> splitAt (std::string_view text, char separator)
+{
+    std::vector<std::string_view> parts;
+    std::size_t start = 0;
+    for (;;)
     {
-        std::vector<std::string_view> parts;
-        std::size_t start = 0;
-        for (;;)
+        const auto at = text.find (separator, start);
+        if (at == std::string_view::npos)
         {
-            const auto at = text.find (separator, start);
-            if (at == std::string_view::npos)
-            {
-                parts.push_back (text.substr (start));
-                return parts;
-            }
-            parts.push_back (text.substr (start, at - start));
-            start = at + 1;
+            parts.push_back (text.substr (start));
+            return parts;
+        }
+        parts.push_back (text.substr (start, at - start));
+        start = at + 1;
+    }
+}
+
+bool onlyCharsOf (std::string_view token, std::string_view allowed)
+{
+    return token.find_first_not_of (allowed) == std::string_view::npos;
+}
+
+bool readFiniteNumber (std::string_view token, std::string_view allowed, double& out)
+{
+    return ! token.empty() && onlyCharsOf (token, allowed) && readNumber (token, out) && std::isfinite (out);
+}
+
+std::vector<std::uint8_t> rleEncode (const std::vector<std::uint8_t>& codes)
+{
+    std::vector<std::uint8_t> out;
+    out.reserve (codes.size());
+    std::size_t i = 0;
+    while (i < codes.size())
+    {
+        if (codes[i] != 0)
+        {
+            out.push_back (codes[i++]);
+            continue;
+        }
+        std::size_t run = 0;
+        while (i < codes.size() && codes[i] == 0)
+        {
+            ++run;
+            ++i;
+        }
+        while (run > 0)
+        {
+            const auto piece = std::min<std::size_t> (run, 255);
+            out.push_back (0);
+            out.push_back ((std::uint8_t) piece);
+            run -= piece;
         }
     }
+    return out;
+}
 
-    bool onlyCharsOf (std::string_view token, std::string_view allowed)
-    {
-        return token.find_first_not_of (allowed) == std::string_view::npos;
-    }
+bool rleDecode (const juce::String& text, std::size_t count, std::vector<std::uint8_t>& out)
+{
+    juce::MemoryOutputStream decoded;
+    if (! juce::Base64::convertFromBase64 (decoded, text))
+        return false;
 
-    bool readFiniteNumber (std::string_view token, std::string_view allowed, double& out)
+    out.clear();
+    out.reserve (count);
+    const auto* bytes = static_cast<const std::uint8_t*> (decoded.getData());
+    const std::size_t size = decoded.getDataSize();
+    for (std::size_t i = 0; i < size; ++i)
     {
-        return ! token.empty() && onlyCharsOf (token, allowed) && readNumber (token, out) && std::isfinite (out);
-    }
-
-    std::vector<std::uint8_t> rleEncode (const std::vector<std::uint8_t>& codes)
-    {
-        std::vector<std::uint8_t> out;
-        out.reserve (codes.size());
-        std::size_t i = 0;
-        while (i < codes.size())
+        if (bytes[i] != 0)
         {
-            if (codes[i] != 0)
-            {
-                out.push_back (codes[i++]);
-                continue;
-            }
-            std::size_t run = 0;
-            while (i < codes.size() && codes[i] == 0)
-            {
-                ++run;
-                ++i;
-            }
-            while (run > 0)
-            {
-                const auto piece = std::min<std::size_t> (run, 255);
-                out.push_back (0);
-                out.push_back ((std::uint8_t) piece);
-                run -= piece;
-            }
+            out.push_back (bytes[i]);
         }
-        return out;
-    }
-
-    bool rleDecode (const juce::String& text, std::size_t count, std::vector<std::uint8_t>& out)
-    {
-        juce::MemoryOutputStream decoded;
-        if (! juce::Base64::convertFromBase64 (decoded, text))
-            return false;
-
-        out.clear();
-        out.reserve (count);
-        const auto* bytes = static_cast<const std::uint8_t*> (decoded.getData());
-        const std::size_t size = decoded.getDataSize();
-        for (std::size_t i = 0; i < size; ++i)
+        else
         {
-            if (bytes[i] != 0)
-            {
-                out.push_back (bytes[i]);
-            }
-            else
-            {
-                if (i + 1 >= size || bytes[i + 1] == 0)
-                    return false;
-                out.insert (out.end(), bytes[i + 1], (std::uint8_t) 0);
-                ++i;
-            }
-            // More than asked for can only fail: stop before a hostile text grows the vector.
-            if (out.size() > count)
+            if (i + 1 >= size || bytes[i + 1] == 0)
                 return false;
+            out.insert (out.end(), bytes[i + 1], (std::uint8_t) 0);
+            ++i;
         }
-        return out.size() == count;
+        // More than asked for can only fail: stop before a hostile text grows the vector.
+        if (out.size() > count)
+            return false;
     }
+    return out.size() == count;
+}
 } // namespace detail
 
 //==============================================================================
@@ -249,8 +249,10 @@ bool traceFromText (const juce::String& text, LevelTrace& out)
     LevelTrace trace;
     trace.sampleRate = rate;
     trace.hopSamples = (int) hop;
-    if (! detail::rleDecode (juce::String::fromUTF8 (parts[3].data(), (int) parts[3].size()), (std::size_t) count, trace.peakCodes)
-        || ! detail::rleDecode (juce::String::fromUTF8 (parts[4].data(), (int) parts[4].size()), (std::size_t) count, trace.meanSquareCodes))
+    if (! detail::rleDecode (juce::String::fromUTF8 (parts[3].data(), (int) parts[3].size()), (std::size_t) count,
+                             trace.peakCodes)
+        || ! detail::rleDecode (juce::String::fromUTF8 (parts[4].data(), (int) parts[4].size()), (std::size_t) count,
+                                trace.meanSquareCodes))
         return false;
 
     out = std::move (trace);

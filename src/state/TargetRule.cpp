@@ -10,12 +10,12 @@ namespace vx9
 {
 namespace
 {
-    /** The float just below 1.2: marks a ratio the target pushed under the lowest learned one. */
-    const float kRatioBelowFloor = std::nextafter (1.2f, 0.0f);
+/** The float just below 1.2: marks a ratio the target pushed under the lowest learned one. */
+const float kRatioBelowFloor = std::nextafter (1.2f, 0.0f);
 } // namespace
 
-void targetRatioAndKnee (float targetDb, const LearnResult& result, const SourceProfile& profile,
-                         float& ratio, float& kneePercent, float& kneeDb)
+void targetRatioAndKnee (float targetDb, const LearnResult& result, const SourceProfile& profile, float& ratio,
+                         float& kneePercent, float& kneeDb)
 {
     const float tc = std::clamp (targetDb, 1.0f, 20.0f);
     const float s = std::sqrt (tc / std::max (profile.targetDb, 0.1f));
@@ -63,8 +63,7 @@ float findMaxTarget (const ThresholdModel& model, const LearnResult& result, con
         return 1.0f;
 
     // The reduction a target's ratio and knee reach at the lowest threshold.
-    auto reach = [&] (float target)
-    {
+    auto reach = [&] (float target) {
         auto settings = model.settings;
         settings.thresholdDb = -60.0f;
         float percent = 0.0f;

@@ -25,8 +25,8 @@ struct TargetSettings
     learned ones; the ratio is held under the profile's ceiling and kept at or above 1.2 (a
     ratio that would fall below gives 1.1999999), rounded to 0.01; the knee is rounded to whole
     percent of 24 dB, at least 1 dB. Pure. */
-void targetRatioAndKnee (float targetDb, const LearnResult& result, const SourceProfile& profile,
-                         float& ratio, float& kneePercent, float& kneeDb);
+void targetRatioAndKnee (float targetDb, const LearnResult& result, const SourceProfile& profile, float& ratio,
+                         float& kneePercent, float& kneeDb);
 
 /** The whole target rule: ratio and knee as above, and the threshold at which the learned
     material gets that much gain reduction (threshold model). Pure; message thread in practice

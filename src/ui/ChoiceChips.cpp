@@ -22,16 +22,14 @@ void drawRing (juce::Graphics& g, juce::Rectangle<int> cell, juce::uint8 alpha)
 } // namespace
 
 ChoiceChips::ChoiceChips (VX9AudioProcessor& p, juce::RangedAudioParameter& parameter, juce::StringArray cellLabels,
-                          float textSizePt) :
-    processor (p),
-    labels (std::move (cellLabels)), textSize (textSizePt)
+                          float textSizePt)
+    : processor (p), labels (std::move (cellLabels)), textSize (textSizePt)
 {
     attachment = std::make_unique<juce::ParameterAttachment> (
         parameter,
-        [this] (float value)
-        {
-            selectedIndex = juce::roundToInt (value);
-            repaint();
+        [this] (float value) {
+        selectedIndex = juce::roundToInt (value);
+        repaint();
         },
         nullptr);
     attachment->sendInitialUpdate();

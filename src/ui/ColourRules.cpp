@@ -9,9 +9,9 @@ namespace vx9laf
 {
 namespace
 {
-    /** The accent gradient covers its rectangle grown by this much on every side. */
-    constexpr float kAccentOverhang = 0.5f;
-    constexpr float kFullAlpha = 255.0f;
+/** The accent gradient covers its rectangle grown by this much on every side. */
+constexpr float kAccentOverhang = 0.5f;
+constexpr float kFullAlpha = 255.0f;
 } // namespace
 
 juce::uint8 alphaByte (float fraction)

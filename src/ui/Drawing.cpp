@@ -11,50 +11,50 @@ namespace vx9laf
 {
 namespace
 {
-    /** How far beyond a shape its shadow may reach: the clip round a shape that keeps the shadow
+/** How far beyond a shape its shadow may reach: the clip round a shape that keeps the shadow
         outside it spans the shape's bounds grown by this much. */
-    constexpr float kShadowReach = 200.0f;
+constexpr float kShadowReach = 200.0f;
 
-    /** The region between the shape and its bounds grown by margin: one even-odd path of that
+/** The region between the shape and its bounds grown by margin: one even-odd path of that
         rectangle and the shape. */
-    juce::Path outsideOf (const juce::Path& shape, float margin)
-    {
-        juce::Path region;
-        region.addRectangle (shape.getBounds().expanded (margin));
-        region.addPath (shape);
-        region.setUsingNonZeroWinding (false);
-        return region;
-    }
+juce::Path outsideOf (const juce::Path& shape, float margin)
+{
+    juce::Path region;
+    region.addRectangle (shape.getBounds().expanded (margin));
+    region.addPath (shape);
+    region.setUsingNonZeroWinding (false);
+    return region;
+}
 
-    juce::Path roundedRect (juce::Rectangle<float> r, float corner)
-    {
-        juce::Path p;
-        p.addRoundedRectangle (r, corner);
-        return p;
-    }
+juce::Path roundedRect (juce::Rectangle<float> r, float corner)
+{
+    juce::Path p;
+    p.addRoundedRectangle (r, corner);
+    return p;
+}
 
-    juce::PathStrokeType curvedRounded (float width)
-    {
-        return { width, juce::PathStrokeType::curved, juce::PathStrokeType::rounded };
-    }
+juce::PathStrokeType curvedRounded (float width)
+{
+    return { width, juce::PathStrokeType::curved, juce::PathStrokeType::rounded };
+}
 
-    /** One stop of a fixed gradient. */
-    struct Stop
-    {
-        double position;
-        juce::uint32 argb;
-    };
+/** One stop of a fixed gradient. */
+struct Stop
+{
+    double position;
+    juce::uint32 argb;
+};
 
-    /** The metallic rim: bright top, dark waist, warm bottom edge. */
-    constexpr std::array<Stop, 7> kRimStops { { { 0.0, 0xFFFFFFFF },
-                                                { 0.14, 0xFFE4DCFF },
-                                                { 0.34, 0xFF8A78C4 },
-                                                { 0.58, 0xFF2A1B52 },
-                                                { 0.76, 0xFF120A26 },
-                                                { 0.9, 0xFF6B4A7A },
-                                                { 1.0, 0xFFFFD6C2 } } };
-    /** The rim gradient's direction: top to bottom leaning 8 degrees (82 degrees below the x axis). */
-    const juce::Point<float> kRimDirection { 0.13917318f, 0.99026805f };
+/** The metallic rim: bright top, dark waist, warm bottom edge. */
+constexpr std::array<Stop, 7> kRimStops { { { 0.0, 0xFFFFFFFF },
+                                            { 0.14, 0xFFE4DCFF },
+                                            { 0.34, 0xFF8A78C4 },
+                                            { 0.58, 0xFF2A1B52 },
+                                            { 0.76, 0xFF120A26 },
+                                            { 0.9, 0xFF6B4A7A },
+                                            { 1.0, 0xFFFFD6C2 } } };
+/** The rim gradient's direction: top to bottom leaning 8 degrees (82 degrees below the x axis). */
+const juce::Point<float> kRimDirection { 0.13917318f, 0.99026805f };
 } // namespace
 
 void drawText (juce::Graphics& g, const juce::String& text, const juce::Font& font, juce::Colour colour, float x,
@@ -123,7 +123,8 @@ void drawGlassRect (juce::Graphics& g, juce::Rectangle<float> r, float corner)
     const auto panel = roundedRect (r, corner);
     dropShadow (g, panel, 1.0f, kPanelShadow, true);
 
-    g.setGradientFill (juce::ColourGradient::vertical (whiteA (kFillTop), r.getY(), whiteA (kFillBottom), r.getBottom()));
+    g.setGradientFill (
+        juce::ColourGradient::vertical (whiteA (kFillTop), r.getY(), whiteA (kFillBottom), r.getBottom()));
     g.fillPath (panel);
 
     juce::ColourGradient outline (whiteA (kOutlineTopLeft), r.getTopLeft(), whiteA (kOutlineBottomRight),
@@ -144,7 +145,8 @@ void fillRim (juce::Graphics& g, juce::Rectangle<float> r, float corner)
 {
     // The gradient spans r's extent along the direction, through r's centre.
     const auto c = r.getCentre();
-    const auto halfSpan = 0.5f * (std::abs (r.getWidth() * kRimDirection.x) + std::abs (r.getHeight() * kRimDirection.y));
+    const auto halfSpan = 0.5f
+                          * (std::abs (r.getWidth() * kRimDirection.x) + std::abs (r.getHeight() * kRimDirection.y));
     juce::ColourGradient rim (juce::Colour (kRimStops.front().argb), c - kRimDirection * halfSpan,
                               juce::Colour (kRimStops.back().argb), c + kRimDirection * halfSpan, false);
     for (size_t i = 1; i + 1 < kRimStops.size(); ++i)
@@ -229,8 +231,9 @@ void drawBezel (juce::Graphics& g, juce::Rectangle<float> bounds, float corner, 
     {
         // Stroked on its centre line, so that the ring lies within the bounds.
         g.setColour (whiteA (kActiveRing));
-        g.strokePath (roundedRect (reducedBy (bounds, kActiveWidth / 2.0f), reducedCorner (corner, kActiveWidth / 2.0f)),
-                      juce::PathStrokeType (kActiveWidth));
+        g.strokePath (
+            roundedRect (reducedBy (bounds, kActiveWidth / 2.0f), reducedCorner (corner, kActiveWidth / 2.0f)),
+            juce::PathStrokeType (kActiveWidth));
     }
 }
 
@@ -286,7 +289,9 @@ void drawChip (juce::Graphics& g, juce::Rectangle<float> r, const juce::String& 
         g.drawLine (x1, bottomLineY, x2, bottomLineY, 1.0f);
     }
 
-    const auto colour = textColour != nullptr ? *textColour : (lit ? juce::Colours::white : withAlphaOf (juce::Colours::white, kDimAlpha));
+    const auto colour = textColour != nullptr
+                            ? *textColour
+                            : (lit ? juce::Colours::white : withAlphaOf (juce::Colours::white, kDimAlpha));
     const auto font = VX9Fonts::boldPt (textPt).withExtraKerningFactor (textPt > 0.0f ? 1.0f / textPt : 0.0f);
     drawText (g, text, font, colour, r.getCentreX(), r.getCentreY() + kBaselineDrop * textPt,
               juce::Justification::horizontallyCentred);
@@ -318,7 +323,8 @@ void drawUndoArrow (juce::Graphics& g, juce::Rectangle<float> bounds, bool redo,
     const juce::Graphics::ScopedSaveState saved (g);
     const auto arrow = undoArrowShape (bounds, redo);
     g.setColour (colour);
-    g.strokePath (arrow.shaft, juce::PathStrokeType (kShaftWidth, juce::PathStrokeType::curved, juce::PathStrokeType::butt));
+    g.strokePath (arrow.shaft,
+                  juce::PathStrokeType (kShaftWidth, juce::PathStrokeType::curved, juce::PathStrokeType::butt));
     g.fillPath (arrow.head);
 }
 } // namespace vx9laf

@@ -19,9 +19,13 @@ struct ShadowLayer
 };
 
 /** Under the glass panels. */
-inline const std::vector<ShadowLayer> kPanelShadow { { 8.0f, 0.0f, 0.18f }, { 18.0f, 4.0f, 0.12f }, { 30.0f, 8.0f, 0.08f } };
+inline const std::vector<ShadowLayer> kPanelShadow { { 8.0f, 0.0f, 0.18f },
+                                                     { 18.0f, 4.0f, 0.12f },
+                                                     { 30.0f, 8.0f, 0.08f } };
 /** Under round things: knob caps and the meter face. */
-inline const std::vector<ShadowLayer> kDiscShadow { { 3.0f, 1.0f, 0.20f }, { 6.0f, 3.0f, 0.12f }, { 10.0f, 5.0f, 0.06f } };
+inline const std::vector<ShadowLayer> kDiscShadow { { 3.0f, 1.0f, 0.20f },
+                                                    { 6.0f, 3.0f, 0.12f },
+                                                    { 10.0f, 5.0f, 0.06f } };
 
 /** The corner size every glass panel has. */
 inline constexpr float kGlassCorner = 22.0f;

@@ -54,7 +54,8 @@ float meterFraction (float peak) noexcept
 {
     if (! (peak > 0.0f))
         return 0.0f;
-    return (std::max (juce::Decibels::gainToDecibels (peak, kMeterFloorDb), kMeterFloorDb) - kMeterFloorDb) / -kMeterFloorDb;
+    return (std::max (juce::Decibels::gainToDecibels (peak, kMeterFloorDb), kMeterFloorDb) - kMeterFloorDb)
+           / -kMeterFloorDb;
 }
 
 float ringFraction (float value, float fullScale) noexcept

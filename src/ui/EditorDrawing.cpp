@@ -16,7 +16,8 @@ constexpr double kGlowReachSigmas = 3.0;
 /** The disc is sampled on a grid of 6 x 6-unit cells. */
 constexpr double kGlowGridStep = 6.0;
 /** Each sample stands for one cell: cell area / (2 pi sigma^2) = 36 / (2 pi 70^2). */
-const double kGlowCellWeight = kGlowGridStep * kGlowGridStep / (2.0 * juce::MathConstants<double>::pi * kGlowSigma * kGlowSigma);
+const double kGlowCellWeight = kGlowGridStep * kGlowGridStep
+                               / (2.0 * juce::MathConstants<double>::pi * kGlowSigma * kGlowSigma);
 
 constexpr float kHintPt = 11.0f;
 constexpr float kHintKerning = 0.5f / kHintPt;

@@ -65,7 +65,8 @@ EditorLayout makeEditorLayout (int brandWidth)
     // The bottom panel: the history plot with its range badge, then the two meter bars with
     // their clip indicators above and captions below.
     const auto& b = l.bottomPanel;
-    l.historyPlot = { b.getX() + 20, b.getY() + 14, std::max (b.getWidth() - 40, 70) - 70, std::max (b.getHeight() - 28, 0) };
+    l.historyPlot = { b.getX() + 20, b.getY() + 14, std::max (b.getWidth() - 40, 70) - 70,
+                      std::max (b.getHeight() - 28, 0) };
     l.rangeBadge = { b.getX() + 26, b.getY() + 20, 52, 20 };
     l.inMeterBar = { b.getRight() - 58, b.getY() + 14, 10, b.getHeight() - 46 };
     l.outMeterBar = { b.getRight() - 30, b.getY() + 14, 10, b.getHeight() - 46 };
@@ -112,8 +113,8 @@ DesignMapping designMappingFor (int width, int height) noexcept
     constexpr float designH = (float) EditorSize::kDesignHeight;
     DesignMapping m;
     m.scale = std::min ((float) width / designW, (float) height / designH);
-    m.transform = juce::AffineTransform::scale (m.scale)
-                      .translated (((float) width - designW * m.scale) / 2.0f, ((float) height - designH * m.scale) / 2.0f);
+    m.transform = juce::AffineTransform::scale (m.scale).translated (((float) width - designW * m.scale) / 2.0f,
+                                                                     ((float) height - designH * m.scale) / 2.0f);
     return m;
 }
 

@@ -5,8 +5,8 @@
 
 #include "feedback/FeedbackDialog.h"
 #include "feedback/FeedbackSender.h"
-#include "state/ParameterIds.h"
 #include "plugin/UserEditScope.h"
+#include "state/ParameterIds.h"
 #include "ui/HelpMenu.h"
 #include "ui/SourceMenu.h"
 #include "ui/StyleProperties.h"
@@ -123,9 +123,9 @@ void VX9AudioProcessorEditor::showSourceMenu()
                              .withPreferredPopupDirection (juce::PopupMenu::Options::PopupDirection::upwards);
     showMenu (std::move (menu), options,
               [editor = juce::Component::SafePointer<VX9AudioProcessorEditor> (this)] (int itemId) {
-                  if (editor != nullptr)
-                      editor->sourceMenuChosen (itemId);
-              });
+        if (editor != nullptr)
+            editor->sourceMenuChosen (itemId);
+    });
 }
 
 void VX9AudioProcessorEditor::sourceMenuChosen (int itemId)
@@ -149,9 +149,9 @@ void VX9AudioProcessorEditor::showHelpMenu()
     menu.setLookAndFeel (&lnf);
     showMenu (std::move (menu), juce::PopupMenu::Options().withTargetComponent (&helpButton),
               [editor = juce::Component::SafePointer<VX9AudioProcessorEditor> (this)] (int itemId) {
-                  if (editor != nullptr)
-                      editor->helpMenuChosen (itemId);
-              });
+        if (editor != nullptr)
+            editor->helpMenuChosen (itemId);
+    });
 }
 
 void VX9AudioProcessorEditor::helpMenuChosen (int itemId)

@@ -5,8 +5,8 @@
 
 #include "ui/PluginEditor.h"
 
-#include "state/ParameterIds.h"
 #include "plugin/VX9Fonts.h"
+#include "state/ParameterIds.h"
 #include "ui/ColourRules.h"
 #include "ui/Drawing.h"
 #include "ui/EditorDisplay.h"
@@ -127,7 +127,9 @@ struct LitLayer
 {
     float growth, corner, alphaScale;
 };
-constexpr std::array<LitLayer, 3> kMeterLitLayers { { { 3.0f, 8.0f, 0.21f }, { 1.5f, 6.5f, 0.35f }, { 0.0f, 5.0f, 1.0f } } };
+constexpr std::array<LitLayer, 3> kMeterLitLayers {
+    { { 3.0f, 8.0f, 0.21f }, { 1.5f, 6.5f, 0.35f }, { 0.0f, 5.0f, 1.0f } }
+};
 constexpr float kClipCorner = 2.0f;
 constexpr juce::uint8 kClipOffAlpha = 0x29;
 constexpr float kClipOutlineLightening = 1.0f / 3.0f;
@@ -255,7 +257,8 @@ const juce::Image& VX9AudioProcessorEditor::background (juce::Graphics& g)
                                    kVignetteRadius, 0.0f, true);
     vignette.addColour (kVignetteClearStop, juce::Colours::transparentBlack);
     juce::FillType vignetteFill (vignette);
-    vignetteFill.transform = juce::AffineTransform::scale (1.0f, kVignetteSquash).translated (kVignetteCentreX, kVignetteCentreY);
+    vignetteFill.transform =
+        juce::AffineTransform::scale (1.0f, kVignetteSquash).translated (kVignetteCentreX, kVignetteCentreY);
     ig.setFillType (vignetteFill);
     ig.fillRect (designArea());
     return backgroundImage;
@@ -282,13 +285,14 @@ void VX9AudioProcessorEditor::paint (juce::Graphics& g)
         g.drawImage (backdrop, designArea());
     }
 
-    vx9laf::drawText (g, kBrand, brandFont(), whiteA (kBrandAlpha), (float) layout.brandPos.x, (float) layout.brandPos.y,
-                      juce::Justification::left);
+    vx9laf::drawText (g, kBrand, brandFont(), whiteA (kBrandAlpha), (float) layout.brandPos.x,
+                      (float) layout.brandPos.y, juce::Justification::left);
 
     // The title: the name and the rest, centred as a pair.
     const auto nameFont = VX9Fonts::boldPt (kTitlePt);
     const auto restFont = VX9Fonts::regularPt (kTitlePt);
-    const float titleX = pairStart (nameFont, kTitleName, restFont, kTitleRest, kTitleGap, (float) layout.titleCentre.x);
+    const float titleX = pairStart (nameFont, kTitleName, restFont, kTitleRest, kTitleGap,
+                                    (float) layout.titleCentre.x);
     const auto titleBaseline = (float) layout.titleCentre.y;
     vx9laf::drawText (g, kTitleName, nameFont, juce::Colours::white, titleX, titleBaseline, juce::Justification::left);
     vx9laf::drawText (g, kTitleRest, restFont, whiteA (kTitleRestAlpha),
@@ -323,7 +327,8 @@ void VX9AudioProcessorEditor::paint (juce::Graphics& g)
     const auto inner = face.reduced (kFaceInset);
     {
         juce::ColourGradient fill (kFaceInner, centre, kFaceOuter,
-                                   centre + juce::Point<float> (kFaceGradientX, kFaceGradientY) * kFaceGradientReach, true);
+                                   centre + juce::Point<float> (kFaceGradientX, kFaceGradientY) * kFaceGradientReach,
+                                   true);
         fill.addColour (kFaceOuterStop, kFaceOuter);
         g.setGradientFill (fill);
         g.fillEllipse (inner);
@@ -332,17 +337,19 @@ void VX9AudioProcessorEditor::paint (juce::Graphics& g)
                         kFaceShadeAlpha);
 
     const auto sectionFont = VX9Fonts::boldPt (kSectionPt).withExtraKerningFactor (kSectionKerning);
-    for (const auto& [text, at] : { std::pair { "COMPRESSOR", layout.compressorTitlePos },
-                                    std::pair { "DRIVE", layout.driveTitlePos },
-                                    std::pair { "OUTPUT", layout.outputTitlePos } })
-        vx9laf::drawText (g, text, sectionFont, whiteA (kCaptionAlpha), (float) at.x, (float) at.y, juce::Justification::left);
+    for (const auto& [text, at] :
+         { std::pair { "COMPRESSOR", layout.compressorTitlePos }, std::pair { "DRIVE", layout.driveTitlePos },
+           std::pair { "OUTPUT", layout.outputTitlePos } })
+        vx9laf::drawText (g, text, sectionFont, whiteA (kCaptionAlpha), (float) at.x, (float) at.y,
+                          juce::Justification::left);
     g.setColour (whiteA (kDividerAlpha));
     g.drawLine (juce::Line<int> (layout.driveDividerStart, layout.driveDividerEnd).toFloat(), 1.0f);
 
     const auto captionFont = VX9Fonts::boldPt (kSectionPt).withExtraKerningFactor (kKnobCaptionKerning);
     for (const auto& row : rows)
     {
-        const bool inactive = (&row == &driveRow && ! driveOnShown) || (&row == &releaseRow && ! releaseRow.knob.isEnabled());
+        const bool inactive = (&row == &driveRow && ! driveOnShown)
+                              || (&row == &releaseRow && ! releaseRow.knob.isEnabled());
         vx9laf::drawText (g, row.name, captionFont, whiteA (inactive ? kInactiveCaptionAlpha : kCaptionAlpha),
                           (float) row.labelPos.x, (float) row.labelPos.y, juce::Justification::horizontallyCentred);
     }
@@ -400,13 +407,15 @@ void VX9AudioProcessorEditor::paintReadouts (juce::Graphics& g)
         const float x = pairStart (valueFont, value, unitFont, unit, kReadoutUnitGap, centre.x);
         const float baseline = centre.y - kReadoutRise;
         for (const auto& glow : kReadoutGlow)
-            for (const auto offset : { juce::Point<float> (-glow.offset, 0.0f), juce::Point<float> (glow.offset, 0.0f),
-                                       juce::Point<float> (0.0f, -glow.offset), juce::Point<float> (0.0f, glow.offset) })
+            for (const auto offset :
+                 { juce::Point<float> (-glow.offset, 0.0f), juce::Point<float> (glow.offset, 0.0f),
+                   juce::Point<float> (0.0f, -glow.offset), juce::Point<float> (0.0f, glow.offset) })
                 vx9laf::drawText (g, value, valueFont, kReadoutGlowColour.withAlpha (glow.alpha), x + offset.x,
                                   baseline + offset.y, juce::Justification::left);
         vx9laf::drawText (g, value, valueFont, juce::Colours::white, x, baseline, juce::Justification::left);
         vx9laf::drawText (g, unit, unitFont, whiteA (kReadoutUnitAlpha),
-                          x + valueFont.getStringWidthFloat (value) + kReadoutUnitGap, baseline, juce::Justification::left);
+                          x + valueFont.getStringWidthFloat (value) + kReadoutUnitGap, baseline,
+                          juce::Justification::left);
     }
 
     if (processor.targetAvailable.load())
@@ -536,7 +545,8 @@ void VX9AudioProcessorEditor::paintLevelHistory (juce::Graphics& g)
         g.drawDashedLine ({ plot.getX(), y, plot.getRight(), y }, dashes, 2);
         vx9laf::drawText (g, "THRESHOLD " + juce::String (threshold, 1) + " dB",
                           VX9Fonts::boldPt (kSmallPt).withExtraKerningFactor (kThresholdCaptionKerning),
-                          whiteA (kCaptionAlpha), plot.getRight(), y - kThresholdCaptionRise, juce::Justification::right);
+                          whiteA (kCaptionAlpha), plot.getRight(), y - kThresholdCaptionRise,
+                          juce::Justification::right);
     }
 }
 
@@ -557,9 +567,9 @@ void VX9AudioProcessorEditor::paintRangeBadge (juce::Graphics& g)
                       badge.getCentreY() + kBadgeTextDrop, juce::Justification::horizontallyCentred);
 }
 
-void VX9AudioProcessorEditor::paintMeter (juce::Graphics& g, juce::Rectangle<int> barBounds, juce::Rectangle<int> clipBounds,
-                                          juce::Point<int> captionPos, float fraction, bool clipped,
-                                          const juce::String& caption)
+void VX9AudioProcessorEditor::paintMeter (juce::Graphics& g, juce::Rectangle<int> barBounds,
+                                          juce::Rectangle<int> clipBounds, juce::Point<int> captionPos, float fraction,
+                                          bool clipped, const juce::String& caption)
 {
     const auto bar = barBounds.toFloat();
     if (! bar.isEmpty())
@@ -575,7 +585,8 @@ void VX9AudioProcessorEditor::paintMeter (juce::Graphics& g, juce::Rectangle<int
         if (lit > kMinLitHeight)
         {
             const auto litBar = bar.withTop (bar.getBottom() - lit);
-            juce::ColourGradient gradient (vx9laf::violet, 0.0f, litBar.getBottom(), vx9laf::amber, 0.0f, litBar.getY(), false);
+            juce::ColourGradient gradient (vx9laf::violet, 0.0f, litBar.getBottom(), vx9laf::amber, 0.0f, litBar.getY(),
+                                           false);
             gradient.addColour (kMeterPinkStop, vx9laf::pink);
             for (const auto& layer : kMeterLitLayers)
             {
@@ -618,8 +629,8 @@ void VX9AudioProcessorEditor::paintOverChildren (juce::Graphics& g)
     const float x = pairStart (numberFont, number, percentFont, percent, kPercentGap, centre.x);
     const float baseline = centre.y - kPercentRise;
     vx9laf::drawText (g, number, numberFont, juce::Colours::white, x, baseline, juce::Justification::left);
-    vx9laf::drawText (g, percent, percentFont, juce::Colours::white, x + numberFont.getStringWidthFloat (number) + kPercentGap,
-                      baseline, juce::Justification::left);
+    vx9laf::drawText (g, percent, percentFont, juce::Colours::white,
+                      x + numberFont.getStringWidthFloat (number) + kPercentGap, baseline, juce::Justification::left);
 
     if (learnHint.isNotEmpty())
         drawHint (g, layout.hintRect, layout.hintBaseline, layout.hintLineStep, learnHint,

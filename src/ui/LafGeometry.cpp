@@ -10,60 +10,60 @@ namespace vx9laf
 {
 namespace
 {
-    // Undo arrow, in parts of the button's height H.
-    constexpr float kArrowCentreDrop = 0.5f;  // the arc's centre sits half a unit below the middle
-    constexpr float kArrowRadius = 0.25f;     // of H
-    constexpr float kArrowHeadSize = 0.13f;   // s, of H
-    constexpr float kArrowStartDeg = -95.0f;
-    constexpr float kArrowEndDeg = 70.0f;
-    // The arc's start direction and its normal: sin and cos of 95 degrees.
-    constexpr float kSin95 = 0.9961947f;
-    constexpr float kCos95 = 0.0871557f;
-    constexpr float kHeadBack = 0.3f;   // the barbs' base sits 0.3 s behind the arc's start
-    constexpr float kHeadAhead = 1.15f; // the tip 1.15 s ahead of it
+// Undo arrow, in parts of the button's height H.
+constexpr float kArrowCentreDrop = 0.5f; // the arc's centre sits half a unit below the middle
+constexpr float kArrowRadius = 0.25f;    // of H
+constexpr float kArrowHeadSize = 0.13f;  // s, of H
+constexpr float kArrowStartDeg = -95.0f;
+constexpr float kArrowEndDeg = 70.0f;
+// The arc's start direction and its normal: sin and cos of 95 degrees.
+constexpr float kSin95 = 0.9961947f;
+constexpr float kCos95 = 0.0871557f;
+constexpr float kHeadBack = 0.3f;   // the barbs' base sits 0.3 s behind the arc's start
+constexpr float kHeadAhead = 1.15f; // the tip 1.15 s ahead of it
 
-    // Drop-down chevron: three points 5 units apart, 16 units in from the right edge.
-    constexpr float kDropChevronRight = 16.0f;
-    constexpr float kDropChevronHalfWidth = 5.0f;
-    constexpr float kDropChevronClosedTop = -2.0f, kDropChevronClosedTip = 3.0f; // from H / 2
-    constexpr float kDropChevronOpenBase = 4.0f, kDropChevronOpenTip = -1.0f;
+// Drop-down chevron: three points 5 units apart, 16 units in from the right edge.
+constexpr float kDropChevronRight = 16.0f;
+constexpr float kDropChevronHalfWidth = 5.0f;
+constexpr float kDropChevronClosedTop = -2.0f, kDropChevronClosedTip = 3.0f; // from H / 2
+constexpr float kDropChevronOpenBase = 4.0f, kDropChevronOpenTip = -1.0f;
 
-    // Pop-up menu item marks, from the item's area.
-    constexpr float kSubChevronRight = 14.0f, kSubChevronTipRight = 10.0f;
-    constexpr float kSubChevronTop = 8.0f, kSubChevronMiddle = 12.0f, kSubChevronBottom = 16.0f;
-    constexpr float kTickStartX = 8.0f, kTickStartY = 12.0f;
-    constexpr float kTickBottomX = 12.0f, kTickBottomY = 16.0f;
-    constexpr float kTickEndX = 19.0f, kTickEndY = 8.0f;
+// Pop-up menu item marks, from the item's area.
+constexpr float kSubChevronRight = 14.0f, kSubChevronTipRight = 10.0f;
+constexpr float kSubChevronTop = 8.0f, kSubChevronMiddle = 12.0f, kSubChevronBottom = 16.0f;
+constexpr float kTickStartX = 8.0f, kTickStartY = 12.0f;
+constexpr float kTickBottomX = 12.0f, kTickBottomY = 16.0f;
+constexpr float kTickEndX = 19.0f, kTickEndY = 8.0f;
 
-    // The switch thumb is 8 units shorter than the switch: 4 units of track round it.
-    constexpr float kThumbShrink = 8.0f;
+// The switch thumb is 8 units shorter than the switch: 4 units of track round it.
+constexpr float kThumbShrink = 8.0f;
 
-    // Knobs.
-    constexpr int kLargeKnobRadius = 29;    // radii above this are large knobs
-    constexpr float kCapInset = 9.0f;       // cap radius = track radius - 9
-    constexpr float kTextMargin = 8.0f;     // the value text fits within the cap's width less 8
-    constexpr float kLargeValuePt = 14.0f;
-    constexpr float kSmallValuePt = 12.5f;
-    constexpr int kLargeTextBoxWidth = 60;
-    constexpr int kSmallTextBoxWidth = 44;
-    constexpr int kTextBoxHeight = 22;
-    constexpr int kMaxDecimals = 9;
+// Knobs.
+constexpr int kLargeKnobRadius = 29; // radii above this are large knobs
+constexpr float kCapInset = 9.0f;    // cap radius = track radius - 9
+constexpr float kTextMargin = 8.0f;  // the value text fits within the cap's width less 8
+constexpr float kLargeValuePt = 14.0f;
+constexpr float kSmallValuePt = 12.5f;
+constexpr int kLargeTextBoxWidth = 60;
+constexpr int kSmallTextBoxWidth = 44;
+constexpr int kTextBoxHeight = 22;
+constexpr int kMaxDecimals = 9;
 
-    // Pop-up menu items.
-    constexpr int kSeparatorWidth = 50, kSeparatorHeight = 8;
-    constexpr int kItemHeight = 24;
-    constexpr int kItemMinTextWidth = 32;
-    constexpr int kItemPadding = 64; // the tick column on the left, the chevron column on the right
+// Pop-up menu items.
+constexpr int kSeparatorWidth = 50, kSeparatorHeight = 8;
+constexpr int kItemHeight = 24;
+constexpr int kItemMinTextWidth = 32;
+constexpr int kItemPadding = 64; // the tick column on the left, the chevron column on the right
 
-    // Tooltips: offsets from the pointer and the margin round the text.
-    constexpr int kTipLeftGap = 30, kTipRightGap = 16;
-    constexpr int kTipAboveGap = 26, kTipBelowGap = 18;
-    constexpr int kTipMargins = 18; // 9 units on each side
+// Tooltips: offsets from the pointer and the margin round the text.
+constexpr int kTipLeftGap = 30, kTipRightGap = 16;
+constexpr int kTipAboveGap = 26, kTipBelowGap = 18;
+constexpr int kTipMargins = 18; // 9 units on each side
 
-    juce::Point<float> mirrored (juce::Point<float> p, float axisX)
-    {
-        return { 2.0f * axisX - p.x, p.y };
-    }
+juce::Point<float> mirrored (juce::Point<float> p, float axisX)
+{
+    return { 2.0f * axisX - p.x, p.y };
+}
 } // namespace
 
 juce::Rectangle<float> reducedBy (juce::Rectangle<float> r, float d)
@@ -189,8 +189,7 @@ juce::Point<int> popupItemSize (float textWidth, bool isSeparator)
     return { std::max (juce::roundToInt (textWidth), kItemMinTextWidth) + kItemPadding, kItemHeight };
 }
 
-juce::Rectangle<int> tooltipBounds (int textWidth, int textHeight, juce::Point<int> pointer,
-                                    juce::Rectangle<int> area)
+juce::Rectangle<int> tooltipBounds (int textWidth, int textHeight, juce::Point<int> pointer, juce::Rectangle<int> area)
 {
     const bool rightHalf = (float) pointer.x > (float) area.getX() + (float) area.getWidth() / 2.0f;
     const bool lowerHalf = (float) pointer.y > (float) area.getY() + (float) area.getHeight() / 2.0f;

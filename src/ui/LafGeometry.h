@@ -72,6 +72,5 @@ juce::Point<int> popupItemSize (float textWidth, bool isSeparator);
 /** Where a tooltip tw x th (its text layout, rounded up) opens for the pointer p inside area:
     left of the pointer in the right half, above it in the lower half, grown by the 9-unit
     margins, moved into area and cut to its size. Pure. */
-juce::Rectangle<int> tooltipBounds (int textWidth, int textHeight, juce::Point<int> pointer,
-                                    juce::Rectangle<int> area);
+juce::Rectangle<int> tooltipBounds (int textWidth, int textHeight, juce::Point<int> pointer, juce::Rectangle<int> area);
 } // namespace vx9laf

@@ -4,8 +4,8 @@
 #include "ui/PluginEditor.h"
 
 #include "feedback/FeedbackDialog.h"
-#include "state/ParameterIds.h"
 #include "plugin/UserEditScope.h"
+#include "state/ParameterIds.h"
 #include "ui/StyleProperties.h"
 #include "ui/Tooltips.h"
 #include "ui/UiSettings.h"
@@ -31,8 +31,7 @@ constexpr double kAspectRatio = 16.0 / 9.0;
 constexpr float kParamEpsilon = 1.0e-6f;
 } // namespace
 
-VX9AudioProcessorEditor::VX9AudioProcessorEditor (VX9AudioProcessor& p)
-    : juce::AudioProcessorEditor (p), processor (p)
+VX9AudioProcessorEditor::VX9AudioProcessorEditor (VX9AudioProcessor& p) : juce::AudioProcessorEditor (p), processor (p)
 {
     setLookAndFeel (&lnf);
     addAndMakeVisible (rootLayer);
@@ -41,7 +40,8 @@ VX9AudioProcessorEditor::VX9AudioProcessorEditor (VX9AudioProcessor& p)
 
     const auto& table = vx9ui::knobTable();
     for (size_t i = 0; i < rows.size(); ++i)
-        setupKnob (rows[i], table[i], table[i].inDriveLayer ? static_cast<juce::Component&> (driveLayer) : controlLayer);
+        setupKnob (rows[i], table[i],
+                   table[i].inDriveLayer ? static_cast<juce::Component&> (driveLayer) : controlLayer);
 
     controlLayer.addAndMakeVisible (driveSwitch);
     driveSwitch.getProperties().set (vx9laf::kSwitchProp, true);
@@ -49,8 +49,8 @@ VX9AudioProcessorEditor::VX9AudioProcessorEditor (VX9AudioProcessor& p)
 
     if (auto* driveType = processor.parameters.getParameter (IDs::driveType.getParamID()))
     {
-        driveTypeChips = std::make_unique<ChoiceChips> (processor, *driveType, juce::StringArray { "TUBE", "XFMR", "TAPE", "FET" },
-                                                        kDriveTypeChipPt);
+        driveTypeChips = std::make_unique<ChoiceChips> (
+            processor, *driveType, juce::StringArray { "TUBE", "XFMR", "TAPE", "FET" }, kDriveTypeChipPt);
         driveLayer.addAndMakeVisible (*driveTypeChips);
         for (int i = 0; i < (int) vx9tips::driveType().size(); ++i)
             driveTypeChips->tips.add (vx9tips::tooltip (vx9tips::driveType(), i));
@@ -83,8 +83,8 @@ VX9AudioProcessorEditor::VX9AudioProcessorEditor (VX9AudioProcessor& p)
 
     if (auto* character = processor.parameters.getParameter (IDs::character.getParamID()))
     {
-        characterChips = std::make_unique<ChoiceChips> (processor, *character, juce::StringArray { "AUTO", "OPTO", "FET", "VCA" },
-                                                        kCharacterChipPt);
+        characterChips = std::make_unique<ChoiceChips> (
+            processor, *character, juce::StringArray { "AUTO", "OPTO", "FET", "VCA" }, kCharacterChipPt);
         controlLayer.addAndMakeVisible (*characterChips);
         for (int i = 0; i < (int) vx9tips::character().size(); ++i)
             characterChips->tips.add (vx9tips::tooltip (vx9tips::character(), i));

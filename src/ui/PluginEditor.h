@@ -25,8 +25,7 @@ class VX9FeedbackDialog;
     source button and undo/redo. Every user edit is one undo step of the processor. It reads the
     processor only through its atomics, parameters and documented operations, and may come and
     go at any time. Message thread. */
-class VX9AudioProcessorEditor : public juce::AudioProcessorEditor,
-                                private juce::Timer
+class VX9AudioProcessorEditor : public juce::AudioProcessorEditor, private juce::Timer
 {
 public:
     explicit VX9AudioProcessorEditor (VX9AudioProcessor& processor);
@@ -92,7 +91,7 @@ public:
     // What the display shows: meters smoothed on the timer, copies of the processor's flags and
     // of Learn's progress, the drawing modes and the cached backdrop.
     float inputPeakShown = 0.0f, outputPeakShown = 0.0f; ///< linear sample peaks, falling
-    float grShown = 0.0f;                                 ///< gain reduction in dB, smoothed
+    float grShown = 0.0f;                                ///< gain reduction in dB, smoothed
     bool inputClipShown = false, outputClipShown = false;
     double lastTickMs = 0.0;
     bool bypassShown = false, driveOnShown = false;
@@ -138,13 +137,10 @@ public:
         (PopupMenu::showMenuAsync); tests, which have no desktop, replace it. */
     std::function<void (juce::PopupMenu, const juce::PopupMenu::Options&, std::function<void (int)>)> showMenu {
         [] (juce::PopupMenu menu, const juce::PopupMenu::Options& options, std::function<void (int)> chosen) {
-            menu.showMenuAsync (options, std::move (chosen));
-        }
-    };
-    /** Opens a web page in the user's browser (what it returns is ignored); tests replace it. */
-    std::function<void (const juce::URL&)> openWebPage { [] (const juce::URL& url) {
-        url.launchInDefaultBrowser();
+        menu.showMenuAsync (options, std::move (chosen));
     } };
+    /** Opens a web page in the user's browser (what it returns is ignored); tests replace it. */
+    std::function<void (const juce::URL&)> openWebPage { [] (const juce::URL& url) { url.launchInDefaultBrowser(); } };
     void showFeedbackDialog();
     /** Destroys the feedback dialog one turn of the message loop later. */
     void closeFeedbackDialog();
@@ -156,7 +152,8 @@ private:
     /** A choice in the help menu (vx9ui::HelpItem; anything else does nothing). */
     void helpMenuChosen (int itemId);
     void setupKnob (KnobRow& row, const vx9ui::KnobSpec& spec, juce::Component& parent);
-    void attachButton (juce::ToggleButton& button, const juce::ParameterID& id, std::unique_ptr<UserButtonAttachment>& link);
+    void attachButton (juce::ToggleButton& button, const juce::ParameterID& id,
+                       std::unique_ptr<UserButtonAttachment>& link);
     /** undo and redo enabled exactly when the processor can; set only when it changes. */
     void refreshUndoButtons();
     /** Width in design units of the maker's name as drawn at the top left. */

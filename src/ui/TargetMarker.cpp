@@ -117,7 +117,7 @@ void TargetMarker::mouseDoubleClick (const juce::MouseEvent& e)
 
 bool TargetMarker::hitTest (int x, int y)
 {
-    return targetAvailable && vx9ui::onMarkerHandle (localCentre(), radius, targetViewDb, {(float) x, (float) y});
+    return targetAvailable && vx9ui::onMarkerHandle (localCentre(), radius, targetViewDb, { (float) x, (float) y });
 }
 
 juce::String TargetMarker::getTooltip()
@@ -133,8 +133,9 @@ void TargetMarker::refreshView()
     const float max = processor.targetMaxDb.load();
     const bool detached = processor.targetDetached.load();
 
-    const bool changed = available != targetAvailable || detached != targetDetached ||
-                         std::abs (view - targetViewDb) > kViewChangeDb || std::abs (max - targetMaxDb) > kViewChangeDb;
+    const bool changed = available != targetAvailable || detached != targetDetached
+                         || std::abs (view - targetViewDb) > kViewChangeDb
+                         || std::abs (max - targetMaxDb) > kViewChangeDb;
     targetAvailable = available;
     targetViewDb = view;
     targetBaseDb = base;
@@ -163,8 +164,7 @@ void TargetMarker::paint (juce::Graphics& g)
 
     if (highlighted)
     {
-        auto glow = [&] (float alpha, float stemWidth, float outlineWidth)
-        {
+        auto glow = [&] (float alpha, float stemWidth, float outlineWidth) {
             g.setColour (vx9laf::withAlphaOf (amber, alpha * fade));
             g.drawLine (m.stem, stemWidth);
             g.strokePath (triangle, juce::PathStrokeType (outlineWidth, juce::PathStrokeType::curved));

@@ -9,16 +9,14 @@ constexpr float kOnFrom = 0.5f;
 } // namespace
 
 UserButtonAttachment::UserButtonAttachment (VX9AudioProcessor& p, juce::RangedAudioParameter& parameter,
-                                            juce::Button& b) :
-    processor (p),
-    button (b)
+                                            juce::Button& b)
+    : processor (p), button (b)
 {
     attachment = std::make_unique<juce::ParameterAttachment> (
         parameter,
-        [this] (float value)
-        {
-            const juce::ScopedValueSetter<bool> ignoring (ignoreCallbacks, true);
-            button.setToggleState (value >= kOnFrom, juce::sendNotificationSync);
+        [this] (float value) {
+        const juce::ScopedValueSetter<bool> ignoring (ignoreCallbacks, true);
+        button.setToggleState (value >= kOnFrom, juce::sendNotificationSync);
         },
         nullptr);
     attachment->sendInitialUpdate();

@@ -110,11 +110,11 @@ void drawLearnBackground (juce::Graphics& g, float w, float h, bool on, bool hig
             g.reduceClipRegion (pillShape);
             const juce::Rectangle<float> gloss (pill.getX() + (1.0f - kGlossWidth) / 2.0f * pill.getWidth(), kGlossTop,
                                                 kGlossWidth * pill.getWidth(), kGlossHeight * pill.getHeight());
-            g.setGradientFill (juce::ColourGradient::vertical (whiteA (kGlossAlpha), gloss.getY(), whiteA (0),
-                                                               gloss.getBottom()));
+            g.setGradientFill (
+                juce::ColourGradient::vertical (whiteA (kGlossAlpha), gloss.getY(), whiteA (0), gloss.getBottom()));
             g.fillPath (pillPath (gloss));
-            g.setGradientFill (juce::ColourGradient::vertical (blackA (0), pill.getCentreY(), blackA (kShadeAlpha),
-                                                               pill.getBottom()));
+            g.setGradientFill (
+                juce::ColourGradient::vertical (blackA (0), pill.getCentreY(), blackA (kShadeAlpha), pill.getBottom()));
             g.fillPath (pillShape);
         }
         if (highlighted)
@@ -284,7 +284,8 @@ void VX9LookAndFeel::drawButtonBackground (juce::Graphics& g, juce::Button& butt
         drawBezel (g, localBounds (button), kDropCorner, highlighted && ! open, open);
     }
     else
-        drawChip (g, localBounds (button), {}, button.getToggleState(), highlighted, (float) kDefaultChipTextPt, nullptr);
+        drawChip (g, localBounds (button), {}, button.getToggleState(), highlighted, (float) kDefaultChipTextPt,
+                  nullptr);
 }
 
 juce::Font VX9LookAndFeel::getTextButtonFont (juce::TextButton&, int)
@@ -442,8 +443,9 @@ void VX9LookAndFeel::drawRotarySlider (juce::Graphics& g, int x, int y, int widt
     constexpr float kShadowScale = 0.9f;
     constexpr float kCapRim = 2.5f;
     // The pointer: three discs, largest and faintest first.
-    constexpr std::array<std::pair<float, juce::uint8>, 3> kPointerDiscs { { { 20.0f, 0x1F }, { 14.0f, 0x40 },
-                                                                               { 9.0f, 0xFF } } };
+    constexpr std::array<std::pair<float, juce::uint8>, 3> kPointerDiscs {
+        { { 20.0f, 0x1F }, { 14.0f, 0x40 }, { 9.0f, 0xFF } }
+    };
     constexpr float kValueBaselineWithUnit = 3.0f, kValueBaselineAlone = 5.0f;
     constexpr float kUnitPt = 9.0f, kUnitBaseline = 15.0f;
 

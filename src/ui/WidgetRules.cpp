@@ -37,7 +37,7 @@ float targetAngleDeg (float targetDb)
 juce::Point<float> pointOnAngle (juce::Point<float> centre, float distance, float angleDeg)
 {
     const float a = juce::degreesToRadians (angleDeg);
-    return {centre.x + distance * std::sin (a), centre.y - distance * std::cos (a)};
+    return { centre.x + distance * std::sin (a), centre.y - distance * std::cos (a) };
 }
 
 float pointerAngleDeg (juce::Point<float> centre, juce::Point<float> position)
@@ -82,8 +82,9 @@ juce::Colour markerHandleColour (bool highlighted)
 {
     if (! highlighted)
         return vx9laf::amber;
-    auto lighten = [] (juce::uint8 c)
-    { return (juce::uint8) juce::roundToInt (255.0f - (255.0f - (float) c) * kHighlightKeep); };
+    auto lighten = [] (juce::uint8 c) {
+        return (juce::uint8) juce::roundToInt (255.0f - (255.0f - (float) c) * kHighlightKeep);
+    };
     const auto a = vx9laf::amber;
     return juce::Colour (lighten (a.getRed()), lighten (a.getGreen()), lighten (a.getBlue()), a.getAlpha());
 }
@@ -92,22 +93,23 @@ MarkerGeometry markerGeometry (juce::Point<float> centre, float radius, float vi
 {
     MarkerGeometry m;
     const float angle = targetAngleDeg (viewDb);
-    m.stem = {pointOnAngle (centre, radius - kStemHalfLength, angle),
-              pointOnAngle (centre, radius + kStemHalfLength, angle)};
+    m.stem = { pointOnAngle (centre, radius - kStemHalfLength, angle),
+               pointOnAngle (centre, radius + kStemHalfLength, angle) };
 
     // The base corners lie across the radius: (cos a, sin a) is perpendicular to (sin a, -cos a).
     const float a = juce::degreesToRadians (angle);
     const float w = highlighted ? kTriangleHalfBaseHighlighted : kTriangleHalfBase;
-    const juce::Point<float> across{w * std::cos (a), w * std::sin (a)};
+    const juce::Point<float> across { w * std::cos (a), w * std::sin (a) };
     const auto baseCentre = pointOnAngle (centre, radius + kTriangleBaseOffset, angle);
-    m.triangle = {pointOnAngle (centre, radius + kTriangleTipOffset, angle), baseCentre - across, baseCentre + across};
+    m.triangle = { pointOnAngle (centre, radius + kTriangleTipOffset, angle), baseCentre - across,
+                   baseCentre + across };
 
     m.hasLimitTick = maxDb < kLimitTickBelowDb;
     if (m.hasLimitTick)
     {
         const float limit = targetAngleDeg (maxDb);
-        m.limitTick = {pointOnAngle (centre, radius - kLimitTickHalfLength, limit),
-                       pointOnAngle (centre, radius + kLimitTickHalfLength, limit)};
+        m.limitTick = { pointOnAngle (centre, radius - kLimitTickHalfLength, limit),
+                        pointOnAngle (centre, radius + kLimitTickHalfLength, limit) };
     }
     return m;
 }
@@ -115,8 +117,8 @@ MarkerGeometry markerGeometry (juce::Point<float> centre, float radius, float vi
 ChipLighting chipLighting (int selectedIndex, int autoPick, int cellCount)
 {
     if (selectedIndex == 0 && autoPick >= 1 && autoPick < cellCount)
-        return {autoPick, true};
-    return {selectedIndex, false};
+        return { autoPick, true };
+    return { selectedIndex, false };
 }
 
 int chipForKey (int selectedIndex, int count, int step)
@@ -130,8 +132,9 @@ int chipForKey (int selectedIndex, int count, int step)
 juce::Rectangle<float> chipRingBounds (juce::Rectangle<int> cell)
 {
     const auto r = cell.toFloat();
-    return {r.getX() + kChipRingInset, r.getY() + kChipRingInset, std::max (0.0f, r.getWidth() - 2.0f * kChipRingInset),
-            std::max (0.0f, r.getHeight() - 2.0f * kChipRingInset)};
+    return { r.getX() + kChipRingInset, r.getY() + kChipRingInset,
+             std::max (0.0f, r.getWidth() - 2.0f * kChipRingInset),
+             std::max (0.0f, r.getHeight() - 2.0f * kChipRingInset) };
 }
 
 juce::Rectangle<int> unionOfCells (const std::vector<juce::Rectangle<int>>& cells)
@@ -145,7 +148,7 @@ juce::Rectangle<int> unionOfCells (const std::vector<juce::Rectangle<int>>& cell
 
 bool onKnobFace (juce::Point<float> position, int width, int height, int radius)
 {
-    const juce::Point<float> centre{(float) (width / 2), (float) (height / 2)};
+    const juce::Point<float> centre { (float) (width / 2), (float) (height / 2) };
     return position.getDistanceFrom (centre) < (float) (radius - kKnobFaceInset);
 }
 } // namespace vx9ui

@@ -206,7 +206,8 @@ protected:
     juce::StringArray listing() const
     {
         juce::StringArray names;
-        for (const auto& f : dir.findChildFiles (juce::File::findFilesAndDirectories, false, "*", juce::File::FollowSymlinks::no))
+        for (const auto& f :
+             dir.findChildFiles (juce::File::findFilesAndDirectories, false, "*", juce::File::FollowSymlinks::no))
             names.add (f.getFileName());
         names.sort (false);
         return names;

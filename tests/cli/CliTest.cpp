@@ -102,7 +102,8 @@ juce::AudioBuffer<float> phasedSine (int channels, int samples, double rate, dou
     const double amp = std::pow (10.0, peakDb / 20.0);
     for (int i = 0; i < samples; ++i)
         for (int ch = 0; ch < channels; ++ch)
-            b.setSample (ch, i, (float) (amp * std::sin (2.0 * juce::MathConstants<double>::pi * hz * i / rate + phase)));
+            b.setSample (ch, i,
+                         (float) (amp * std::sin (2.0 * juce::MathConstants<double>::pi * hz * i / rate + phase)));
     return b;
 }
 
@@ -201,7 +202,9 @@ TEST_F (CliTest, HelpVersionAndCommandLineMistakes)
         { "params with an argument", { "params", "threshold" }, 2, "unexpected argument 'threshold'" },
         { "measure without a file", { "measure" }, 2, "missing file to measure (see 'vx9 measure --help')" },
         { "measure with two files", { "measure", "a.wav", "b.wav" }, 2, "unexpected argument 'b.wav'" },
-        { "unknown measure option", { "measure", "a.wav", "--lufs" }, 2,
+        { "unknown measure option",
+          { "measure", "a.wav", "--lufs" },
+          2,
           "unknown option '--lufs' (see 'vx9 measure --help')" },
         { "measure --json with a value", { "measure", "a.wav", "--json=yes" }, 2, "option --json takes no value" },
     };
@@ -241,53 +244,117 @@ TEST_F (CliTest, FailedRunsWriteNothingAndSayWhyOnOneLine)
     };
     const Case cases[] = {
         { "missing input", { "{dir}/none.wav", "{out}" }, 1, "cannot read '{dir}/none.wav': no such file", "out.wav" },
-        { "input is a folder", { "{dir}/dir.wav", "{out}" }, 1, "cannot read '{dir}/dir.wav': is a directory", "out.wav" },
-        { "input is not audio", { "{dir}/text.wav", "{out}" }, 1, "cannot read '{dir}/text.wav': not a readable",
+        { "input is a folder",
+          { "{dir}/dir.wav", "{out}" },
+          1,
+          "cannot read '{dir}/dir.wav': is a directory",
           "out.wav" },
-        { "three channels", { "{dir}/three.wav", "{out}" }, 1, "'{dir}/three.wav': unsupported channel count 3",
+        { "input is not audio",
+          { "{dir}/text.wav", "{out}" },
+          1,
+          "cannot read '{dir}/text.wav': not a readable",
+          "out.wav" },
+        { "three channels",
+          { "{dir}/three.wav", "{out}" },
+          1,
+          "'{dir}/three.wav': unsupported channel count 3",
           "out.wav" },
         { "output is the input", { "{in}", "{in}" }, 1, "cannot write '{in}': it is the input file", nullptr },
-        { "output is the input through a symlink", { "{in}", "{dir}/link.wav" }, 1,
-          "cannot write '{dir}/link.wav': it is the input file", nullptr },
-        { "output is the input spelt differently", { "{in}", "{dir}/dir.wav/../in.wav" }, 1, "it is the input file",
+        { "output is the input through a symlink",
+          { "{in}", "{dir}/link.wav" },
+          1,
+          "cannot write '{dir}/link.wav': it is the input file",
           nullptr },
-        { "output folder missing", { "{in}", "{dir}/nowhere/out.wav" }, 1,
-          "cannot write '{dir}/nowhere/out.wav': no such directory", nullptr },
-        { "output is a folder", { "{in}", "{dir}/dir.wav" }, 1, "cannot write '{dir}/dir.wav': is a directory",
+        { "output is the input spelt differently",
+          { "{in}", "{dir}/dir.wav/../in.wav" },
+          1,
+          "it is the input file",
           nullptr },
-        { "unknown output type", { "{in}", "{dir}/out.mp3" }, 2, "cannot write '{dir}/out.mp3': unknown file type",
+        { "output folder missing",
+          { "{in}", "{dir}/nowhere/out.wav" },
+          1,
+          "cannot write '{dir}/nowhere/out.wav': no such directory",
+          nullptr },
+        { "output is a folder",
+          { "{in}", "{dir}/dir.wav" },
+          1,
+          "cannot write '{dir}/dir.wav': is a directory",
+          nullptr },
+        { "unknown output type",
+          { "{in}", "{dir}/out.mp3" },
+          2,
+          "cannot write '{dir}/out.mp3': unknown file type",
           "out.mp3" },
-        { "float into FLAC", { "{in}", "{dir}/out.flac", "--float" }, 2, "cannot write '{dir}/out.flac': FLAC",
+        { "float into FLAC",
+          { "{in}", "{dir}/out.flac", "--float" },
+          2,
+          "cannot write '{dir}/out.flac': FLAC",
           "out.flac" },
-        { "float into AIFF", { "{in}", "{dir}/out.aiff", "--float" }, 2, "AIFF output cannot hold 32-bit float",
+        { "float into AIFF",
+          { "{in}", "{dir}/out.aiff", "--float" },
+          2,
+          "AIFF output cannot hold 32-bit float",
           "out.aiff" },
-        { "unknown parameter", { "{in}", "{out}", "--set", "loudness=3" }, 2, "unknown parameter 'loudness'",
+        { "unknown parameter",
+          { "{in}", "{out}", "--set", "loudness=3" },
+          2,
+          "unknown parameter 'loudness'",
           "out.wav" },
-        { "ratio above its range", { "{in}", "{out}", "--set", "ratio=50" }, 2,
-          "value 50 for 'ratio' is out of range (1 to 20)", "out.wav" },
-        { "threshold below its range", { "{in}", "{out}", "--set", "threshold=-61dB" }, 2,
-          "for 'threshold' is out of range (-60 to 0)", "out.wav" },
-        { "unknown knee text", { "{in}", "{out}", "--set", "knee=MEDIUM" }, 2,
-          "bad value 'MEDIUM' for 'knee': expected a number from 0 to 100, HARD or SOFT", "out.wav" },
-        { "unknown choice", { "{in}", "{out}", "--set", "character=TUBE" }, 2,
-          "bad value 'TUBE' for 'character': expected one of AUTO, OPTO, FET or VCA", "out.wav" },
+        { "ratio above its range",
+          { "{in}", "{out}", "--set", "ratio=50" },
+          2,
+          "value 50 for 'ratio' is out of range (1 to 20)",
+          "out.wav" },
+        { "threshold below its range",
+          { "{in}", "{out}", "--set", "threshold=-61dB" },
+          2,
+          "for 'threshold' is out of range (-60 to 0)",
+          "out.wav" },
+        { "unknown knee text",
+          { "{in}", "{out}", "--set", "knee=MEDIUM" },
+          2,
+          "bad value 'MEDIUM' for 'knee': expected a number from 0 to 100, HARD or SOFT",
+          "out.wav" },
+        { "unknown choice",
+          { "{in}", "{out}", "--set", "character=TUBE" },
+          2,
+          "bad value 'TUBE' for 'character': expected one of AUTO, OPTO, FET or VCA",
+          "out.wav" },
         { "choice index out of range", { "{in}", "{out}", "--set", "driveType=4" }, 2, "for 'driveType'", "out.wav" },
-        { "bad bool", { "{in}", "{out}", "--set", "autoMakeup=maybe" }, 2, "bad value 'maybe' for 'autoMakeup'",
+        { "bad bool",
+          { "{in}", "{out}", "--set", "autoMakeup=maybe" },
+          2,
+          "bad value 'maybe' for 'autoMakeup'",
           "out.wav" },
-        { "Detail name of another source", { "{in}", "{out}", "--set", "nuance=Snare" }, 2,
-          "bad value 'Snare' for 'nuance': expected a whole number from 0 to 7, Gentle, Natural or Strong", "out.wav" },
-        { "fractional Detail", { "{in}", "{out}", "--set", "nuance=1.5" }, 2, "bad value '1.5' for 'nuance'",
+        { "Detail name of another source",
+          { "{in}", "{out}", "--set", "nuance=Snare" },
+          2,
+          "bad value 'Snare' for 'nuance': expected a whole number from 0 to 7, Gentle, Natural or Strong",
           "out.wav" },
-        { "value with a foreign unit", { "{in}", "{out}", "--set", "mix=50 dB" }, 2, "bad value '50 dB' for 'mix'",
+        { "fractional Detail",
+          { "{in}", "{out}", "--set", "nuance=1.5" },
+          2,
+          "bad value '1.5' for 'nuance'",
+          "out.wav" },
+        { "value with a foreign unit",
+          { "{in}", "{out}", "--set", "mix=50 dB" },
+          2,
+          "bad value '50 dB' for 'mix'",
           "out.wav" },
         { "set without a value", { "{in}", "{out}", "--set", "ratio" }, 2, "--set needs ID=VALUE", "out.wav" },
         { "set at the end", { "{in}", "{out}", "--set" }, 2, "option --set needs a value", "out.wav" },
         { "bits not 16 or 24", { "{in}", "{out}", "--bits", "12" }, 2, "expected 16 or 24", "out.wav" },
         { "block of zero", { "{in}", "{out}", "--block", "0" }, 2, "bad value '0' for --block", "out.wav" },
-        { "float and bits", { "{in}", "{out}", "--float", "--bits", "16" }, 2, "--float and --bits exclude each other",
+        { "float and bits",
+          { "{in}", "{out}", "--float", "--bits", "16" },
+          2,
+          "--float and --bits exclude each other",
           "out.wav" },
         { "flag with a value", { "{in}", "{out}", "--raw=yes" }, 2, "option --raw takes no value", "out.wav" },
-        { "unknown option", { "{in}", "{out}", "--loud" }, 2, "unknown option '--loud' (see 'vx9 process --help')",
+        { "unknown option",
+          { "{in}", "{out}", "--loud" },
+          2,
+          "unknown option '--loud' (see 'vx9 process --help')",
           "out.wav" },
         { "missing output", { "{in}" }, 2, "missing output file", nullptr },
         { "three files", { "{in}", "{out}", "{dir}/more.wav" }, 2, "unexpected argument", "out.wav" },
@@ -339,19 +406,48 @@ TEST_F (CliTest, RoundTripKeepsRateChannelsAndLength)
     };
     const Case cases[] = {
         { "mono 44.1 kHz WAV, defaults", 1, 44100.0, 22067, "in.wav", "out.wav", {}, 24, false },
-        { "stereo 48 kHz to float WAV, blocks of 64", 2, 48000.0, 24003, "in.wav", "out.wav", { "--float", "--block", "64" },
-          32, true },
-        { "stereo 96 kHz AIFF to 16-bit AIFF, raw", 2, 96000.0, 19201, "in.aiff", "out.aiff", { "--bits", "16", "--raw" },
-          16, false },
-        { "mono 48 kHz FLAC to FLAC, blocks of 1000", 1, 48000.0, 4801, "in.flac", "out.flac", { "--block", "1000" }, 24,
+        { "stereo 48 kHz to float WAV, blocks of 64",
+          2,
+          48000.0,
+          24003,
+          "in.wav",
+          "out.wav",
+          { "--float", "--block", "64" },
+          32,
+          true },
+        { "stereo 96 kHz AIFF to 16-bit AIFF, raw",
+          2,
+          96000.0,
+          19201,
+          "in.aiff",
+          "out.aiff",
+          { "--bits", "16", "--raw" },
+          16,
           false },
-        { "stereo 22.05 kHz WAV to FLAC, blocks of 1", 2, 22050.0, 2205, "in.wav", "out.flac", { "--block", "1" }, 24,
+        { "mono 48 kHz FLAC to FLAC, blocks of 1000",
+          1,
+          48000.0,
+          4801,
+          "in.flac",
+          "out.flac",
+          { "--block", "1000" },
+          24,
+          false },
+        { "stereo 22.05 kHz WAV to FLAC, blocks of 1",
+          2,
+          22050.0,
+          2205,
+          "in.wav",
+          "out.flac",
+          { "--block", "1" },
+          24,
           false },
     };
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
-        if (! kCanReadFlac && (juce::String (c.inName).endsWith (".flac") || juce::String (c.outName).endsWith (".flac")))
+        if (! kCanReadFlac
+            && (juce::String (c.inName).endsWith (".flac") || juce::String (c.outName).endsWith (".flac")))
             continue;
         const auto in = dir.getChildFile (c.inName);
         const auto out = dir.getChildFile (c.outName);
@@ -389,10 +485,8 @@ TEST_F (CliTest, ZeroMixGivesBackTheInputAlignedOrDelayedWhenRaw)
         bool raw;
     };
     const Case cases[] = {
-        { "blocks of 512", "512", false },
-        { "blocks of 100, a short last block", "100", false },
-        { "blocks of 4096", "4096", false },
-        { "raw, blocks of 512", "512", true },
+        { "blocks of 512", "512", false },   { "blocks of 100, a short last block", "100", false },
+        { "blocks of 4096", "4096", false }, { "raw, blocks of 512", "512", true },
         { "raw, blocks of 37", "37", true },
     };
 
@@ -406,7 +500,7 @@ TEST_F (CliTest, ZeroMixGivesBackTheInputAlignedOrDelayedWhenRaw)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
-        juce::StringArray args { "{in}",  "{out}", "--block",  c.block,    "--set", "mix=0", "--set",
+        juce::StringArray args { "{in}",     "{out}", "--block",        c.block, "--set",         "mix=0", "--set",
                                  "output=0", "--set", "autoMakeup=Off", "--set", "threshold=-50", "--set", "ratio=10" };
         if (c.raw)
             args.add ("--raw");
@@ -507,7 +601,8 @@ TEST_F (CliTest, StaticCompressionLawThroughTheTool)
 
         const int start = (int) rate, count = (int) (2 * rate) - 1;
         const double expectedDb = c.dropDb();
-        EXPECT_NEAR (rmsDb (input, 0, start, count) - rmsDb (output, 0, start, count), expectedDb, StaticLawCase::toleranceDb);
+        EXPECT_NEAR (rmsDb (input, 0, start, count) - rmsDb (output, 0, start, count), expectedDb,
+                     StaticLawCase::toleranceDb);
 
         // The summary reports the same file: its input peak and the gain reduction meter.
         EXPECT_NEAR (summaryValue (r.out, "input peak"), c.peakDb, 0.01) << r.out;
@@ -570,10 +665,10 @@ TEST_F (CliTest, ParamsListsTheSixteenParametersInHostOrder)
     }
 
     // The tool's names for the kinds of parameter.
-    const std::map<ParameterContract::Kind, juce::String> kinds{ { ParameterContract::Kind::number, "float" },
-                                                                 { ParameterContract::Kind::integer, "int" },
-                                                                 { ParameterContract::Kind::toggle, "bool" },
-                                                                 { ParameterContract::Kind::choice, "choice" } };
+    const std::map<ParameterContract::Kind, juce::String> kinds { { ParameterContract::Kind::number, "float" },
+                                                                  { ParameterContract::Kind::integer, "int" },
+                                                                  { ParameterContract::Kind::toggle, "bool" },
+                                                                  { ParameterContract::Kind::choice, "choice" } };
     for (const auto& c : parameterContract())
     {
         SCOPED_TRACE (c.id);
@@ -702,8 +797,7 @@ TEST_F (CliTest, MeasureJsonCarriesTheSameFiguresAndNullForWhatIsMissing)
         { "exactly one 400 ms block", "block.wav", noise (2, 19200, 0.5f, 72), 48000.0, nullptr },
         { "one sample under 400 ms", "short.wav", noise (2, 19199, 0.5f, 73), 48000.0, "shorter than 0.4 s" },
         { "a tenth of a second, mono", "blip.wav", noise (1, 4410, 0.5f, 74), 44100.0, "shorter than 0.4 s" },
-        { "one second of silence", "silence.wav", silence (2, 48000), 48000.0,
-          "silent" },
+        { "one second of silence", "silence.wav", silence (2, 48000), 48000.0, "silent" },
     };
 
     for (const auto& c : cases)
@@ -757,7 +851,8 @@ TEST_F (CliTest, MeasureJsonCarriesTheSameFiguresAndNullForWhatIsMissing)
         }
 
         // The peaks: the same figures as the text, null (and -inf in the text) for silence.
-        for (const auto& [key, label] : { std::pair ("samplePeakDbfs", "sample peak"), std::pair ("truePeakDbfs", "true peak") })
+        for (const auto& [key, label] :
+             { std::pair ("samplePeakDbfs", "sample peak"), std::pair ("truePeakDbfs", "true peak") })
         {
             SCOPED_TRACE (label);
             const auto value = parsed[key];

@@ -6,9 +6,9 @@
 #include "common/Signals.h"
 #include "common/StateBlobs.h"
 #include "learn/LevelTrace.h"
-#include "state/ParameterIds.h"
 #include "plugin/Parameters.h"
 #include "plugin/PluginProcessor.h"
+#include "state/ParameterIds.h"
 #include "state/StateCodecs.h"
 #include "state/StateKeys.h"
 
@@ -99,7 +99,8 @@ std::optional<double> ffmpegLoudness (const juce::File& file)
                                      "-af", "ebur128", "-f", "null", "-" });
     if (! out.has_value() || ! out->contains ("Summary:"))
         return std::nullopt;
-    const auto integrated = out->fromLastOccurrenceOf ("Summary:", false, false).fromFirstOccurrenceOf ("I:", false, false);
+    const auto integrated =
+        out->fromLastOccurrenceOf ("Summary:", false, false).fromFirstOccurrenceOf ("I:", false, false);
     if (! integrated.upToFirstOccurrenceOf ("\n", false, false).contains ("LUFS"))
         return std::nullopt;
     return integrated.trim().getDoubleValue();
@@ -140,44 +141,80 @@ TEST_F (LearnCliTest, HelpAndMistakesGiveOneLine)
         { "no input", { "learn" }, 2, "missing input file (see 'vx9 learn --help')" },
         { "two inputs", { "learn", "a.wav", "b.wav" }, 2, "unexpected argument 'b.wav'" },
         { "unknown option", { "learn", "{dir}/in.wav", "--target", "6" }, 2, "unknown option '--target'" },
-        { "unknown source", { "learn", "{dir}/in.wav", "--source", "Vox" }, 2,
+        { "unknown source",
+          { "learn", "{dir}/in.wav", "--source", "Vox" },
+          2,
           "unknown source 'Vox': expected Universal, Vocal, Drum, Percussion, Bass, Guitar, Piano, Keys, Synth, "
           "Strings, Brass, Woodwind or MIX (see 'vx9 learn --help')" },
-        { "detail of another source", { "learn", "{dir}/in.wav", "--source", "drum", "--detail", "Lead" }, 2,
+        { "detail of another source",
+          { "learn", "{dir}/in.wav", "--source", "drum", "--detail", "Lead" },
+          2,
           "unknown detail 'Lead' for source Drum: expected Kick, Snare, Hi-Hat, Toms, OH-Room, Full Kit or Loop" },
-        { "detail of the default source", { "learn", "{dir}/in.wav", "--detail", "Kick" }, 2,
+        { "detail of the default source",
+          { "learn", "{dir}/in.wav", "--detail", "Kick" },
+          2,
           "unknown detail 'Kick' for source Universal: expected Gentle, Natural or Strong" },
-        { "unknown character", { "learn", "{dir}/in.wav", "--character", "TUBE" }, 2,
+        { "unknown character",
+          { "learn", "{dir}/in.wav", "--character", "TUBE" },
+          2,
           "unknown character 'TUBE': expected AUTO, OPTO, FET or VCA" },
-        { "source twice", { "learn", "{dir}/in.wav", "--source", "Bass", "--source", "Drum" }, 2, "--source given twice" },
+        { "source twice",
+          { "learn", "{dir}/in.wav", "--source", "Bass", "--source", "Drum" },
+          2,
+          "--source given twice" },
         { "empty detail", { "learn", "{dir}/in.wav", "--detail=" }, 2, "option --detail needs a name" },
         { "missing input", { "learn", "{dir}/missing.wav" }, 1, "cannot read '{dir}/missing.wav': no such file" },
-        { "state over the input", { "learn", "{dir}/in.wav", "--save-state", "{dir}/in.wav" }, 1,
+        { "state over the input",
+          { "learn", "{dir}/in.wav", "--save-state", "{dir}/in.wav" },
+          1,
           "cannot write '{dir}/in.wav': it is the input file" },
-        { "three channels", { "learn", "{dir}/three.wav" }, 1,
+        { "three channels",
+          { "learn", "{dir}/three.wav" },
+          1,
           "cannot learn on '{dir}/three.wav': unsupported channel count 3 (mono or stereo only)" },
-        { "empty file", { "learn", "{dir}/empty.wav", "--quiet" }, 1, "cannot learn on '{dir}/empty.wav': the file holds no audio" },
-        { "silent file", { "learn", "{dir}/silent.wav", "--quiet" }, 1,
+        { "empty file",
+          { "learn", "{dir}/empty.wav", "--quiet" },
+          1,
+          "cannot learn on '{dir}/empty.wav': the file holds no audio" },
+        { "silent file",
+          { "learn", "{dir}/silent.wav", "--quiet" },
+          1,
           "cannot learn on '{dir}/silent.wav': no audio above -60 dBFS in a whole pass of the file" },
-        { "process: choice without --learn", { "process", "{dir}/in.wav", "{dir}/out.wav", "--source", "Drum" }, 2,
+        { "process: choice without --learn",
+          { "process", "{dir}/in.wav", "{dir}/out.wav", "--source", "Drum" },
+          2,
           "--source, --detail and --character choose what Learn decides with: they need --learn" },
         { "process: source by --set with --learn",
-          { "process", "{dir}/in.wav", "{dir}/out.wav", "--learn", "--set", "source=Drum" }, 2,
+          { "process", "{dir}/in.wav", "{dir}/out.wav", "--learn", "--set", "source=Drum" },
+          2,
           "with --learn, choose source with --source, which Learn decides with, not with --set" },
-        { "process: bad source with --learn", { "process", "{dir}/in.wav", "{dir}/out.wav", "--learn", "--source", "Vox" },
-          2, "unknown source 'Vox'" },
+        { "process: bad source with --learn",
+          { "process", "{dir}/in.wav", "{dir}/out.wav", "--learn", "--source", "Vox" },
+          2,
+          "unknown source 'Vox'" },
         { "process: bad --set value with --learn",
-          { "process", "{dir}/in.wav", "{dir}/out.wav", "--learn", "--set", "ratio=fast" }, 2, "bad value 'fast' for 'ratio'" },
-        { "process: target without learned data", { "process", "{dir}/in.wav", "{dir}/out.wav", "--target", "6" }, 2,
+          { "process", "{dir}/in.wav", "{dir}/out.wav", "--learn", "--set", "ratio=fast" },
+          2,
+          "bad value 'fast' for 'ratio'" },
+        { "process: target without learned data",
+          { "process", "{dir}/in.wav", "{dir}/out.wav", "--target", "6" },
+          2,
           "--target needs learned data: add --learn, or load a state that holds a Learn with --state" },
         { "process: target on a state without a Learn",
-          { "process", "{dir}/in.wav", "{dir}/out.wav", "--state", "{dir}/fresh.vc2", "--target", "6" }, 2,
+          { "process", "{dir}/in.wav", "{dir}/out.wav", "--state", "{dir}/fresh.vc2", "--target", "6" },
+          2,
           "--target needs learned data: add --learn ('{dir}/fresh.vc2' holds no Learn)" },
-        { "process: target out of range", { "process", "{dir}/in.wav", "{dir}/out.wav", "--target", "0.5" }, 2,
+        { "process: target out of range",
+          { "process", "{dir}/in.wav", "{dir}/out.wav", "--target", "0.5" },
+          2,
           "bad value '0.5' for --target: expected a gain reduction in dB from 1 to 20" },
-        { "process: target twice", { "process", "{dir}/in.wav", "{dir}/out.wav", "--target", "6", "--target", "7" }, 2,
+        { "process: target twice",
+          { "process", "{dir}/in.wav", "{dir}/out.wav", "--target", "6", "--target", "7" },
+          2,
           "--target given twice" },
-        { "process: silent file with --learn", { "process", "{dir}/silent.wav", "{dir}/out.wav", "--learn", "--quiet" }, 1,
+        { "process: silent file with --learn",
+          { "process", "{dir}/silent.wav", "{dir}/out.wav", "--learn", "--quiet" },
+          1,
           "cannot learn on '{dir}/silent.wav': no audio above -60 dBFS" },
     };
     for (const auto& c : cases)
@@ -209,8 +246,10 @@ TEST_F (LearnCliTest, LearnLoopsAShortFileAndReportsWhatItMeasuredAndDecided)
     // Progress in Learn's own words on stderr; the loop said once.
     EXPECT_TRUE (r.err.contains ("vx9: learning '" + input.getFullPathName() + "': Listening... ")) << r.err;
     EXPECT_TRUE (r.err.contains (" s left\n")) << r.err;
-    EXPECT_EQ (r.err.indexOf ("that Learn needs: it plays in a loop"), r.err.lastIndexOf ("that Learn needs: it plays in a loop"));
-    EXPECT_TRUE (r.err.contains ("holds less than the 8 s of audio above -60 dBFS that Learn needs: it plays in a loop"))
+    EXPECT_EQ (r.err.indexOf ("that Learn needs: it plays in a loop"),
+               r.err.lastIndexOf ("that Learn needs: it plays in a loop"));
+    EXPECT_TRUE (
+        r.err.contains ("holds less than the 8 s of audio above -60 dBFS that Learn needs: it plays in a loop"))
         << r.err;
     EXPECT_TRUE (r.err.contains ("measuring how loud each drive model makes the material (drive EQ table)")) << r.err;
 
@@ -280,7 +319,8 @@ TEST_F (LearnCliTest, LearnLoopsAShortFileAndReportsWhatItMeasuredAndDecided)
     // with the capture and not a sample was dropped on the way.
     std::vector<float> fourPasses;
     for (int pass = 0; pass < 4; ++pass)
-        fourPasses.insert (fourPasses.end(), played.getReadPointer (0), played.getReadPointer (0) + played.getNumSamples());
+        fourPasses.insert (fourPasses.end(), played.getReadPointer (0),
+                           played.getReadPointer (0) + played.getNumSamples());
     const auto expected = vx9::makeLevelTrace (fourPasses.data(), fourPasses.size(), kRate);
     EXPECT_EQ (stored.trace.hopSamples, expected.hopSamples);
     EXPECT_TRUE (stored.trace.peakCodes == expected.peakCodes);
@@ -350,7 +390,8 @@ TEST_F (LearnCliTest, InterruptStopsLearnCleanlyAndWritesNothing)
     material.copyFrom (0, 0, blip, 0, 0, blip.getNumSamples());
     writeAudio (file ("sparse.wav"), material, kRate);
 
-    const auto pid = start ({ "process", "{dir}/sparse.wav", "{dir}/out.wav", "--learn", "--save-state", "{dir}/s.vc2" });
+    const auto pid = start (
+        { "process", "{dir}/sparse.wav", "{dir}/out.wav", "--learn", "--save-state", "{dir}/s.vc2" });
     ASSERT_GT (pid, 0);
     // Interrupt while Learn listens (a bounded wait for its first hint).
     bool listening = false;

@@ -20,10 +20,7 @@ class SnapshotCliTest : public CliHarness
 protected:
     SnapshotCliTest() : CliHarness ("vx9-snapshot-cli-test") {}
 
-    juce::Image picture (const char* name) const
-    {
-        return juce::ImageFileFormat::loadFrom (dir.getChildFile (name));
-    }
+    juce::Image picture (const char* name) const { return juce::ImageFileFormat::loadFrom (dir.getChildFile (name)); }
 
     TemporaryHome home; // the editor's settings file must stay untouched
 };
@@ -45,14 +42,23 @@ TEST_F (SnapshotCliTest, HelpAndCommandLineMistakes)
         { "tool help lists it", { "--help" }, 0, "\n  snapshot  draw the plug-in's window" },
         { "no file", { "snapshot" }, 2, "missing picture file to write (see 'vx9 snapshot --help')" },
         { "not a png", { "snapshot", "{dir}/a.jpg" }, 2, "the picture file must end in .png" },
-        { "width too small", { "snapshot", "{dir}/a.png", "--width", "100" }, 2, "--width must be a whole number of pixels from 720 to 1280, got '100'" },
+        { "width too small",
+          { "snapshot", "{dir}/a.png", "--width", "100" },
+          2,
+          "--width must be a whole number of pixels from 720 to 1280, got '100'" },
         { "width not whole", { "snapshot", "{dir}/a.png", "--width=1000.5" }, 2, "got '1000.5'" },
         { "unknown option", { "snapshot", "{dir}/a.png", "--height", "5" }, 2, "unknown option '--height'" },
         { "unknown parameter", { "snapshot", "{dir}/a.png", "--set", "loud=1" }, 2, "unknown parameter 'loud'" },
         { "missing state", { "snapshot", "{dir}/a.png", "--state", "{dir}/none.vc2" }, 1, "cannot read" },
         { "listening alone", { "snapshot", "{dir}/a.png", "--listening", "2" }, 2, "--listening needs --learn IN" },
-        { "listening not a time", { "snapshot", "{dir}/a.png", "--learn", "{dir}/x.wav", "--listening", "0" }, 2, "--listening must be a number of seconds above 0" },
-        { "play after listening", { "snapshot", "{dir}/a.png", "--learn", "{dir}/x.wav", "--listening", "2", "--play", "{dir}/x.wav" }, 2, "--play cannot follow --listening" },
+        { "listening not a time",
+          { "snapshot", "{dir}/a.png", "--learn", "{dir}/x.wav", "--listening", "0" },
+          2,
+          "--listening must be a number of seconds above 0" },
+        { "play after listening",
+          { "snapshot", "{dir}/a.png", "--learn", "{dir}/x.wav", "--listening", "2", "--play", "{dir}/x.wav" },
+          2,
+          "--play cannot follow --listening" },
         { "missing sound file", { "snapshot", "{dir}/a.png", "--play", "{dir}/none.wav" }, 1, "cannot read" },
     };
     for (const auto& c : cases)
@@ -76,7 +82,11 @@ TEST_F (SnapshotCliTest, DrawsTheWindowAtTheWidthAndTouchesNothingElse)
     const Case cases[] = {
         { "default width", { "snapshot", "{dir}/fresh.png" }, 960, 540 },
         { "smallest", { "snapshot", "{dir}/small.png", "--width", "720" }, 720, 405 },
-        { "learned state, largest", { "snapshot", "{dir}/learned.png", "--width", "1280", "--state", stateFixture ("learned-v1.vc2").getFullPathName(), "--set", "character=FET" }, 1280, 720 },
+        { "learned state, largest",
+          { "snapshot", "{dir}/learned.png", "--width", "1280", "--state",
+            stateFixture ("learned-v1.vc2").getFullPathName(), "--set", "character=FET" },
+          1280,
+          720 },
     };
     for (const auto& c : cases)
     {
@@ -84,7 +94,8 @@ TEST_F (SnapshotCliTest, DrawsTheWindowAtTheWidthAndTouchesNothingElse)
         const auto r = run (c.args);
         ASSERT_EQ (r.exitCode, 0) << r.err;
         EXPECT_TRUE (r.out.contains ("wrote"));
-        const auto image = juce::ImageFileFormat::loadFrom (juce::File (c.args[1].replace ("{dir}", dir.getFullPathName())));
+        const auto image = juce::ImageFileFormat::loadFrom (
+            juce::File (c.args[1].replace ("{dir}", dir.getFullPathName())));
         ASSERT_TRUE (image.isValid());
         EXPECT_EQ (image.getWidth(), c.width);
         EXPECT_EQ (image.getHeight(), c.height);
@@ -114,7 +125,8 @@ TEST_F (SnapshotCliTest, NeverWritesOverTheStateItLoads)
     ASSERT_TRUE (stateFixture ("learned-v1.vc2").copyFileTo (state));
     const auto r = run ({ "snapshot", "{dir}/state.png", "--state", "{dir}/state.png" });
     EXPECT_EQ (r.exitCode, 1);
-    expectOneErrorLine (r, "cannot write '" + dir.getChildFile ("state.png").getFullPathName() + "': it is the --state file");
+    expectOneErrorLine (r, "cannot write '" + dir.getChildFile ("state.png").getFullPathName()
+                               + "': it is the --state file");
     juce::MemoryBlock before, after;
     stateFixture ("learned-v1.vc2").loadFileAsData (before);
     state.loadFileAsData (after);
@@ -152,8 +164,7 @@ TEST_F (SnapshotCliTest, ShowsTheEditorAtRestPlayingLearningAndLearned)
     const auto playing = picture ("playing.png");
     const auto learning = picture ("learning.png");
     const auto learned = picture ("learned.png");
-    const auto changed = [] (const juce::Image& a, const juce::Image& b, juce::Rectangle<int> area)
-    {
+    const auto changed = [] (const juce::Image& a, const juce::Image& b, juce::Rectangle<int> area) {
         int n = 0;
         for (int y = area.getY(); y < area.getBottom(); ++y)
             for (int x = area.getX(); x < area.getRight(); ++x)
@@ -164,12 +175,12 @@ TEST_F (SnapshotCliTest, ShowsTheEditorAtRestPlayingLearningAndLearned)
         return n;
     };
     // Design units are pixels at 960: the level history, the meters, the ring's start, TARGET.
-    const juce::Rectangle<int> history { 44, 428, 802, 78 }, meters { 878, 428, 38, 60 }, ringStart { 390, 260, 40, 40 },
-        target { 400, 205, 160, 14 }, hint { 380, 278, 200, 30 };
+    const juce::Rectangle<int> history { 44, 428, 802, 78 }, meters { 878, 428, 38, 60 },
+        ringStart { 390, 260, 40, 40 }, target { 400, 205, 160, 14 }, hint { 380, 278, 200, 30 };
     EXPECT_GT (changed (playing, rest, history), 5000);
     EXPECT_GT (changed (playing, rest, meters), 200);
     EXPECT_GT (changed (playing, rest, ringStart), 20); // the material is compressed: the ring shows it
-    EXPECT_EQ (changed (playing, rest, target), 0);      // nothing learned, no TARGET
-    EXPECT_GT (changed (learning, rest, hint), 200);     // Learn's hint and progress under and on the ring
-    EXPECT_GT (changed (learned, rest, target), 100);    // after Learn, TARGET shows
+    EXPECT_EQ (changed (playing, rest, target), 0);     // nothing learned, no TARGET
+    EXPECT_GT (changed (learning, rest, hint), 200);    // Learn's hint and progress under and on the ring
+    EXPECT_GT (changed (learned, rest, target), 100);   // after Learn, TARGET shows
 }

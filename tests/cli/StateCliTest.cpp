@@ -4,8 +4,8 @@
 #include "cli/CliHarness.h"
 #include "common/Signals.h"
 #include "common/StateBlobs.h"
-#include "state/ParameterIds.h"
 #include "state/HostStateFiles.h"
+#include "state/ParameterIds.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -80,7 +80,9 @@ TEST_F (StateCliTest, HelpAndCommandLineMistakes)
         { "unknown option", { "state", "show", "a", "--xml" }, 2, "unknown option '--xml' (see 'vx9 state --help')" },
         { "json with a value", { "state", "show", "a", "--json=yes" }, 2, "option --json takes no value" },
         { "state twice", { "process", "a.wav", "b.wav", "--state", "x", "--state", "y" }, 2, "--state given twice" },
-        { "save-state twice", { "process", "a.wav", "b.wav", "--save-state", "x", "--save-state", "y" }, 2,
+        { "save-state twice",
+          { "process", "a.wav", "b.wav", "--save-state", "x", "--save-state", "y" },
+          2,
           "--save-state given twice" },
         { "state without a value", { "process", "a.wav", "b.wav", "--state" }, 2, "option --state needs a value" },
         { "empty state name", { "process", "a.wav", "b.wav", "--state=" }, 2, "option --state needs a file name" },
@@ -168,7 +170,8 @@ TEST_F (StateCliTest, ShowPrintsWhatAStateHolds)
         ASSERT_TRUE (file.replaceWithData (blob.getData(), blob.getSize()));
         const auto r = run ({ "state", "show", file.getFullPathName() });
         ASSERT_EQ (r.exitCode, 0) << r.err;
-        EXPECT_TRUE (reportRow (r.out, "measurements").startsWith ("stored, but the level trace does not decode")) << r.out;
+        EXPECT_TRUE (reportRow (r.out, "measurements").startsWith ("stored, but the level trace does not decode"))
+            << r.out;
         EXPECT_EQ (reportRow (r.out, "makeup curves"), "present (OPTO, FET, VCA)");
         EXPECT_EQ (reportRow (r.out, "histogram"), "present but unreadable (the plug-in ignores it)");
         EXPECT_EQ (reportRow (r.out, "drive EQ"), "absent");
@@ -193,9 +196,12 @@ TEST_F (StateCliTest, ShowSaysWhenAFileIsNotAState)
     auto cutPreset = vx9::vst3PresetHolding (bytesOf (stateFixture ("edited-v1.vc2")));
     cutPreset.setSize (cutPreset.getSize() - 10);
     ASSERT_TRUE (dir.getChildFile ("cut.vstpreset").replaceWithData (cutPreset.getData(), cutPreset.getSize()));
-    ASSERT_TRUE (dir.getChildFile ("other.ttl").replaceWithText ("<urn:other> state:state [ <urn:other:StateString> \"4.AAAAAA\" ] .\n"));
+    ASSERT_TRUE (dir.getChildFile ("other.ttl")
+                     .replaceWithText ("<urn:other> state:state [ <urn:other:StateString> \"4.AAAAAA\" ] .\n"));
     // A byte count far beyond what its digits carry: refused, not allocated.
-    ASSERT_TRUE (dir.getChildFile ("huge.ttl").replaceWithText ("<urn:x> state:state [ <" VX9_LV2_URI ":StateString> \"2000000000.AAAA\" ] .\n"));
+    ASSERT_TRUE (
+        dir.getChildFile ("huge.ttl")
+            .replaceWithText ("<urn:x> state:state [ <" VX9_LV2_URI ":StateString> \"2000000000.AAAA\" ] .\n"));
 
     struct Case
     {
@@ -205,9 +211,11 @@ TEST_F (StateCliTest, ShowSaysWhenAFileIsNotAState)
     const Case cases[] = {
         { "song.wav", "'{dir}/song.wav' is not a VX-9 plug-in state: no \"VC2!\" header" },
         { "notes.txt", "'{dir}/notes.txt' is not a VX-9 plug-in state: no \"VC2!\" header" },
-        { "other.vc2", "'{dir}/other.vc2' is not a VX-9 plug-in state: the root element is 'PLUGINSTATE', not PARAMETERS" },
+        { "other.vc2",
+          "'{dir}/other.vc2' is not a VX-9 plug-in state: the root element is 'PLUGINSTATE', not PARAMETERS" },
         { "cut.vc2", "'{dir}/cut.vc2' is not a VX-9 plug-in state: the XML text ends early (cut off?)" },
-        { "other.vstpreset", "cannot read '{dir}/other.vstpreset': a VST3 preset of another plug-in (class 0123456789ABCDEF0123456789ABCDEF)" },
+        { "other.vstpreset", "cannot read '{dir}/other.vstpreset': a VST3 preset of another plug-in (class "
+                             "0123456789ABCDEF0123456789ABCDEF)" },
         { "cut.vstpreset", "cannot read '{dir}/cut.vstpreset': a damaged VST3 preset (its chunk list is cut off)" },
         { "other.ttl", "cannot read '{dir}/other.ttl': an LV2 state without VX-9's state in it (of another plug-in?)" },
         { "huge.ttl", "cannot read '{dir}/huge.ttl': an LV2 state whose VX-9 state is not readable" },
@@ -231,22 +239,24 @@ TEST_F (StateCliTest, ProcessWithAStateSoundsAsTheSameSettings)
     const auto state = copyFixture ("edited-v1.vc2");
 
     // The edited fixture's values, given one by one instead.
-    const auto viaState = run ({ "process", "{dir}/in.wav", "{dir}/a.wav", "--state", state.getFullPathName(), "--float" });
+    const auto viaState = run (
+        { "process", "{dir}/in.wav", "{dir}/a.wav", "--state", state.getFullPathName(), "--float" });
     ASSERT_EQ (viaState.exitCode, 0) << viaState.err;
     EXPECT_TRUE (viaState.out.contains ("state loaded      '" + state.getFullPathName() + "'")) << viaState.out;
-    const auto viaSet = run ({ "process", "{dir}/in.wav", "{dir}/b.wav", "--float", "--set", "threshold=-31.5", "--set",
-                               "ratio=6.5", "--set", "attack=3.2", "--set", "release=450", "--set", "knee=40", "--set",
-                               "mix=80", "--set", "output=2.5", "--set", "autoMakeup=On", "--set", "autoRelease=On",
-                               "--set", "character=FET", "--set", "source=Drum", "--set", "nuance=Toms", "--set",
-                               "driveOn=On", "--set", "drive=35", "--set", "driveType=TAPE" });
+    const auto viaSet = run ({ "process", "{dir}/in.wav",  "{dir}/b.wav", "--float",        "--set", "threshold=-31.5",
+                               "--set",   "ratio=6.5",     "--set",       "attack=3.2",     "--set", "release=450",
+                               "--set",   "knee=40",       "--set",       "mix=80",         "--set", "output=2.5",
+                               "--set",   "autoMakeup=On", "--set",       "autoRelease=On", "--set", "character=FET",
+                               "--set",   "source=Drum",   "--set",       "nuance=Toms",    "--set", "driveOn=On",
+                               "--set",   "drive=35",      "--set",       "driveType=TAPE" });
     ASSERT_EQ (viaSet.exitCode, 0) << viaSet.err;
     const auto a = bytesOf (dir.getChildFile ("a.wav")), b = bytesOf (dir.getChildFile ("b.wav"));
     EXPECT_GT (a.getSize(), 24000u);
     EXPECT_TRUE (a == b);
 
     // --set applies on top of the state.
-    const auto overridden = run ({ "process", "{dir}/in.wav", "{dir}/c.wav", "--state", state.getFullPathName(), "--float",
-                                   "--set", "mix=0" });
+    const auto overridden = run (
+        { "process", "{dir}/in.wav", "{dir}/c.wav", "--state", state.getFullPathName(), "--float", "--set", "mix=0" });
     ASSERT_EQ (overridden.exitCode, 0) << overridden.err;
     EXPECT_FALSE (bytesOf (dir.getChildFile ("c.wav")) == a);
 
@@ -255,10 +265,11 @@ TEST_F (StateCliTest, ProcessWithAStateSoundsAsTheSameSettings)
     const auto withLearn = run ({ "process", "{dir}/in.wav", "{dir}/d.wav", "--state", learned.getFullPathName(),
                                   "--float", "--set", "autoMakeup=On", "--set", "character=OPTO" });
     ASSERT_EQ (withLearn.exitCode, 0) << withLearn.err;
-    const auto withoutLearn = run ({ "process", "{dir}/in.wav", "{dir}/e.wav", "--float", "--set", "autoMakeup=On",
-                                     "--set", "threshold=-24.3", "--set", "ratio=3.2", "--set", "attack=12.5",
-                                     "--set", "release=180", "--set", "knee=50", "--set", "source=Vocal",
-                                     "--set", "character=OPTO" });
+    const auto withoutLearn = run (
+        { "process",       "{dir}/in.wav", "{dir}/e.wav",     "--float",     "--set",
+          "autoMakeup=On", "--set",        "threshold=-24.3", "--set",       "ratio=3.2",
+          "--set",         "attack=12.5",  "--set",           "release=180", "--set",
+          "knee=50",       "--set",        "source=Vocal",    "--set",       "character=OPTO" });
     ASSERT_EQ (withoutLearn.exitCode, 0) << withoutLearn.err;
     EXPECT_FALSE (bytesOf (dir.getChildFile ("d.wav")) == bytesOf (dir.getChildFile ("e.wav")));
 }
@@ -285,7 +296,8 @@ TEST_F (StateCliTest, SaveStateWritesWhatAHostWouldStore)
     auto expected = treeOfBlob (bytesOf (learned));
     for (auto child : expected)
         if (child.getProperty ("id").toString() == "ratio")
-            child.setProperty ("value", treeOfBlob (saved).getChildWithProperty ("id", "ratio").getProperty ("value"), nullptr);
+            child.setProperty ("value", treeOfBlob (saved).getChildWithProperty ("id", "ratio").getProperty ("value"),
+                               nullptr);
     EXPECT_TRUE (treeOfBlob (saved).isEquivalentTo (expected));
 
     // And "state show" reads it back.
@@ -294,7 +306,8 @@ TEST_F (StateCliTest, SaveStateWritesWhatAHostWouldStore)
     EXPECT_EQ ((double) juce::JSON::parse (shown.out)["parameters"]["ratio"], 9.0);
 
     // Saving over an existing state file replaces it.
-    const auto again = run ({ "process", "{dir}/in.wav", "{dir}/out.wav", "--set", "ratio=2", "--save-state", "{dir}/after.vc2" });
+    const auto again = run (
+        { "process", "{dir}/in.wav", "{dir}/out.wav", "--set", "ratio=2", "--save-state", "{dir}/after.vc2" });
     ASSERT_EQ (again.exitCode, 0) << again.err;
     VX9AudioProcessor q;
     loadState (q, bytesOf (dir.getChildFile ("after.vc2")));
@@ -308,7 +321,8 @@ TEST_F (StateCliTest, HostFilesCarryTheState)
     // writes Ardour's state.ttl), and the tool's --save-state gives a VST3 preset back.
     writeAudio (dir.getChildFile ("in.wav"), noise (2, 9600, 0.7f, 11), 48000.0);
     const auto learned = copyFixture ("learned-v1.vc2");
-    const auto direct = run ({ "process", "{dir}/in.wav", "{dir}/direct.wav", "--state", learned.getFullPathName(), "--float" });
+    const auto direct = run (
+        { "process", "{dir}/in.wav", "{dir}/direct.wav", "--state", learned.getFullPathName(), "--float" });
     ASSERT_EQ (direct.exitCode, 0) << direct.err;
 
     const auto exported = run ({ "process", "{dir}/in.wav", "{dir}/x.wav", "--state", learned.getFullPathName(),
@@ -322,13 +336,15 @@ TEST_F (StateCliTest, HostFilesCarryTheState)
 
     const auto learnedBytes = bytesOf (learned);
     ASSERT_TRUE (dir.getChildFile ("state.ttl")
-                     .replaceWithText ("@prefix state: <http://lv2plug.in/ns/ext/state#> .\n\n<>\n\tstate:state [\n\t\t<"
-                                       VX9_LV2_URI ":StateString> \""
-                                       + learnedBytes.toBase64Encoding() + "\"\n\t] .\n"));
+                     .replaceWithText (
+                         "@prefix state: <http://lv2plug.in/ns/ext/state#> .\n\n<>\n\tstate:state [\n\t\t<" VX9_LV2_URI
+                         ":StateString> \""
+                         + learnedBytes.toBase64Encoding() + "\"\n\t] .\n"));
     for (const auto* file : { "song.vstpreset", "state.ttl" })
     {
         SCOPED_TRACE (file);
-        const auto r = run ({ "process", "{dir}/in.wav", "{dir}/via.wav", "--state", "{dir}/" + juce::String (file), "--float" });
+        const auto r = run (
+            { "process", "{dir}/in.wav", "{dir}/via.wav", "--state", "{dir}/" + juce::String (file), "--float" });
         ASSERT_EQ (r.exitCode, 0) << r.err;
         EXPECT_TRUE (bytesOf (dir.getChildFile ("via.wav")) == bytesOf (dir.getChildFile ("direct.wav")));
         const auto shown = run ({ "state", "show", "{dir}/" + juce::String (file), "--json" });
@@ -356,22 +372,38 @@ TEST_F (StateCliTest, StateFailuresWriteNothingAndSayWhyOnOneLine)
         const char* fragment;
     };
     const Case cases[] = {
-        { "state file missing", { "{dir}/in.wav", "{dir}/out.wav", "--state", "{dir}/none.vc2" }, 1,
+        { "state file missing",
+          { "{dir}/in.wav", "{dir}/out.wav", "--state", "{dir}/none.vc2" },
+          1,
           "cannot read '{dir}/none.vc2': no such file" },
-        { "state file is not a state", { "{dir}/in.wav", "{dir}/out.wav", "--state", "{dir}/notes.txt" }, 1,
+        { "state file is not a state",
+          { "{dir}/in.wav", "{dir}/out.wav", "--state", "{dir}/notes.txt" },
+          1,
           "cannot load '{dir}/notes.txt': not a VX-9 plug-in state (no \"VC2!\" header)" },
-        { "state file is a sound file", { "{dir}/in.wav", "{dir}/out.wav", "--state", "{dir}/in.wav" }, 1,
+        { "state file is a sound file",
+          { "{dir}/in.wav", "{dir}/out.wav", "--state", "{dir}/in.wav" },
+          1,
           "cannot load '{dir}/in.wav': not a VX-9 plug-in state" },
-        { "save over the input", { "{dir}/in.wav", "{dir}/out.wav", "--save-state", "{dir}/in.wav" }, 1,
+        { "save over the input",
+          { "{dir}/in.wav", "{dir}/out.wav", "--save-state", "{dir}/in.wav" },
+          1,
           "cannot write '{dir}/in.wav': it is the input file" },
-        { "save over the output", { "{dir}/in.wav", "{dir}/out.wav", "--save-state", "{dir}/out.wav" }, 1,
+        { "save over the output",
+          { "{dir}/in.wav", "{dir}/out.wav", "--save-state", "{dir}/out.wav" },
+          1,
           "cannot write '{dir}/out.wav': it is the output file" },
-        { "save over the loaded state", { "{dir}/in.wav", "{dir}/out.wav", "--state", "{dir}/edited-v1.vc2", "--save-state",
-                                          "{dir}/folder/../edited-v1.vc2" },
-          1, "cannot write '{dir}/folder/../edited-v1.vc2': it is the --state file" },
-        { "save into a missing folder", { "{dir}/in.wav", "{dir}/out.wav", "--save-state", "{dir}/nowhere/s.vc2" }, 1,
+        { "save over the loaded state",
+          { "{dir}/in.wav", "{dir}/out.wav", "--state", "{dir}/edited-v1.vc2", "--save-state",
+            "{dir}/folder/../edited-v1.vc2" },
+          1,
+          "cannot write '{dir}/folder/../edited-v1.vc2': it is the --state file" },
+        { "save into a missing folder",
+          { "{dir}/in.wav", "{dir}/out.wav", "--save-state", "{dir}/nowhere/s.vc2" },
+          1,
           "cannot write '{dir}/nowhere/s.vc2': no such directory" },
-        { "save onto a folder", { "{dir}/in.wav", "{dir}/out.wav", "--save-state", "{dir}/folder" }, 1,
+        { "save onto a folder",
+          { "{dir}/in.wav", "{dir}/out.wav", "--save-state", "{dir}/folder" },
+          1,
           "cannot write '{dir}/folder': is a directory" },
     };
     for (const auto& c : cases)

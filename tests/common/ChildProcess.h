@@ -41,8 +41,7 @@ public:
 
     /** Starts args[0], found on PATH, with the given environment. Returns the errno of a failed
         start (ENOENT when the program is not installed), 0 on success. */
-    int start (const std::vector<std::string>& args,
-               const std::vector<std::string>& env,
+    int start (const std::vector<std::string>& args, const std::vector<std::string>& env,
                const posix_spawn_file_actions_t* actions = nullptr)
     {
         std::vector<char*> argv, envp;
@@ -138,7 +137,6 @@ inline std::vector<std::string> environmentWith (const std::vector<std::pair<std
     return env;
 }
 
-
 /** ASAN_OPTIONS for a child that shows windows: every check but the leak report at exit. JUCE
     loads libX11 at run time and unloads it on shutdown, so what Xlib keeps for itself shows up
     as leaks from an unknown module. */
@@ -146,15 +144,13 @@ inline std::string asanOptionsWithoutLeakReport()
 {
     const auto* asanOptions = std::getenv ("ASAN_OPTIONS");
     return (asanOptions != nullptr && *asanOptions != 0 ? std::string (asanOptions) + ":" : std::string())
-         + "detect_leaks=0";
+           + "detect_leaks=0";
 }
 
 /** Runs a program to its end, with at most timeoutMs to get there. Gives its standard output,
     or nothing when it could not start, failed or overran; what went wrong is then in *error. */
-inline std::optional<std::string> runProgram (const std::vector<std::string>& args,
-                                              const std::vector<std::string>& env,
-                                              int timeoutMs,
-                                              std::string* error = nullptr)
+inline std::optional<std::string> runProgram (const std::vector<std::string>& args, const std::vector<std::string>& env,
+                                              int timeoutMs, std::string* error = nullptr)
 {
     const auto output = juce::File::createTempFile (".out");
     const auto messages = juce::File::createTempFile (".err");
@@ -170,11 +166,10 @@ inline std::optional<std::string> runProgram (const std::vector<std::string>& ar
     ::posix_spawn_file_actions_addopen (&actions, 1, outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     ::posix_spawn_file_actions_addopen (&actions, 2, messagesPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
 
-    auto report = [&] (const std::string& what) -> std::optional<std::string>
-    {
+    auto report = [&] (const std::string& what) -> std::optional<std::string> {
         if (error != nullptr)
             *error = args[0] + " " + what + "\n" + output.loadFileAsString().toStdString()
-                   + messages.loadFileAsString().toStdString();
+                     + messages.loadFileAsString().toStdString();
         return std::nullopt;
     };
 

@@ -11,15 +11,17 @@ namespace vx9test
 {
 namespace
 {
-const juce::String kUri{VX9_LV2_URI};
+const juce::String kUri { VX9_LV2_URI };
 
 // Hosts save automation by VST3 parameter id. JUCE derives it from the parameter id
 // (ParameterIds.h), so renaming one loses the automation and settings saved for it.
-const std::map<juce::String, Steinberg::uint32> kVst3ParamIds{
-    {"threshold", 602006635u},    {"ratio", 108285963u},      {"attack", 740224584u},  {"release", 1090594823u},
-    {"knee", 3296579u},           {"mix", 108124u},           {"output", 1141971201u}, {"autoMakeup", 1575279512u},
-    {"autoRelease", 1846996824u}, {"character", 1564195625u}, {"source", 1250977819u}, {"nuance", 1112773526u},
-    {"bypass", 773352680u},       {"driveOn", 1920362761u},   {"drive", 95852938u},    {"driveType", 780322788u},
+const std::map<juce::String, Steinberg::uint32> kVst3ParamIds {
+    { "threshold", 602006635u },  { "ratio", 108285963u },       { "attack", 740224584u },
+    { "release", 1090594823u },   { "knee", 3296579u },          { "mix", 108124u },
+    { "output", 1141971201u },    { "autoMakeup", 1575279512u }, { "autoRelease", 1846996824u },
+    { "character", 1564195625u }, { "source", 1250977819u },     { "nuance", 1112773526u },
+    { "bypass", 773352680u },     { "driveOn", 1920362761u },    { "drive", 95852938u },
+    { "driveType", 780322788u },
 };
 
 // JUCE's VST3 wrapper ends the component state with a trailer of its own: an empty 64-bit
@@ -36,7 +38,7 @@ juce::Range<int> lv2StateString (const juce::String& text)
     const auto close = open < 0 ? -1 : text.indexOfChar (open + 1, '"');
     if (close < 0)
         return {};
-    return {open + 1, close};
+    return { open + 1, close };
 }
 } // namespace
 
@@ -85,7 +87,8 @@ std::unique_ptr<juce::AudioPluginInstance> Lv2Format::instantiate() const
 }
 
 /** The parameter whose LV2 property is <uri:id>. */
-juce::AudioProcessorParameter* Lv2Format::findParameter (juce::AudioPluginInstance& plugin, const juce::String& id) const
+juce::AudioProcessorParameter* Lv2Format::findParameter (juce::AudioPluginInstance& plugin,
+                                                         const juce::String& id) const
 {
     for (auto* p : plugin.getParameters())
         if (auto* hosted = dynamic_cast<juce::HostedAudioProcessorParameter*> (p))
@@ -143,7 +146,8 @@ std::unique_ptr<juce::AudioPluginInstance> Vst3Format::instantiate() const
 }
 
 /** The parameter with the pinned VST3 id. */
-juce::AudioProcessorParameter* Vst3Format::findParameter (juce::AudioPluginInstance& plugin, const juce::String& id) const
+juce::AudioProcessorParameter* Vst3Format::findParameter (juce::AudioPluginInstance& plugin,
+                                                          const juce::String& id) const
 {
     const auto pinned = kVst3ParamIds.find (id);
     if (pinned == kVst3ParamIds.end())

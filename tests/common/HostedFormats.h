@@ -32,7 +32,8 @@ public:
     juce::AudioProcessorParameter* findParameter (juce::AudioPluginInstance& plugin,
                                                   const juce::String& id) const override;
     juce::MemoryBlock pluginStateBlob (const juce::MemoryBlock& hostState) const override;
-    juce::MemoryBlock hostStateHolding (juce::AudioPluginInstance& plugin, const juce::MemoryBlock& blob) const override;
+    juce::MemoryBlock hostStateHolding (juce::AudioPluginInstance& plugin,
+                                        const juce::MemoryBlock& blob) const override;
 
     // The host's own switch on the lv2:enabled port stands for Bypass.
     bool bypassIsTheHostsSwitch() const override { return true; }
@@ -55,7 +56,8 @@ public:
     juce::AudioProcessorParameter* findParameter (juce::AudioPluginInstance& plugin,
                                                   const juce::String& id) const override;
     juce::MemoryBlock pluginStateBlob (const juce::MemoryBlock& hostState) const override;
-    juce::MemoryBlock hostStateHolding (juce::AudioPluginInstance& plugin, const juce::MemoryBlock& blob) const override;
+    juce::MemoryBlock hostStateHolding (juce::AudioPluginInstance& plugin,
+                                        const juce::MemoryBlock& blob) const override;
     int reportedLatency (juce::AudioPluginInstance& plugin) const override;
 
     // The plug-in's Bypass is the VST3 bypass parameter that hosts bind their switch to.

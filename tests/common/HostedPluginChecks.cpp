@@ -32,7 +32,7 @@ std::unique_ptr<juce::AudioPluginInstance> instantiateHosted (juce::AudioPluginF
 
 namespace
 {
-const juce::StringArray kOffOn{"Off", "On"};
+const juce::StringArray kOffOn { "Off", "On" };
 
 /** The labels a host offers for a choice: its value strings, or the text of each of its steps
     where the host lists none (VST3 hosts step through the normalised range). */
@@ -130,8 +130,8 @@ void checkParametersHaveTheirNamesRangesAndDefaults (const HostedFormat& format)
 
         if (! c.isList() && format.showsPluginTexts())
         {
-            const std::vector<juce::String> shown{p->getText (0.0f, 64), p->getText (1.0f, 64),
-                                                  p->getText (p->getDefaultValue(), 64)};
+            const std::vector<juce::String> shown { p->getText (0.0f, 64), p->getText (1.0f, 64),
+                                                    p->getText (p->getDefaultValue(), 64) };
             EXPECT_EQ (shown, c.texts);
             EXPECT_EQ (p->isDiscrete(), c.steps() > 0);
             if (c.steps() > 0)
@@ -186,14 +186,14 @@ void checkSelectingALabelSelectsThatItem (const HostedFormat& format)
         std::vector<const char*> labels;
     };
     const Case cases[] = {
-        {"character", {"AUTO", "OPTO", "FET", "VCA"}},
-        {"source",
-         {"Universal", "Vocal", "Drum", "Percussion", "Bass", "Guitar", "Piano", "Keys", "Synth", "Strings", "Brass",
-          "Woodwind", "MIX"}},
-        {"driveType", {"TUBE", "TRANSFORMER", "TAPE", "FET"}},
-        {"autoMakeup", {"Off", "On"}},
-        {"autoRelease", {"Off", "On"}},
-        {"driveOn", {"Off", "On"}},
+        { "character", { "AUTO", "OPTO", "FET", "VCA" } },
+        { "source",
+          { "Universal", "Vocal", "Drum", "Percussion", "Bass", "Guitar", "Piano", "Keys", "Synth", "Strings", "Brass",
+            "Woodwind", "MIX" } },
+        { "driveType", { "TUBE", "TRANSFORMER", "TAPE", "FET" } },
+        { "autoMakeup", { "Off", "On" } },
+        { "autoRelease", { "Off", "On" } },
+        { "driveOn", { "Off", "On" } },
     };
 
     const auto plugin = format.instantiate();
@@ -229,11 +229,11 @@ void checkStateCarriesEveryParameterIntoASecondInstance (const HostedFormat& for
         const char* pluginText = nullptr; // typed where the host parses the plug-in's texts
     };
     const Case cases[] = {
-        {"threshold", "-31.5", -31.5f}, {"ratio", "6", 6.0f},       {"attack", "3.2", 3.2f},
-        {"release", "450", 450.0f},     {"knee", "60", 60.0f},      {"mix", "70", 70.0f},
-        {"output", "-3.5", -3.5f},      {"autoMakeup", "On", 1.0f}, {"autoRelease", "On", 1.0f},
-        {"character", "FET", 2.0f},     {"source", "Drum", 2.0f},   {"nuance", "5", 5.0f, "Full Kit"},
-        {"driveOn", "On", 1.0f},        {"drive", "40", 40.0f},     {"driveType", "TAPE", 2.0f},
+        { "threshold", "-31.5", -31.5f }, { "ratio", "6", 6.0f },       { "attack", "3.2", 3.2f },
+        { "release", "450", 450.0f },     { "knee", "60", 60.0f },      { "mix", "70", 70.0f },
+        { "output", "-3.5", -3.5f },      { "autoMakeup", "On", 1.0f }, { "autoRelease", "On", 1.0f },
+        { "character", "FET", 2.0f },     { "source", "Drum", 2.0f },   { "nuance", "5", 5.0f, "Full Kit" },
+        { "driveOn", "On", 1.0f },        { "drive", "40", 40.0f },     { "driveType", "TAPE", 2.0f },
     };
 
     const auto first = format.instantiate();
@@ -332,8 +332,8 @@ void checkReportedLatencyIsTheDelayOfAnImpulse (const HostedFormat& format)
     {
         SCOPED_TRACE ("channel " + std::to_string (ch));
         const auto* out = buffer.getReadPointer (ch);
-        const auto peak =
-            std::max_element (out, out + kLength, [] (float a, float b) { return std::abs (a) < std::abs (b); });
+        const auto peak = std::max_element (out, out + kLength,
+                                            [] (float a, float b) { return std::abs (a) < std::abs (b); });
         EXPECT_EQ ((int) (peak - out) - kImpulseAt, latency);
     }
 }

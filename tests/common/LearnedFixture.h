@@ -17,8 +17,7 @@ inline constexpr double kLearnTestRate = 8000.0;
     and never change its parameters or state. */
 inline OfflineHost& learnedDrumHost()
 {
-    static OfflineHost* host = []
-    {
+    static OfflineHost* host = [] {
         auto* h = new OfflineHost (2, kLearnTestRate, 256);
         h->set (IDs::source, (float) vx9::kSourceDrum);
         h->set (IDs::nuance, 0.0f);
@@ -49,8 +48,7 @@ inline juce::File learnedDrumStateFile()
     file to a fresh Learn, and says how to refresh it when Learn's results change. */
 inline const juce::MemoryBlock& learnedDrumState()
 {
-    static const juce::MemoryBlock blob = []
-    {
+    static const juce::MemoryBlock blob = [] {
         juce::MemoryBlock b;
         learnedDrumStateFile().loadFileAsData (b);
         return b;

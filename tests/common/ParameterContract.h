@@ -41,32 +41,32 @@ struct ParameterContract
 inline const std::vector<ParameterContract>& parameterContract()
 {
     using K = ParameterContract::Kind;
-    static const std::vector<ParameterContract> contract{
-        {"threshold", "Threshold", K::number, -60.0f, 0.0f, 0.1f, -18.0f, {"-60.0 dB", "0.0 dB", "-18.0 dB"}},
-        {"ratio", "Ratio", K::number, 1.0f, 20.0f, 0.01f, 4.0f, {"1.0 :1", "20.0 :1", "4.0 :1"}},
-        {"attack", "Attack", K::number, 0.1f, 200.0f, 0.01f, 10.0f, {"0.1 ms", "200 ms", "10 ms"}},
-        {"release", "Release", K::number, 10.0f, 2000.0f, 0.1f, 200.0f, {"10 ms", "2000 ms", "200 ms"}},
-        {"knee", "Knee", K::number, 0.0f, 100.0f, 1.0f, 25.0f, {"HARD", "SOFT", "25"}},
-        {"mix", "Mix", K::number, 0.0f, 100.0f, 0.1f, 100.0f, {"0 %", "100 %", "100 %"}},
-        {"output", "Output", K::number, -24.0f, 24.0f, 0.1f, 0.0f, {"-24.0 dB", "24.0 dB", "0.0 dB"}},
-        {"autoMakeup", "Auto Makeup", K::toggle, 0.0f, 1.0f, 1.0f, 0.0f, {"Off", "On"}},
-        {"autoRelease", "Auto Release", K::toggle, 0.0f, 1.0f, 1.0f, 0.0f, {"Off", "On"}},
-        {"character", "Character", K::choice, 0.0f, 3.0f, 1.0f, 0.0f, {"AUTO", "OPTO", "FET", "VCA"}},
-        {"source",
-         "Source",
-         K::choice,
-         0.0f,
-         12.0f,
-         1.0f,
-         0.0f,
-         {"Universal", "Vocal", "Drum", "Percussion", "Bass", "Guitar", "Piano", "Keys", "Synth", "Strings", "Brass",
-          "Woodwind", "MIX"}},
+    static const std::vector<ParameterContract> contract {
+        { "threshold", "Threshold", K::number, -60.0f, 0.0f, 0.1f, -18.0f, { "-60.0 dB", "0.0 dB", "-18.0 dB" } },
+        { "ratio", "Ratio", K::number, 1.0f, 20.0f, 0.01f, 4.0f, { "1.0 :1", "20.0 :1", "4.0 :1" } },
+        { "attack", "Attack", K::number, 0.1f, 200.0f, 0.01f, 10.0f, { "0.1 ms", "200 ms", "10 ms" } },
+        { "release", "Release", K::number, 10.0f, 2000.0f, 0.1f, 200.0f, { "10 ms", "2000 ms", "200 ms" } },
+        { "knee", "Knee", K::number, 0.0f, 100.0f, 1.0f, 25.0f, { "HARD", "SOFT", "25" } },
+        { "mix", "Mix", K::number, 0.0f, 100.0f, 0.1f, 100.0f, { "0 %", "100 %", "100 %" } },
+        { "output", "Output", K::number, -24.0f, 24.0f, 0.1f, 0.0f, { "-24.0 dB", "24.0 dB", "0.0 dB" } },
+        { "autoMakeup", "Auto Makeup", K::toggle, 0.0f, 1.0f, 1.0f, 0.0f, { "Off", "On" } },
+        { "autoRelease", "Auto Release", K::toggle, 0.0f, 1.0f, 1.0f, 0.0f, { "Off", "On" } },
+        { "character", "Character", K::choice, 0.0f, 3.0f, 1.0f, 0.0f, { "AUTO", "OPTO", "FET", "VCA" } },
+        { "source",
+          "Source",
+          K::choice,
+          0.0f,
+          12.0f,
+          1.0f,
+          0.0f,
+          { "Universal", "Vocal", "Drum", "Percussion", "Bass", "Guitar", "Piano", "Keys", "Synth", "Strings", "Brass",
+            "Woodwind", "MIX" } },
         // Universal has three nuances; values above the last name it.
-        {"nuance", "Detail", K::integer, 0.0f, 7.0f, 1.0f, 0.0f, {"Gentle", "Strong", "Gentle"}},
-        {"bypass", "Bypass", K::toggle, 0.0f, 1.0f, 1.0f, 0.0f, {"Off", "On"}},
-        {"driveOn", "Drive On", K::toggle, 0.0f, 1.0f, 1.0f, 0.0f, {"Off", "On"}},
-        {"drive", "Drive", K::number, 0.0f, 100.0f, 0.1f, 0.0f, {"0 %", "100 %", "0 %"}},
-        {"driveType", "Drive Type", K::choice, 0.0f, 3.0f, 1.0f, 0.0f, {"TUBE", "TRANSFORMER", "TAPE", "FET"}},
+        { "nuance", "Detail", K::integer, 0.0f, 7.0f, 1.0f, 0.0f, { "Gentle", "Strong", "Gentle" } },
+        { "bypass", "Bypass", K::toggle, 0.0f, 1.0f, 1.0f, 0.0f, { "Off", "On" } },
+        { "driveOn", "Drive On", K::toggle, 0.0f, 1.0f, 1.0f, 0.0f, { "Off", "On" } },
+        { "drive", "Drive", K::number, 0.0f, 100.0f, 0.1f, 0.0f, { "0 %", "100 %", "0 %" } },
+        { "driveType", "Drive Type", K::choice, 0.0f, 3.0f, 1.0f, 0.0f, { "TUBE", "TRANSFORMER", "TAPE", "FET" } },
     };
     return contract;
 }
@@ -94,9 +94,9 @@ struct StaticLawCase
 /** Sines above the threshold, from just over it to near full scale. */
 inline const std::vector<StaticLawCase>& staticLawCases()
 {
-    static const std::vector<StaticLawCase> cases{
-        {-34.0, -40.0, 4.0}, {-30.0, -40.0, 4.0}, {-28.0, -40.0, 4.0}, {-20.0, -40.0, 4.0},
-        {-10.0, -40.0, 4.0}, {-3.0, -40.0, 4.0},  {-6.0, -30.0, 2.0},
+    static const std::vector<StaticLawCase> cases {
+        { -34.0, -40.0, 4.0 }, { -30.0, -40.0, 4.0 }, { -28.0, -40.0, 4.0 }, { -20.0, -40.0, 4.0 },
+        { -10.0, -40.0, 4.0 }, { -3.0, -40.0, 4.0 },  { -6.0, -30.0, 2.0 },
     };
     return cases;
 }

@@ -10,10 +10,10 @@ namespace vx9test
 /** Kinds of synthetic program material. */
 enum class Material
 {
-    drums,  ///< kick-like and snare-like hits with fast attacks and short decays
-    vocal,  ///< a sustained harmonic tone with vibrato, shaped into syllables and phrases
-    bass,   ///< a plucked bass line with note-to-note level changes
-    mixed   ///< the three together
+    drums, ///< kick-like and snare-like hits with fast attacks and short decays
+    vocal, ///< a sustained harmonic tone with vibrato, shaped into syllables and phrases
+    bass,  ///< a plucked bass line with note-to-note level changes
+    mixed  ///< the three together
 };
 
 /** Deterministic synthetic program material, mono, peak around -3 dBFS. Not a musical
@@ -26,8 +26,7 @@ inline std::vector<float> programMaterial (Material kind, double rate, double se
     juce::Random rng (seed);
     const double twoPi = juce::MathConstants<double>::twoPi;
 
-    auto addDrums = [&] (double gain)
-    {
+    auto addDrums = [&] (double gain) {
         const double beat = 0.25; // 120 bpm eighth notes
         for (int k = 0; k * beat < seconds; ++k)
         {
@@ -50,13 +49,13 @@ inline std::vector<float> programMaterial (Material kind, double rate, double se
         }
     };
 
-    auto addVocal = [&] (double gain)
-    {
+    auto addVocal = [&] (double gain) {
         double phase = 0.0;
         for (size_t i = 0; i < n; ++i)
         {
             const double t = (double) i / rate;
-            const double f0 = 220.0 * (1.0 + 0.01 * std::sin (twoPi * 5.5 * t)) * (std::fmod (t, 4.0) < 2.0 ? 1.0 : 1.26);
+            const double f0 = 220.0 * (1.0 + 0.01 * std::sin (twoPi * 5.5 * t))
+                              * (std::fmod (t, 4.0) < 2.0 ? 1.0 : 1.26);
             phase += twoPi * f0 / rate;
             // Syllables of about 250 ms inside 2 s phrases with a short breath between them.
             const double syl = 0.5 - 0.5 * std::cos (twoPi * std::fmod (t, 0.25) / 0.25);
@@ -68,8 +67,7 @@ inline std::vector<float> programMaterial (Material kind, double rate, double se
         }
     };
 
-    auto addBass = [&] (double gain)
-    {
+    auto addBass = [&] (double gain) {
         const double notes[] = { 55.0, 55.0, 65.4, 73.4, 49.0, 55.0, 82.4, 73.4 };
         const double noteS = 0.5;
         for (int k = 0; k * noteS < seconds; ++k)

@@ -9,10 +9,16 @@
 namespace vx9test
 {
 /** Amplitude of a level in dBFS. */
-inline float dbToLinear (double db) { return (float) std::pow (10.0, db / 20.0); }
+inline float dbToLinear (double db)
+{
+    return (float) std::pow (10.0, db / 20.0);
+}
 
 /** dB of a linear value, -200 for 0. */
-inline double linearToDb (double x) { return x > 0.0 ? 20.0 * std::log10 (x) : -200.0; }
+inline double linearToDb (double x)
+{
+    return x > 0.0 ? 20.0 * std::log10 (x) : -200.0;
+}
 
 /** A sine of the given peak level (dBFS) in every channel. */
 inline juce::AudioBuffer<float> sine (int channels, int samples, double rate, double hz, double peakDb)

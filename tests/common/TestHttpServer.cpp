@@ -99,8 +99,8 @@ std::vector<std::string> HttpRequest::headerValues (const std::string& name) con
     return values;
 }
 
-TestHttpServer::TestHttpServer (HttpReply scripted, const char* bindAddress) :
-    reply (std::move (scripted)), address (bindAddress)
+TestHttpServer::TestHttpServer (HttpReply scripted, const char* bindAddress)
+    : reply (std::move (scripted)), address (bindAddress)
 {
     listenFd = bindLoopback (bindAddress, boundPort);
     if (::listen (listenFd, kListenBacklog) != 0 || ::pipe2 (wakePipe, O_CLOEXEC) != 0)
@@ -128,7 +128,10 @@ void TestHttpServer::stop()
     thread.join();
 }
 
-std::string TestHttpServer::baseUrl() const { return "http://" + address + ":" + std::to_string (boundPort); }
+std::string TestHttpServer::baseUrl() const
+{
+    return "http://" + address + ":" + std::to_string (boundPort);
+}
 
 std::vector<HttpRequest> TestHttpServer::requests() const
 {
@@ -236,9 +239,7 @@ void TestHttpServer::answer (int fd, const HttpRequest& request)
         case HttpReply::Kind::normal:
             sendAll (fd, statusAndHeaders (reply.code, reply.body.size(), reply.extraHeaders) + reply.body);
             break;
-        case HttpReply::Kind::neverAnswer:
-            holdUntilClosed (fd);
-            break;
+        case HttpReply::Kind::neverAnswer: holdUntilClosed (fd); break;
         case HttpReply::Kind::hugeBody:
         {
             if (! sendAll (fd, statusAndHeaders (200, reply.hugeBytes, reply.extraHeaders)))
@@ -270,8 +271,8 @@ void TestHttpServer::holdUntilClosed (int fd)
     char chunk[kIoChunkBytes];
     while (std::chrono::steady_clock::now() < until)
     {
-        const auto left =
-            std::chrono::duration_cast<std::chrono::milliseconds> (until - std::chrono::steady_clock::now());
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds> (until
+                                                                                 - std::chrono::steady_clock::now());
         if (! waitReadable (fd, (int) left.count()))
             return;
         if (::recv (fd, chunk, sizeof (chunk), 0) <= 0)
@@ -282,9 +283,18 @@ void TestHttpServer::holdUntilClosed (int fd)
     }
 }
 
-RefusingPort::RefusingPort() { fd = bindLoopback ("127.0.0.1", boundPort); }
+RefusingPort::RefusingPort()
+{
+    fd = bindLoopback ("127.0.0.1", boundPort);
+}
 
-RefusingPort::~RefusingPort() { ::close (fd); }
+RefusingPort::~RefusingPort()
+{
+    ::close (fd);
+}
 
-std::string RefusingPort::baseUrl() const { return "http://127.0.0.1:" + std::to_string (boundPort); }
+std::string RefusingPort::baseUrl() const
+{
+    return "http://127.0.0.1:" + std::to_string (boundPort);
+}
 } // namespace vx9test

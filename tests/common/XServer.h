@@ -25,8 +25,7 @@ inline std::string startXvfb (Child& server)
     ::posix_spawn_file_actions_addopen (&actions, 2, "/dev/null", O_WRONLY, 0);
 
     const int error = server.start ({ "Xvfb", "-displayfd", "3", "-nolisten", "tcp", "-screen", "0", "1280x800x24" },
-                                    environmentWith ({}),
-                                    &actions);
+                                    environmentWith ({}), &actions);
     ::posix_spawn_file_actions_destroy (&actions);
     ::close (fds[1]);
 
@@ -59,7 +58,8 @@ class PrivateDesktop
 public:
     explicit PrivateDesktop (const char* homeName)
         : display (startXvfb (server)),
-          home (juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile (homeName, {}, false))
+          home (
+              juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile (homeName, {}, false))
     {
         home.createDirectory();
     }

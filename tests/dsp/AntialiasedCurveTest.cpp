@@ -18,8 +18,7 @@ const char* const kTypeNames[] = { "TUBE", "TRANSFORMER", "TAPE", "FET" };
     antiderivative while it is valid; the residual at the midpoint for a step too small to
     divide by. */
 void curveSampleBySample (vx9::CurveHistory& history, std::vector<float>& signal, std::vector<float>& delta,
-                          const std::vector<float>& scale, const std::vector<float>& inverse,
-                          const vx9::DriveTraits& t)
+                          const std::vector<float>& scale, const std::vector<float>& inverse, const vx9::DriveTraits& t)
 {
     using namespace vx9::detail;
     const bool pushPull = t.symmetry > 0.0f;
@@ -129,8 +128,8 @@ TEST (AntialiasedCurve, SameSamplesAsTheRuleTakenSampleBySample)
                         {
                             const int m = std::min (split[next++ % split.size()], (int) out.size() - start);
                             vx9::applyAntialiasedCurve (history, out.data() + start, delta.data() + start,
-                                                        scale.data() + start, inverse.data() + start, m, traits, scratch,
-                                                        width);
+                                                        scale.data() + start, inverse.data() + start, m, traits,
+                                                        scratch, width);
                             start += m;
                         }
                         EXPECT_EQ (firstDifference (out, expectedSignal), -1);

@@ -60,7 +60,8 @@ TEST (CompressorCore, SteadySineComesOutAtTheStaticLaw)
         const auto out = render (in, plainVca ((float) c.thresholdDb, (float) c.ratio, 0.0f), { 512 });
         const int from = (int) kRate, count = (int) (0.5 * kRate);
         for (int ch = 0; ch < 2; ++ch)
-            EXPECT_NEAR (rmsDb (in, ch, from, count) - rmsDb (out, ch, from, count), c.dropDb(), StaticLawCase::toleranceDb);
+            EXPECT_NEAR (rmsDb (in, ch, from, count) - rmsDb (out, ch, from, count), c.dropDb(),
+                         StaticLawCase::toleranceDb);
     }
 }
 
@@ -77,8 +78,9 @@ TEST (CompressorCore, OutputDoesNotDependOnHowTheAudioIsSplit)
         auto in = noise (2, (int) rate, 0.5f);
         in.applyGainRamp (0, in.getNumSamples(), 0.05f, 1.0f);
         const auto reference = render (in, s, { in.getNumSamples() }, rate);
-        const std::vector<std::vector<int>> splits { { 1 }, { 64 }, { 512 }, { 4096 }, { 8192, 8192, 3616 },
-                                                     { 7, 300, 1, 2048, 513, 31 } };
+        const std::vector<std::vector<int>> splits {
+            { 1 }, { 64 }, { 512 }, { 4096 }, { 8192, 8192, 3616 }, { 7, 300, 1, 2048, 513, 31 }
+        };
         for (const auto& split : splits)
         {
             SCOPED_TRACE (juce::String (rate) + " Hz, first block " + juce::String (split.front()));
@@ -281,7 +283,7 @@ TEST (CompressorCore, AutoMakeupFollowsTheLearnedProfile)
     s.makeupCurve.valid = true;
     for (int i = 0; i < vx9::kMakeupCurvePoints; ++i)
     {
-        s.makeupCurve.grDb[(size_t) i] = 2.0f * (float) i;        // 0, 2, ..., 24 dB
+        s.makeupCurve.grDb[(size_t) i] = 2.0f * (float) i;          // 0, 2, ..., 24 dB
         s.makeupCurve.correctionDb[(size_t) i] = -0.5f * (float) i; // -0.25 dB per dB
     }
     EXPECT_NEAR (vx9::CompressorCore::makeupTargetDb (s), grDb - 0.25f * grDb, 1.0e-3f);
@@ -342,8 +344,9 @@ TEST (CompressorCore, AutoMakeupFollowsEachOfItsInputsFromBlockToBlock)
         SCOPED_TRACE (c.name);
         auto changed = base;
         c.change (changed);
-        ASSERT_GT (std::abs (vx9::CompressorCore::makeupTargetDb (changed) - vx9::CompressorCore::makeupTargetDb (base)),
-                   kMeaningfulChangeDb);
+        ASSERT_GT (
+            std::abs (vx9::CompressorCore::makeupTargetDb (changed) - vx9::CompressorCore::makeupTargetDb (base)),
+            kMeaningfulChangeDb);
 
         vx9::CompressorCore switching, fresh;
         switching.prepare (kRate, 2);

@@ -45,8 +45,8 @@ TEST (GainLaw, MatchesClosedForm)
     for (const auto& c : kLawCases)
     {
         SCOPED_TRACE (c.name);
-        EXPECT_NEAR (vx9::staticGainReductionDb (c.overDb, c.kneeDb, c.ratio, c.fet, c.opto, c.prevDb),
-                     c.expectedDb, kTolDb);
+        EXPECT_NEAR (vx9::staticGainReductionDb (c.overDb, c.kneeDb, c.ratio, c.fet, c.opto, c.prevDb), c.expectedDb,
+                     kTolDb);
     }
 }
 

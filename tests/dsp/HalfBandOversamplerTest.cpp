@@ -31,7 +31,10 @@ std::unique_ptr<Oversampling> frameworkOversampler (int stages, int maxBlock)
 
 /** Something nonlinear between up- and down-sampling, so that the down-sampler sees a signal
     of its own. */
-float bend (float x) noexcept { return x - 0.3f * x * x * x; }
+float bend (float x) noexcept
+{
+    return x - 0.3f * x * x * x;
+}
 
 /** Index of the first sample where a and b differ, or -1. */
 int firstDifference (const float* a, const float* b, int count)

@@ -225,14 +225,18 @@ TEST (Loudness, GatesBlockPowers)
         // Mean of -20 and -40: -22.97; gate -32.97 drops the -40 block.
         { "relative gate drops a quiet block", { -20.0, -40.0 }, -20.0 },
         // Mean of -20 and -31: -22.67; gate -32.67 keeps both, so the result is their mean.
-        { "relative gate keeps a block within 10 LU", { -20.0, -31.0 }, 10.0 * std::log10 ((1.0 + std::pow (10.0, -1.1)) / 2.0) - 20.0 },
+        { "relative gate keeps a block within 10 LU",
+          { -20.0, -31.0 },
+          10.0 * std::log10 ((1.0 + std::pow (10.0, -1.1)) / 2.0) - 20.0 },
         { "absolute gate before the relative one", { -20.0, -80.0, -80.0, -80.0 }, -20.0 },
         { "just above -70 counts", { -69.99 }, -69.99 },
         { "equal blocks", { -30.0, -30.0, -30.0 }, -30.0 },
         // Two blocks at -10 and a third: the mean of all three is about -11.6, so the gate sits
         // near -21.6 and takes a -22 block out but keeps a -21 one.
         { "third block under the gate", { -10.0, -10.0, -22.0 }, -10.0 },
-        { "third block over the gate", { -10.0, -10.0, -21.0 }, 10.0 * std::log10 ((2.0 + std::pow (10.0, -1.1)) / 3.0) - 10.0 },
+        { "third block over the gate",
+          { -10.0, -10.0, -21.0 },
+          10.0 * std::log10 ((2.0 + std::pow (10.0, -1.1)) / 3.0) - 10.0 },
     };
     for (const auto& c : cases)
     {
@@ -255,8 +259,8 @@ TEST (Loudness, GapsAreGatedOut)
     // an edge, a little under -23.01.
     const double rate = 48000.0;
     const auto b = joined ({ sine (1, 192000, rate, 1000.0, -20.0), silence (1, 96000),
-                           sine (1, 144000, rate, 1000.0, -35.0), sine (1, 144000, rate, 1000.0, -72.0),
-                           sine (1, 192000, rate, 1000.0, -20.0) });
+                             sine (1, 144000, rate, 1000.0, -35.0), sine (1, 144000, rate, 1000.0, -72.0),
+                             sine (1, 192000, rate, 1000.0, -20.0) });
     const float lkfs = measure (b, rate);
     EXPECT_GT (lkfs, -23.5f);
     EXPECT_LT (lkfs, -23.0f);
@@ -308,6 +312,6 @@ TEST (Loudness, AgreesWithFfmpegsMeter)
         const float ours = measure (b, c.rate);
         EXPECT_NEAR (ours, *reference, kFfmpegTolLu) << "ffmpeg " << *reference << ", ours " << ours;
         RecordProperty (c.name, juce::String (ours - *reference, 3).toStdString()); // in the XML report
-        EXPECT_GT (ours, -70.0f); // every case measures something
+        EXPECT_GT (ours, -70.0f);                                                   // every case measures something
     }
 }

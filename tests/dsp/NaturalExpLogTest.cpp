@@ -101,9 +101,12 @@ TEST (NaturalExpLog, WithinTheLibrarysAccuracyOfTheDoublePrecisionFunctions)
     double worstExp = 0.0, worstLog = 0.0;
     // Every input from underflow to overflow, both signs.
     for (const auto& [from, to] : { std::pair { 0.0f, 88.72f }, std::pair { -0.0f, -103.9f } })
-        forFloats (from, to, [&] (float x) { worstExp = std::max (worstExp, ulpError (vx9::naturalExp (x), std::exp ((double) x))); });
-    forFloats (0x1p-149f, std::numeric_limits<float>::max(),
-               [&] (float x) { worstLog = std::max (worstLog, ulpError (vx9::naturalLog (x), std::log ((double) x))); });
+        forFloats (from, to, [&] (float x) {
+            worstExp = std::max (worstExp, ulpError (vx9::naturalExp (x), std::exp ((double) x)));
+        });
+    forFloats (0x1p-149f, std::numeric_limits<float>::max(), [&] (float x) {
+        worstLog = std::max (worstLog, ulpError (vx9::naturalLog (x), std::log ((double) x)));
+    });
     EXPECT_LE (worstExp, kExpUlp);
     EXPECT_LE (worstLog, kLogUlp);
 }

@@ -1,8 +1,8 @@
 #include "common/OfflineHost.h"
 #include "common/Signals.h"
 #include "dsp/TruePeakDetector.h"
-#include "state/ParameterIds.h"
 #include "plugin/PluginProcessor.h"
+#include "state/ParameterIds.h"
 
 #include <gtest/gtest.h>
 
@@ -116,7 +116,8 @@ TEST (TruePeak, SteadySinesReportTheirPeakBetweenSamples)
         { "quarter rate at +-45 degrees", 0.25, kPi / 4.0, 1.0, 0.977, 0.001, std::sqrt (0.5) },
         { "quarter rate at +-45 degrees, -6 dB", 0.25, kPi / 4.0, 0.5, 0.4885, 0.0005, std::sqrt (0.125) },
         { "quarter rate on the crest", 0.25, 0.0, 1.0, 1.0, 1.0e-6, 1.0 },
-        { "eighth rate, crest midway", 0.125, kPi * 3.0 / 8.0, 1.0, std::cos (kPi / 32.0), 0.001, std::cos (kPi / 8.0) },
+        { "eighth rate, crest midway", 0.125, kPi * 3.0 / 8.0, 1.0, std::cos (kPi / 32.0), 0.001,
+          std::cos (kPi / 8.0) },
         { "1 kHz at 48 kHz", 1000.0 / 48000.0, 0.0, 1.0, 1.0, 0.001, -1.0 },
         { "1 kHz at 48 kHz, phase 0.3", 1000.0 / 48000.0, 0.3, 1.0, 1.0, 0.001, -1.0 },
         { "1 kHz at 48 kHz, phase 1.4", 1000.0 / 48000.0, 1.4, 1.0, 1.0, 0.001, -1.0 },
@@ -198,7 +199,10 @@ TEST (TruePeak, ResultDoesNotDependOnHowTheStreamIsSplit)
         std::vector<int> sizes;
     };
     const Case cases[] = {
-        { "1", { 1 } }, { "64", { 64 } }, { "512", { 512 } }, { "4096", { 4096 } },
+        { "1", { 1 } },
+        { "64", { 64 } },
+        { "512", { 512 } },
+        { "4096", { 4096 } },
         { "irregular", { 7, 1, 300, 4099, 12, 13, 511 } },
     };
     for (const auto& c : cases)

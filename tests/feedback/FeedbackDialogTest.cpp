@@ -63,8 +63,8 @@ void type (VX9FeedbackDialog& dialog, const juce::String& text)
     for (auto t = text.getCharPointer(); ! t.isEmpty(); ++t)
     {
         const auto c = *t;
-        pressKey (dialog.messageEditor, c == '\n' ? juce::KeyPress (juce::KeyPress::returnKey)
-                                                   : juce::KeyPress ((int) c, {}, c));
+        pressKey (dialog.messageEditor,
+                  c == '\n' ? juce::KeyPress (juce::KeyPress::returnKey) : juce::KeyPress ((int) c, {}, c));
     }
     vx9test::deliverPendingMessages();
 }

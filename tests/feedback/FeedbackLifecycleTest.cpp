@@ -18,7 +18,8 @@ const vx9test::HttpReply kSilence { vx9test::HttpReply::Kind::neverAnswer, 0, {}
 std::shared_ptr<int> sendCounting (const vx9http::Limits& limits)
 {
     auto calls = std::make_shared<int> (0);
-    vx9feedback::send ("other", "Hello", "Test Host", [calls] (vx9feedback::Result) { ++*calls; }, limits);
+    vx9feedback::send (
+        "other", "Hello", "Test Host", [calls] (vx9feedback::Result) { ++*calls; }, limits);
     return calls;
 }
 } // namespace

@@ -24,7 +24,10 @@ constexpr int kLongHostNameChars = kMaxHostNameChars + 36;
 constexpr size_t kReplyLimitBytes = (size_t) vx9feedback::kServiceLimits.maxResponseBytes;
 constexpr size_t kGateLimitBytes = vx9feedback::kMaxReplyJsonBytes;
 
-HttpReply reply (int code, std::string body) { return { Kind::normal, code, std::move (body), {}, 0, {} }; }
+HttpReply reply (int code, std::string body)
+{
+    return { Kind::normal, code, std::move (body), {}, 0, {} };
+}
 
 const std::string kOkReplyHead = "{\"status\":\"ok\",\"message\":\"", kOkReplyTail = "\"}";
 
@@ -35,7 +38,10 @@ std::string paddingOfReply (size_t totalBytes)
 }
 
 /** A valid {"status":"ok","message":...} reply of exactly totalBytes. */
-std::string okReplyOfBytes (size_t totalBytes) { return kOkReplyHead + paddingOfReply (totalBytes) + kOkReplyTail; }
+std::string okReplyOfBytes (size_t totalBytes)
+{
+    return kOkReplyHead + paddingOfReply (totalBytes) + kOkReplyTail;
+}
 
 juce::String repeated (const char* utf8, int times)
 {
@@ -121,17 +127,33 @@ TEST_F (FeedbackSender, ResultOfEveryReply)
         { "address refused: nothing sent", Target::refusedAddress, reply (200, "{\"status\":\"ok\"}"), false,
           "network_unreachable", 0 },
         { "never answers", Target::server, { Kind::neverAnswer, 0, {}, {}, 0, {} }, false, "bad_response", 1 },
-        { "reply over the limit, cut during the transfer", Target::server,
-          { Kind::hugeBody, 200, {}, {}, 4 * kReplyLimitBytes, {} }, false, "bad_response", 1 },
-        { "reply one byte over the limit", Target::server, { Kind::hugeBody, 200, {}, {}, kReplyLimitBytes + 1, {} },
-          false, "bad_response", 1 },
+        { "reply over the limit, cut during the transfer",
+          Target::server,
+          { Kind::hugeBody, 200, {}, {}, 4 * kReplyLimitBytes, {} },
+          false,
+          "bad_response",
+          1 },
+        { "reply one byte over the limit",
+          Target::server,
+          { Kind::hugeBody, 200, {}, {}, kReplyLimitBytes + 1, {} },
+          false,
+          "bad_response",
+          1 },
         { "200 with an empty body", Target::server, reply (200, ""), false, "bad_response", 1 },
         { "500 with a body", Target::server, reply (500, "server trouble"), false, "http_500", 1 },
         { "404 with an empty body", Target::server, reply (404, ""), false, "bad_response", 1 },
-        { "302 with a body, not followed", Target::server,
-          { Kind::redirect, 302, "moved", {}, 0, "/v1/vx9/elsewhere" }, false, "http_302", 1 },
-        { "302 without a body, not followed", Target::server, { Kind::redirect, 302, "", {}, 0, "/v1/vx9/elsewhere" },
-          false, "bad_response", 1 },
+        { "302 with a body, not followed",
+          Target::server,
+          { Kind::redirect, 302, "moved", {}, 0, "/v1/vx9/elsewhere" },
+          false,
+          "http_302",
+          1 },
+        { "302 without a body, not followed",
+          Target::server,
+          { Kind::redirect, 302, "", {}, 0, "/v1/vx9/elsewhere" },
+          false,
+          "bad_response",
+          1 },
         { "ok with a message", Target::server, reply (200, "{\"status\":\"ok\",\"message\":\"Thank you!\"}"), true,
           "Thank you!", 1 },
         { "ok without a message", Target::server, reply (200, "{\"status\":\"ok\"}"), true, "received", 1 },

@@ -53,10 +53,10 @@ inline Delivery sendAndWait (const juce::String& message, const vx9http::Limits&
     vx9feedback::send (
         category, message, hostName,
         [delivery] (vx9feedback::Result result) {
-            ++delivery->calls;
-            delivery->onMessageThread =
-                delivery->onMessageThread && juce::MessageManager::getInstance()->isThisTheMessageThread();
-            delivery->result = result;
+        ++delivery->calls;
+        delivery->onMessageThread = delivery->onMessageThread
+                                    && juce::MessageManager::getInstance()->isThisTheMessageThread();
+        delivery->result = result;
         },
         limits);
     runLoopUntil ([&] { return delivery->calls > 0; }, kExchangeTurns);

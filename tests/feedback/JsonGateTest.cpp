@@ -47,8 +47,7 @@ TEST (JsonGate, PassesOrRefuses)
         { "exactly the byte limit", objectOfBytes (kMaxBytes, "x"), true },
         { "one byte over the limit", objectOfBytes (kMaxBytes + 1, "x"), false },
         // 4102 characters but 8196 bytes: the limit counts bytes.
-        { "multi-byte text over the limit", objectOfBytes (kMaxBytes + 4, juce::String::fromUTF8 ("\xC3\xA9")),
-          false },
+        { "multi-byte text over the limit", objectOfBytes (kMaxBytes + 4, juce::String::fromUTF8 ("\xC3\xA9")), false },
     };
     for (const auto& c : cases)
     {

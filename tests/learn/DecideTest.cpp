@@ -16,20 +16,20 @@ using vx9::LearnMeasurements;
 namespace
 {
 using vx9::kCharacterAuto;
-using vx9::kCharacterOpto;
 using vx9::kCharacterFet;
+using vx9::kCharacterOpto;
 using vx9::kCharacterVca;
-using vx9::kSourceUniversal;
-using vx9::kSourceVocal;
+using vx9::kDriveFet;
+using vx9::kDriveTape;
+using vx9::kDriveTransformer;
+using vx9::kDriveTube;
+using vx9::kSourceBass;
 using vx9::kSourceDrum;
 using vx9::kSourcePercussion;
-using vx9::kSourceBass;
 using vx9::kSourcePiano;
 using vx9::kSourceStrings;
-using vx9::kDriveTube;
-using vx9::kDriveTransformer;
-using vx9::kDriveTape;
-using vx9::kDriveFet;
+using vx9::kSourceUniversal;
+using vx9::kSourceVocal;
 
 /** Valid measurements over a short steady trace (2 s at -20 dB peak, -23 dB mean square), with
     neutral values that the cases below change one at a time. */
@@ -173,10 +173,8 @@ TEST (Decide, RatioFollowsTheLevelSpread)
     };
     const Case cases[] = {
         { -20.0f, -23.0f, 0.0f, 2.5f }, // p90 below p50: no spread
-        { -20.0f, -18.0f, 2.0f, 2.5f },
-        { -20.0f, -12.0f, 8.0f, 3.25f },
-        { -20.0f, -6.0f, 14.0f, 4.0f },
-        { -40.0f, 0.0f, 40.0f, 4.0f },
+        { -20.0f, -18.0f, 2.0f, 2.5f }, { -20.0f, -12.0f, 8.0f, 3.25f },
+        { -20.0f, -6.0f, 14.0f, 4.0f }, { -40.0f, 0.0f, 40.0f, 4.0f },
     };
     for (const auto& c : cases)
     {

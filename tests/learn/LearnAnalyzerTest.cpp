@@ -67,12 +67,9 @@ TEST (LearnAnalyzer, CompletesAfterEightCountedSecondsAtEveryRate)
         std::int64_t onsetGapSamples, completionSamples;
     };
     const Case cases[] = {
-        { 44100.0, 2205, 13230, 1323, 352800 },
-        { 48000.0, 2400, 14400, 1440, 384000 },
-        { 96000.0, 4800, 28800, 2880, 768000 },
-        { 8000.0, 400, 2400, 240, 64000 },
-        { 4000.0, 400, 2400, 240, 64000 },
-        { 1.0, 400, 2400, 240, 64000 },
+        { 44100.0, 2205, 13230, 1323, 352800 }, { 48000.0, 2400, 14400, 1440, 384000 },
+        { 96000.0, 4800, 28800, 2880, 768000 }, { 8000.0, 400, 2400, 240, 64000 },
+        { 4000.0, 400, 2400, 240, 64000 },      { 1.0, 400, 2400, 240, 64000 },
     };
     for (const auto& c : cases)
     {
@@ -84,7 +81,8 @@ TEST (LearnAnalyzer, CompletesAfterEightCountedSecondsAtEveryRate)
         EXPECT_EQ (analyzer.getMinOnsetGapSamples(), c.onsetGapSamples);
 
         const auto x = flatSquare (-20.0, (int) c.completionSamples + 5000);
-        EXPECT_EQ (analyzer.processChunk (x.data(), (int) c.completionSamples - 1, nullptr, 0), (int) c.completionSamples - 1);
+        EXPECT_EQ (analyzer.processChunk (x.data(), (int) c.completionSamples - 1, nullptr, 0),
+                   (int) c.completionSamples - 1);
         EXPECT_FALSE (analyzer.isComplete());
         EXPECT_EQ (analyzer.getActiveSamples(), 159 * c.windowSamples);
 

@@ -175,14 +175,10 @@ TEST (LearnCapture, ThreadedTransferLosesNothingWhileThereIsRoomAndNeverWaitsWhe
         bool paced;
     };
     const Case cases[] = {
-        { "1-sample blocks, paced", 1, true },
-        { "64-sample blocks, paced", 64, true },
-        { "512-sample blocks, paced", 512, true },
-        { "4096-sample blocks, paced", 4096, true },
-        { "random blocks, paced", 0, true },
-        { "1-sample blocks, flooding", 1, false },
-        { "512-sample blocks, flooding", 512, false },
-        { "4096-sample blocks, flooding", 4096, false },
+        { "1-sample blocks, paced", 1, true },         { "64-sample blocks, paced", 64, true },
+        { "512-sample blocks, paced", 512, true },     { "4096-sample blocks, paced", 4096, true },
+        { "random blocks, paced", 0, true },           { "1-sample blocks, flooding", 1, false },
+        { "512-sample blocks, flooding", 512, false }, { "4096-sample blocks, flooding", 4096, false },
         { "random blocks, flooding", 0, false },
     };
     for (const auto& c : cases)

@@ -180,9 +180,9 @@ TEST (LearnDrain, LowSignalHintAfterThreeQuietSeconds)
     };
     const Step steps[] = {
         { &quiet, 290, false }, // 2.9 s
-        { &quiet, 20, true }, // 3.1 s
-        { &loud, 30, true }, // 0.3 s counted: 3.75 %
-        { &loud, 20, false }, // 0.5 s counted
+        { &quiet, 20, true },   // 3.1 s
+        { &loud, 30, true },    // 0.3 s counted: 3.75 %
+        { &loud, 20, false },   // 0.5 s counted
     };
     for (const auto& s : steps)
     {

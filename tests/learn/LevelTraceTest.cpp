@@ -15,7 +15,9 @@ TEST (LevelTrace, FullScaleSineGivesPeakCode200AndMeanSquareCode194)
         double rate, hz;
         int hopSamples;
     };
-    const Case cases[] = { { 48000.0, 1000.0, 48 }, { 44100.0, 1000.0, 44 }, { 96000.0, 997.0, 96 }, { 22050.0, 22050.0 / 22.0, 22 } };
+    const Case cases[] = {
+        { 48000.0, 1000.0, 48 }, { 44100.0, 1000.0, 44 }, { 96000.0, 997.0, 96 }, { 22050.0, 22050.0 / 22.0, 22 }
+    };
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.rate);
@@ -76,7 +78,8 @@ TEST (LevelTrace, SilentHopsBetweenLoudOnesAndAShortLastHop)
     const auto trace = makeLevelTrace (x.data(), x.size(), 48000.0);
     ASSERT_EQ (trace.peakCodes.size(), 3u);
     EXPECT_EQ (trace.peakCodes, (std::vector<std::uint8_t> { 200, 0, 188 }));
-    EXPECT_EQ (trace.meanSquareCodes, (std::vector<std::uint8_t> { 200, 0, 188 })) << "the short hop averages over its own 4 samples";
+    EXPECT_EQ (trace.meanSquareCodes, (std::vector<std::uint8_t> { 200, 0, 188 }))
+        << "the short hop averages over its own 4 samples";
 
     // Decoding gives the levels back to within half a code step.
     EXPECT_NEAR (vx9::LevelTrace::amplitudeOf (trace.peakCodes[2]), 0.5, 0.5 * 0.03);

@@ -6,8 +6,8 @@
 #include <gtest/gtest.h>
 
 #if defined(__SSE__) || defined(__x86_64__)
- #include <xmmintrin.h>
- #define VX9_TEST_HAS_MXCSR 1
+#include <xmmintrin.h>
+#define VX9_TEST_HAS_MXCSR 1
 #endif
 
 using namespace vx9test;
@@ -67,8 +67,8 @@ juce::AudioBuffer<float> joinedChannels (const juce::AudioBuffer<float>& a, cons
 vx9::OfflineRenderResult render (const juce::AudioBuffer<float>& input, const vx9::CompressorSettings& s,
                                  juce::AudioBuffer<float>& output, const std::function<bool()>& cancel = {})
 {
-    return vx9::runThroughCore (input.getArrayOfReadPointers(), input.getNumChannels(), input.getNumSamples(), kRate,
-                                s, output, cancel);
+    return vx9::runThroughCore (input.getArrayOfReadPointers(), input.getNumChannels(), input.getNumSamples(), kRate, s,
+                                output, cancel);
 }
 } // namespace
 

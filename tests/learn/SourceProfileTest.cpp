@@ -10,26 +10,26 @@ using vx9::SourceProfile;
 
 namespace
 {
+using vx9::kCharacterFet;
+using vx9::kCharacterOpto;
+using vx9::kCharacterVca;
+using vx9::kDriveFet;
+using vx9::kDriveTape;
+using vx9::kDriveTransformer;
+using vx9::kDriveTube;
+using vx9::kSourceBass;
+using vx9::kSourceBrass;
+using vx9::kSourceDrum;
+using vx9::kSourceGuitar;
+using vx9::kSourceKeys;
+using vx9::kSourceMix;
+using vx9::kSourcePercussion;
+using vx9::kSourcePiano;
+using vx9::kSourceStrings;
+using vx9::kSourceSynth;
 using vx9::kSourceUniversal;
 using vx9::kSourceVocal;
-using vx9::kSourceDrum;
-using vx9::kSourcePercussion;
-using vx9::kSourceBass;
-using vx9::kSourceGuitar;
-using vx9::kSourcePiano;
-using vx9::kSourceKeys;
-using vx9::kSourceSynth;
-using vx9::kSourceStrings;
-using vx9::kSourceBrass;
 using vx9::kSourceWoodwind;
-using vx9::kSourceMix;
-using vx9::kCharacterOpto;
-using vx9::kCharacterFet;
-using vx9::kCharacterVca;
-using vx9::kDriveTube;
-using vx9::kDriveTransformer;
-using vx9::kDriveTape;
-using vx9::kDriveFet;
 
 void expectSameProfile (const SourceProfile& a, const SourceProfile& b)
 {
@@ -63,20 +63,76 @@ TEST (SourceProfile, WholeRowsAsTuned)
         SourceProfile expected;
     };
     const Case cases[] = {
-        { "Universal Gentle", kSourceUniversal, 0, { 2.5f, 2.0f, 1.0f, 3.5f, 2.0f, 10.0f, 40.0f, 80.0f, 140.0f, 40.0f, 8.0f, 100.0f, 100.0f, false, kCharacterVca, -4.5f, kDriveTube } },
-        { "Vocal Backing", kSourceVocal, 1, { 6.0f, 3.0f, 2.5f, 7.0f, 0.7f, 5.0f, 35.0f, 80.0f, 100.0f, 40.0f, 6.0f, 100.0f, 100.0f, false, kCharacterOpto, -4.5f, kDriveTube } },
-        { "Drum Full Kit", kSourceDrum, 5, { 4.0f, 2.0f, 1.5f, 4.0f, 4.0f, 10.0f, 35.0f, 100.0f, 150.0f, 60.0f, 5.0f, 100.0f, 55.0f, true, kCharacterFet, -7.5f, kDriveFet } },
-        { "Percussion Mallet", kSourcePercussion, 3, { 3.5f, 2.2f, 1.3f, 4.0f, 2.5f, 5.0f, 30.0f, 80.0f, 180.0f, 50.0f, 5.0f, 100.0f, 100.0f, false, kCharacterOpto, -9.5f, kDriveFet } },
-        { "Percussion Full Perc", kSourcePercussion, 6, { 4.0f, 2.0f, 1.5f, 4.0f, 4.0f, 8.0f, 35.0f, 80.0f, 150.0f, 30.0f, 5.0f, 100.0f, 70.0f, true, kCharacterVca, -9.5f, kDriveFet } },
-        { "Bass 808-Sub", kSourceBass, 4, { 4.5f, 3.0f, 2.0f, 5.0f, 2.0f, 15.0f, 60.0f, 150.0f, 250.0f, 80.0f, 6.0f, 100.0f, 100.0f, false, kCharacterOpto, -2.0f, kDriveTube } },
-        { "Guitar DI", kSourceGuitar, 4, { 4.0f, 2.5f, 1.5f, 4.5f, 2.0f, 8.0f, 40.0f, 120.0f, 200.0f, 60.0f, 9.0f, 100.0f, 100.0f, false, kCharacterOpto, -9.5f, kDriveFet } },
-        { "Piano Solo", kSourcePiano, 1, { 2.5f, 1.8f, 1.0f, 3.0f, 1.5f, 8.0f, 60.0f, 100.0f, 200.0f, 60.0f, 8.0f, 100.0f, 100.0f, false, kCharacterOpto, -11.0f, kDriveTape } },
-        { "Keys Clav", kSourceKeys, 2, { 4.5f, 2.2f, 1.6f, 4.5f, 0.8f, 3.0f, 50.0f, 80.0f, 170.0f, 50.0f, 5.0f, 100.0f, 100.0f, false, kCharacterFet, -10.0f, kDriveTape } },
-        { "Synth Arp", kSourceSynth, 3, { 4.0f, 2.5f, 1.5f, 4.5f, 1.5f, 5.0f, 60.0f, 50.0f, 100.0f, 40.0f, 4.0f, 100.0f, 100.0f, false, kCharacterVca, -4.5f, kDriveTube } },
-        { "Strings Staccato", kSourceStrings, 1, { 4.375f, 2.0f, 1.5f, 4.0f, 1.05f, 5.0f, 80.0f, 105.0f, 175.0f, 80.0f, 8.0f, 100.0f, 100.0f, false, kCharacterOpto, -5.5f, kDriveTube } },
-        { "Brass Section", kSourceBrass, 2, { 3.6f, 2.2f, 1.28f, 4.5f, 1.2f, 8.0f, 60.0f, 120.0f, 240.0f, 60.0f, 9.0f, 100.0f, 85.0f, false, kCharacterVca, -4.0f, kDriveTube } },
-        { "Woodwind Staccato", kSourceWoodwind, 1, { 4.375f, 2.0f, 1.5f, 4.0f, 0.91f, 5.0f, 60.0f, 70.0f, 140.0f, 60.0f, 7.0f, 100.0f, 100.0f, false, kCharacterOpto, -5.5f, kDriveTube } },
-        { "MIX Master", kSourceMix, 1, { 1.5f, 1.3f, 0.7f, 2.0f, 2.5f, 25.0f, 45.0f, 150.0f, 150.0f, 100.0f, 10.0f, 100.0f, 70.0f, true, kCharacterVca, -11.5f, kDriveTape } },
+        { "Universal Gentle",
+          kSourceUniversal,
+          0,
+          { 2.5f, 2.0f, 1.0f, 3.5f, 2.0f, 10.0f, 40.0f, 80.0f, 140.0f, 40.0f, 8.0f, 100.0f, 100.0f, false,
+            kCharacterVca, -4.5f, kDriveTube } },
+        { "Vocal Backing",
+          kSourceVocal,
+          1,
+          { 6.0f, 3.0f, 2.5f, 7.0f, 0.7f, 5.0f, 35.0f, 80.0f, 100.0f, 40.0f, 6.0f, 100.0f, 100.0f, false,
+            kCharacterOpto, -4.5f, kDriveTube } },
+        { "Drum Full Kit",
+          kSourceDrum,
+          5,
+          { 4.0f, 2.0f, 1.5f, 4.0f, 4.0f, 10.0f, 35.0f, 100.0f, 150.0f, 60.0f, 5.0f, 100.0f, 55.0f, true, kCharacterFet,
+            -7.5f, kDriveFet } },
+        { "Percussion Mallet",
+          kSourcePercussion,
+          3,
+          { 3.5f, 2.2f, 1.3f, 4.0f, 2.5f, 5.0f, 30.0f, 80.0f, 180.0f, 50.0f, 5.0f, 100.0f, 100.0f, false,
+            kCharacterOpto, -9.5f, kDriveFet } },
+        { "Percussion Full Perc",
+          kSourcePercussion,
+          6,
+          { 4.0f, 2.0f, 1.5f, 4.0f, 4.0f, 8.0f, 35.0f, 80.0f, 150.0f, 30.0f, 5.0f, 100.0f, 70.0f, true, kCharacterVca,
+            -9.5f, kDriveFet } },
+        { "Bass 808-Sub",
+          kSourceBass,
+          4,
+          { 4.5f, 3.0f, 2.0f, 5.0f, 2.0f, 15.0f, 60.0f, 150.0f, 250.0f, 80.0f, 6.0f, 100.0f, 100.0f, false,
+            kCharacterOpto, -2.0f, kDriveTube } },
+        { "Guitar DI",
+          kSourceGuitar,
+          4,
+          { 4.0f, 2.5f, 1.5f, 4.5f, 2.0f, 8.0f, 40.0f, 120.0f, 200.0f, 60.0f, 9.0f, 100.0f, 100.0f, false,
+            kCharacterOpto, -9.5f, kDriveFet } },
+        { "Piano Solo",
+          kSourcePiano,
+          1,
+          { 2.5f, 1.8f, 1.0f, 3.0f, 1.5f, 8.0f, 60.0f, 100.0f, 200.0f, 60.0f, 8.0f, 100.0f, 100.0f, false,
+            kCharacterOpto, -11.0f, kDriveTape } },
+        { "Keys Clav",
+          kSourceKeys,
+          2,
+          { 4.5f, 2.2f, 1.6f, 4.5f, 0.8f, 3.0f, 50.0f, 80.0f, 170.0f, 50.0f, 5.0f, 100.0f, 100.0f, false, kCharacterFet,
+            -10.0f, kDriveTape } },
+        { "Synth Arp",
+          kSourceSynth,
+          3,
+          { 4.0f, 2.5f, 1.5f, 4.5f, 1.5f, 5.0f, 60.0f, 50.0f, 100.0f, 40.0f, 4.0f, 100.0f, 100.0f, false, kCharacterVca,
+            -4.5f, kDriveTube } },
+        { "Strings Staccato",
+          kSourceStrings,
+          1,
+          { 4.375f, 2.0f, 1.5f, 4.0f, 1.05f, 5.0f, 80.0f, 105.0f, 175.0f, 80.0f, 8.0f, 100.0f, 100.0f, false,
+            kCharacterOpto, -5.5f, kDriveTube } },
+        { "Brass Section",
+          kSourceBrass,
+          2,
+          { 3.6f, 2.2f, 1.28f, 4.5f, 1.2f, 8.0f, 60.0f, 120.0f, 240.0f, 60.0f, 9.0f, 100.0f, 85.0f, false,
+            kCharacterVca, -4.0f, kDriveTube } },
+        { "Woodwind Staccato",
+          kSourceWoodwind,
+          1,
+          { 4.375f, 2.0f, 1.5f, 4.0f, 0.91f, 5.0f, 60.0f, 70.0f, 140.0f, 60.0f, 7.0f, 100.0f, 100.0f, false,
+            kCharacterOpto, -5.5f, kDriveTube } },
+        { "MIX Master",
+          kSourceMix,
+          1,
+          { 1.5f, 1.3f, 0.7f, 2.0f, 2.5f, 25.0f, 45.0f, 150.0f, 150.0f, 100.0f, 10.0f, 100.0f, 70.0f, true,
+            kCharacterVca, -11.5f, kDriveTape } },
     };
     for (const auto& c : cases)
     {
@@ -96,11 +152,11 @@ TEST (SourceProfile, FirstAndLastDetailOfEverySource)
     };
     const Case cases[] = {
         { kSourceUniversal, 2.5f, 2.0f, 6.5f, 3.5f }, { kSourceVocal, 4.5f, 3.0f, 6.0f, 3.0f },
-        { kSourceDrum, 4.5f, 3.0f, 3.0f, 1.8f }, { kSourcePercussion, 4.5f, 2.5f, 4.0f, 2.0f },
-        { kSourceBass, 4.5f, 3.0f, 4.5f, 3.0f }, { kSourceGuitar, 2.5f, 2.0f, 4.0f, 2.5f },
-        { kSourcePiano, 4.5f, 2.0f, 2.5f, 1.8f }, { kSourceKeys, 4.0f, 2.2f, 4.5f, 2.2f },
-        { kSourceSynth, 3.0f, 1.8f, 4.0f, 2.5f }, { kSourceStrings, 2.975f, 2.0f, 3.15f, 2.0f },
-        { kSourceBrass, 3.4f, 2.2f, 3.6f, 2.2f }, { kSourceWoodwind, 2.975f, 2.0f, 3.15f, 2.0f },
+        { kSourceDrum, 4.5f, 3.0f, 3.0f, 1.8f },      { kSourcePercussion, 4.5f, 2.5f, 4.0f, 2.0f },
+        { kSourceBass, 4.5f, 3.0f, 4.5f, 3.0f },      { kSourceGuitar, 2.5f, 2.0f, 4.0f, 2.5f },
+        { kSourcePiano, 4.5f, 2.0f, 2.5f, 1.8f },     { kSourceKeys, 4.0f, 2.2f, 4.5f, 2.2f },
+        { kSourceSynth, 3.0f, 1.8f, 4.0f, 2.5f },     { kSourceStrings, 2.975f, 2.0f, 3.15f, 2.0f },
+        { kSourceBrass, 3.4f, 2.2f, 3.6f, 2.2f },     { kSourceWoodwind, 2.975f, 2.0f, 3.15f, 2.0f },
         { kSourceMix, 2.5f, 1.6f, 1.5f, 1.3f },
     };
     for (const auto& c : cases)

@@ -3,9 +3,9 @@
 
 #include "../common/Program.h"
 
-#include <juce_audio_basics/juce_audio_basics.h>
 #include "dsp/CompressorCore.h"
 #include "dsp/GainLaw.h"
+#include <juce_audio_basics/juce_audio_basics.h>
 
 #include <gtest/gtest.h>
 
@@ -91,8 +91,8 @@ TEST (TraceGrStats, ReadTheSortedBlockMaximaOfTheSimulation)
     // reduction (a hop in the block that holds its centre), the blocks above 0.05 dB sorted and
     // read at (n - 1) q. Traces of every length class, hops shorter and longer than a block,
     // each character.
-    const auto referenceStats = [] (const std::vector<float>& levels, const vx9::LevelTrace& t,
-                                    const vx9::TraceGainSettings& s) {
+    const auto referenceStats =
+        [] (const std::vector<float>& levels, const vx9::LevelTrace& t, const vx9::TraceGainSettings& s) {
         std::vector<float> gr;
         vx9::traceGainReduction (levels, t, s, gr);
         std::vector<float> maxima;
@@ -136,8 +136,10 @@ TEST (TraceGrStats, ReadTheSortedBlockMaximaOfTheSimulation)
     const Case cases[] = {
         { "a few blocks", 60, 48, kCharacterVca, false },
         { "just under the sort limit", 160, 48, kCharacterFet, false },
-        { "thousands of blocks", 40000, 48, kCharacterVca, true }, { "FET", 20000, 48, kCharacterFet, false },
-        { "OPTO", 20000, 44, kCharacterOpto, false }, { "hops longer than a block", 3000, 1100, kCharacterVca, false },
+        { "thousands of blocks", 40000, 48, kCharacterVca, true },
+        { "FET", 20000, 48, kCharacterFet, false },
+        { "OPTO", 20000, 44, kCharacterOpto, false },
+        { "hops longer than a block", 3000, 1100, kCharacterVca, false },
         { "odd hop", 9000, 37, kCharacterOpto, true },
     };
     juce::Random rng (17);
@@ -181,8 +183,11 @@ TEST (TraceGrStats, SteadyLevelGivesTheStaticLaw)
     struct Case
     {
         float thresholdDb, ratio, kneeDb, expectedDb;
-    } cases[] { { -30.0f, 4.0f, 0.0f, 15.0f }, { -20.0f, 2.0f, 1.0f, 5.0f }, { -10.0f, 4.0f, 0.0f, 0.0f },
-                { -10.0f, 4.0f, 8.0f, 0.75f * 16.0f / 16.0f }, { 0.0f, 10.0f, 6.0f, 0.0f } };
+    } cases[] { { -30.0f, 4.0f, 0.0f, 15.0f },
+                { -20.0f, 2.0f, 1.0f, 5.0f },
+                { -10.0f, 4.0f, 0.0f, 0.0f },
+                { -10.0f, 4.0f, 8.0f, 0.75f * 16.0f / 16.0f },
+                { 0.0f, 10.0f, 6.0f, 0.0f } };
     for (const auto& c : cases)
     {
         SCOPED_TRACE (testing::Message() << "T " << c.thresholdDb << " ratio " << c.ratio << " knee " << c.kneeDb);
@@ -215,19 +220,20 @@ TEST (TraceGrStats, SimulationsStaticLawIsTheAudioPaths)
                     double worst = 0.0, worstOver = 0.0;
                     for (float overDb = -30.0f; overDb <= 40.0f; overDb += 0.125f)
                     {
-                        const double audio =
-                            vx9::staticGainReductionDb (overDb, kneeDb, ratio, traits.fet, traits.opto, heldDb);
-                        const double simulated =
-                            vx9::traceStaticGainReductionDb (overDb, kneeDb, ratio, character, heldDb);
-                        const double allowed = (kneeDb == 0.0f ? kSoftenedHardKneeDb : 0.0) + kRoundingDb * (1.0 + audio);
+                        const double audio = vx9::staticGainReductionDb (overDb, kneeDb, ratio, traits.fet, traits.opto,
+                                                                         heldDb);
+                        const double simulated = vx9::traceStaticGainReductionDb (overDb, kneeDb, ratio, character,
+                                                                                  heldDb);
+                        const double allowed = (kneeDb == 0.0f ? kSoftenedHardKneeDb : 0.0)
+                                               + kRoundingDb * (1.0 + audio);
                         if (std::abs (simulated - audio) - allowed > worst)
                         {
                             worst = std::abs (simulated - audio) - allowed;
                             worstOver = overDb;
                         }
                     }
-                    EXPECT_EQ (worst, 0.0) << "the simulation leaves the audio path's law at " << worstOver
-                                           << " dB over the threshold";
+                    EXPECT_EQ (worst, 0.0)
+                        << "the simulation leaves the audio path's law at " << worstOver << " dB over the threshold";
                 }
 }
 
@@ -371,7 +377,8 @@ TEST (ThresholdModel, TargetHoldsWhenRenderedThroughTheCore)
         std::sort (maxima.begin(), maxima.end());
         const double pos = (double) (maxima.size() - 1) * 0.95;
         const auto lo = (size_t) pos;
-        const double p95 = maxima[lo] + (maxima[std::min (lo + 1, maxima.size() - 1)] - maxima[lo]) * (pos - (double) lo);
+        const double p95 = maxima[lo]
+                           + (maxima[std::min (lo + 1, maxima.size() - 1)] - maxima[lo]) * (pos - (double) lo);
         EXPECT_NEAR (p95, 6.0, 1.0) << "threshold " << threshold;
         RecordProperty ("p95_character_" + std::to_string (character), std::to_string (p95));
     }

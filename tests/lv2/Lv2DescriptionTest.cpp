@@ -12,10 +12,10 @@
 namespace
 {
 const juce::File kBuiltBundle = vx9test::lv2BundleUnderTest();
-const juce::String kUri{VX9_LV2_URI};
+const juce::String kUri { VX9_LV2_URI };
 
-const juce::String kLv2{"http://lv2plug.in/ns/lv2core#"};
-const juce::String kRdfType{"<http://www.w3.org/1999/02/22-rdf-syntax-ns#type>"};
+const juce::String kLv2 { "http://lv2plug.in/ns/lv2core#" };
+const juce::String kRdfType { "<http://www.w3.org/1999/02/22-rdf-syntax-ns#type>" };
 
 struct ProgramRun
 {
@@ -46,7 +46,7 @@ ProgramRun runProgram (const juce::StringArray& args)
 /** The statements of a Turtle file as N-Triples lines, read by serdi. */
 juce::StringArray triples (const juce::File& file)
 {
-    const auto run = runProgram ({"serdi", "-q", "-o", "ntriples", file.getFullPathName()});
+    const auto run = runProgram ({ "serdi", "-q", "-o", "ntriples", file.getFullPathName() });
     EXPECT_EQ (run.exitCode, 0) << "serdi cannot read " << file.getFullPathName() << ":\n" << run.output;
     return juce::StringArray::fromLines (run.output.trim());
 }
@@ -76,8 +76,9 @@ TEST (Lv2Description, BuiltBundleTellsHostsWhatItIs)
     // Filed with the compressors (a kind of dynamics plug-in), as a release: LV2 hides minor
     // version 0 and odd versions as development builds.
     EXPECT_TRUE (states (dsp, kUri, kRdfType, "<" + kLv2 + "CompressorPlugin>"));
-    const auto integer = [] (int value)
-    { return "\"" + juce::String (value) + "\"^^<http://www.w3.org/2001/XMLSchema#integer>"; };
+    const auto integer = [] (int value) {
+        return "\"" + juce::String (value) + "\"^^<http://www.w3.org/2001/XMLSchema#integer>";
+    };
     EXPECT_TRUE (states (dsp, kUri, "<" + kLv2 + "minorVersion>", integer (200)));
     EXPECT_TRUE (states (dsp, kUri, "<" + kLv2 + "microVersion>", integer (0)));
     EXPECT_TRUE (states (dsp, kUri, "<http://www.w3.org/2000/01/rdf-schema#comment>", "\"" VX9_SUMMARY "\""));
@@ -85,8 +86,8 @@ TEST (Lv2Description, BuiltBundleTellsHostsWhatItIs)
 
     // Detail: an integer from 0 to 7 without fixed labels (its names follow the source).
     const auto detail = kUri + ":nuance";
-    EXPECT_TRUE (states (dsp, detail, "<http://www.w3.org/2000/01/rdf-schema#range>",
-                         "<http://lv2plug.in/ns/ext/atom#Int>"));
+    EXPECT_TRUE (
+        states (dsp, detail, "<http://www.w3.org/2000/01/rdf-schema#range>", "<http://lv2plug.in/ns/ext/atom#Int>"));
     EXPECT_TRUE (states (dsp, detail, "<" + kLv2 + "portProperty>", "<" + kLv2 + "integer>"));
     EXPECT_TRUE (states (dsp, detail, "<" + kLv2 + "maximum>", integer (7)));
     EXPECT_FALSE (mentions (dsp, "<" + detail + "> <" + kLv2 + "scalePoint>"));
@@ -153,7 +154,7 @@ ExportedBundle exported (const juce::String& detail)
                                   "\tlv2:appliesTo <urn:vx9:test> ;\n"
                                   "\trdfs:label \"\" ;\n"
                                   "\tstate:state [ <urn:vx9:test:Program> \"0\"^^xsd:int ; ] .\n";
-    return {"@prefix lv2: <http://lv2plug.in/ns/lv2core#> .\n\n" + detail + plugin, manifest};
+    return { "@prefix lv2: <http://lv2plug.in/ns/lv2core#> .\n\n" + detail + plugin, manifest };
 }
 
 struct DescribeRun
@@ -175,12 +176,13 @@ DescribeRun describe (const ExportedBundle& bundle)
         ADD_FAILURE() << "cannot write a bundle in " << dir.getFullPathName();
         return run;
     }
-    const auto program = runProgram ({VX9_CMAKE_COMMAND, "-DBUNDLE_DIR=" + dir.getFullPathName(),
-                                               "-DVERSION=1.2.3", "-DSUMMARY=A compressor.",
-                                               "-DINTEGER_PARAMETERS=nuance", "-P", VX9_DESCRIBE_SCRIPT});
+    const auto program = runProgram ({ VX9_CMAKE_COMMAND, "-DBUNDLE_DIR=" + dir.getFullPathName(), "-DVERSION=1.2.3",
+                                       "-DSUMMARY=A compressor.", "-DINTEGER_PARAMETERS=nuance", "-P",
+                                       VX9_DESCRIBE_SCRIPT });
     run.exitCode = program.exitCode;
     run.output = program.output;
-    run.after = {dir.getChildFile ("dsp.ttl").loadFileAsString(), dir.getChildFile ("manifest.ttl").loadFileAsString()};
+    run.after = { dir.getChildFile ("dsp.ttl").loadFileAsString(),
+                  dir.getChildFile ("manifest.ttl").loadFileAsString() };
     dir.deleteRecursively();
     return run;
 }
@@ -204,8 +206,8 @@ TEST (Lv2Description, ScriptDescribesJucesExportOnce)
         juce::String expectedDetail;
     };
     const Case cases[] = {
-        {"Detail as a float", kFloatDetail, described},
-        {"Detail as choices", kChoiceDetail, described.replace ("maximum 7", "maximum 1")},
+        { "Detail as a float", kFloatDetail, described },
+        { "Detail as choices", kChoiceDetail, described.replace ("maximum 7", "maximum 1") },
     };
     for (const auto& c : cases)
     {
@@ -240,12 +242,12 @@ TEST (Lv2Description, ScriptStopsTheBuildOnAnExportItDoesNotKnow)
     };
     const auto plain = exported (kFloatDetail);
     const Case cases[] = {
-        {"no Detail", exported ({})},
-        {"Detail with a fractional range", exported (kFloatDetail.replace ("maximum 7", "maximum 7.5"))},
-        {"no version", {plain.dsp.replace ("\tlv2:minorVersion 3 ;\n", ""), plain.manifest}},
-        {"no description", {plain.dsp.replace ("\tdoap:description", "\tdoap:shortdesc"), plain.manifest}},
-        {"a nameless entry in another form",
-         {plain.dsp, plain.manifest.replace ("\tlv2:appliesTo <urn:vx9:test> ;\n", "")}},
+        { "no Detail", exported ({}) },
+        { "Detail with a fractional range", exported (kFloatDetail.replace ("maximum 7", "maximum 7.5")) },
+        { "no version", { plain.dsp.replace ("\tlv2:minorVersion 3 ;\n", ""), plain.manifest } },
+        { "no description", { plain.dsp.replace ("\tdoap:description", "\tdoap:shortdesc"), plain.manifest } },
+        { "a nameless entry in another form",
+          { plain.dsp, plain.manifest.replace ("\tlv2:appliesTo <urn:vx9:test> ;\n", "") } },
     };
     for (const auto& c : cases)
     {

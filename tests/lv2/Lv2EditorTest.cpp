@@ -25,8 +25,7 @@ TEST (Lv2Editor, HostOpensTheVx9EditorInAWindowAtItsSize)
 
     std::string problem;
     const auto output = runProgram ({ probe.getFullPathName().toStdString(), VX9_LV2_BUNDLE_PATH },
-                                    desktop.environment(),
-                                    60000, &problem);
+                                    desktop.environment(), 60000, &problem);
     ASSERT_TRUE (output) << problem;
 
     juce::StringPairArray report;
@@ -34,12 +33,14 @@ TEST (Lv2Editor, HostOpensTheVx9EditorInAWindowAtItsSize)
         if (line.containsChar ('='))
             report.set (line.upToFirstOccurrenceOf ("=", false, false), line.fromFirstOccurrenceOf ("=", false, false));
 
-    const auto size = juce::String (vx9ui::EditorSize::kDesignWidth) + "x" + juce::String (vx9ui::EditorSize::kDesignHeight);
+    const auto size = juce::String (vx9ui::EditorSize::kDesignWidth) + "x"
+                      + juce::String (vx9ui::EditorSize::kDesignHeight);
     EXPECT_EQ (report["editor"], size) << *output;
 
     // The editor's backdrop in the corners of the window, as this process draws a fresh editor:
     // the VX-9 editor, not the host's generic one, fills it.
-    const auto backdrop = vx9test::freshEditorCorners (vx9ui::EditorSize::kDesignWidth, vx9ui::EditorSize::kDesignHeight);
+    const auto backdrop = vx9test::freshEditorCorners (vx9ui::EditorSize::kDesignWidth,
+                                                       vx9ui::EditorSize::kDesignHeight);
     juce::Image screen (juce::Image::ARGB, vx9ui::EditorSize::kDesignWidth, vx9ui::EditorSize::kDesignHeight, true);
     const auto shown = juce::StringArray::fromTokens (report["screen"], ",", "");
     ASSERT_EQ (shown.size(), 3) << *output;

@@ -34,7 +34,7 @@ constexpr double kRate = kHostedRate;
 constexpr int kBlock = kHostedBlock;
 
 const juce::File kBundle = lv2BundleUnderTest();
-const juce::String kUri{VX9_LV2_URI};
+const juce::String kUri { VX9_LV2_URI };
 
 /** The indices of every parameter the host shows as a bypass switch. */
 std::vector<int> bypassControls (juce::AudioPluginInstance& plugin)
@@ -122,7 +122,7 @@ TEST_F (Lv2Host, OneBypassActsFromTheHostsSwitch)
     ASSERT_NE (probe, nullptr);
     ASSERT_NE (probe->getBypassParameter(), nullptr);
     const auto controls = bypassControls (*probe);
-    EXPECT_EQ (controls, std::vector<int>{probe->getBypassParameter()->getParameterIndex()});
+    EXPECT_EQ (controls, std::vector<int> { probe->getBypassParameter()->getParameterIndex() });
     ASSERT_FALSE (controls.empty());
 
     for (const auto index : controls)
@@ -137,8 +137,9 @@ TEST_F (Lv2Host, OneBypassActsFromTheHostsSwitch)
         auto* bypass = plugin->getParameters()[index];
 
         auto output = input;
-        auto part = [&output] (int i)
-        { return juce::AudioBuffer<float> (output.getArrayOfWritePointers(), 2, i * kPart, kPart); };
+        auto part = [&output] (int i) {
+            return juce::AudioBuffer<float> (output.getArrayOfWritePointers(), 2, i * kPart, kPart);
+        };
 
         auto compressed = part (0);
         renderHosted (*plugin, compressed);

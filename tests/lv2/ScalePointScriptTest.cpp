@@ -57,10 +57,8 @@ ScriptRun runScript (const juce::String& ttl, const Script& script = kScalePoint
 }
 
 /** A parameter block as JUCE's LV2 export writes it: values with six significant digits. */
-juce::String enumeration (const char* name,
-                          const char* maximum,
-                          const std::vector<std::pair<const char*, const char*>>& points,
-                          bool toggle = false)
+juce::String enumeration (const char* name, const char* maximum,
+                          const std::vector<std::pair<const char*, const char*>>& points, bool toggle = false)
 {
     juce::String block;
     block << "plug:" << name << "\n\ta lv2:Parameter ;\n\trdfs:label \"" << name << "\" ;\n"
@@ -104,17 +102,36 @@ TEST (Lv2ScalePointScript, RewritesNormalisedScalePointsToPlainIndicesOnce)
     // JUCE's form: scale point i of N at i / (N-1).
     const auto juce4 = enumeration ("mode", "3",
                                     { { "A", "0" }, { "B", "0.333333" }, { "C", "0.666667" }, { "D", "1" } });
-    const auto juce13 = enumeration ("kind", "12", { { "k0", "0" }, { "k1", "0.0833333" }, { "k2", "0.166667" },
-                                                     { "k3", "0.25" }, { "k4", "0.333333" }, { "k5", "0.416667" },
-                                                     { "k6", "0.5" }, { "k7", "0.583333" }, { "k8", "0.666667" },
-                                                     { "k9", "0.75" }, { "k10", "0.833333" }, { "k11", "0.916667" },
-                                                     { "k12", "1" } });
+    const auto juce13 = enumeration ("kind", "12",
+                                     { { "k0", "0" },
+                                       { "k1", "0.0833333" },
+                                       { "k2", "0.166667" },
+                                       { "k3", "0.25" },
+                                       { "k4", "0.333333" },
+                                       { "k5", "0.416667" },
+                                       { "k6", "0.5" },
+                                       { "k7", "0.583333" },
+                                       { "k8", "0.666667" },
+                                       { "k9", "0.75" },
+                                       { "k10", "0.833333" },
+                                       { "k11", "0.916667" },
+                                       { "k12", "1" } });
     // What a host needs: scale point i at i.
     const auto plain4 = enumeration ("mode", "3", { { "A", "0" }, { "B", "1" }, { "C", "2" }, { "D", "3" } });
-    const auto plain13 = enumeration ("kind", "12", { { "k0", "0" }, { "k1", "1" }, { "k2", "2" }, { "k3", "3" },
-                                                      { "k4", "4" }, { "k5", "5" }, { "k6", "6" }, { "k7", "7" },
-                                                      { "k8", "8" }, { "k9", "9" }, { "k10", "10" }, { "k11", "11" },
-                                                      { "k12", "12" } });
+    const auto plain13 = enumeration ("kind", "12",
+                                      { { "k0", "0" },
+                                        { "k1", "1" },
+                                        { "k2", "2" },
+                                        { "k3", "3" },
+                                        { "k4", "4" },
+                                        { "k5", "5" },
+                                        { "k6", "6" },
+                                        { "k7", "7" },
+                                        { "k8", "8" },
+                                        { "k9", "9" },
+                                        { "k10", "10" },
+                                        { "k11", "11" },
+                                        { "k12", "12" } });
     const auto toggle = enumeration ("power", "1", { { "Off", "0" }, { "On", "1" } }, true);
     const auto neitherForm = enumeration ("mode", "3", { { "A", "0" }, { "B", "0.5" }, { "C", "0.9" }, { "D", "1" } });
     const auto wrongRange = enumeration ("mode", "4",
@@ -128,9 +145,7 @@ TEST (Lv2ScalePointScript, RewritesNormalisedScalePointsToPlainIndicesOnce)
         juce::String after; // when accepted
     };
     const Case cases[] = {
-        { "as JUCE writes them",
-          kHeader + kFloat + "\n" + toggle + "\n" + juce4 + "\n" + juce13,
-          true,
+        { "as JUCE writes them", kHeader + kFloat + "\n" + toggle + "\n" + juce4 + "\n" + juce13, true,
           kHeader + kFloat + "\n" + toggle + "\n" + plain4 + "\n" + plain13 },
         { "already plain", kHeader + toggle + "\n" + plain4, true, kHeader + toggle + "\n" + plain4 },
         { "values in neither form", kHeader + neitherForm, false, {} },
@@ -176,18 +191,14 @@ TEST (Lv2BypassScript, TakesTheBypassParameterOutOfTheHostsViewOnce)
     };
     const Case cases[] = {
         { "as JUCE writes it",
-          kHeader + gain + "\n" + bypass + "\n" + power + "\n" + pluginStatement ({ "gain", "bypass", "power" }),
-          true,
+          kHeader + gain + "\n" + bypass + "\n" + power + "\n" + pluginStatement ({ "gain", "bypass", "power" }), true,
           kHeader + gain + "\n" + power + "\n" + pluginStatement ({ "gain", "power" }) },
-        { "last in its lists",
-          kHeader + gain + "\n" + bypass + "\n" + pluginStatement ({ "gain", "bypass" }),
-          true,
+        { "last in its lists", kHeader + gain + "\n" + bypass + "\n" + pluginStatement ({ "gain", "bypass" }), true,
           kHeader + gain + "\n" + pluginStatement ({ "gain" }) },
         { "the only parameter", kHeader + bypass + "\n" + pluginStatement ({ "bypass" }), true,
           kHeader + pluginStatement ({}) },
         { "already hidden, beside one whose id starts the same",
-          kHeader + gain + "\n" + bypassMode + "\n" + pluginStatement ({ "gain", "bypassMode" }),
-          true,
+          kHeader + gain + "\n" + bypassMode + "\n" + pluginStatement ({ "gain", "bypassMode" }), true,
           kHeader + gain + "\n" + bypassMode + "\n" + pluginStatement ({ "gain", "bypassMode" }) },
         { "no enabled port to stand in for it",
           kHeader + gain + "\n" + bypass + "\n" + pluginStatement ({ "gain", "bypass" }, false),

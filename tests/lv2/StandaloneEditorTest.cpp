@@ -180,17 +180,17 @@ TEST (StandaloneEditor, ChipClicksAndCtrlZFromRealXEventsReachTheSavedState)
     // editor the title bar (and the notice that the input is muted). The editor fills the rest.
     const int border = (windowOnScreen.getWidth() - kEditorWidth) / 2;
     const juce::Rectangle<int> editorOnScreen { windowOnScreen.getX() + border,
-                                                windowOnScreen.getBottom() - border - kEditorHeight,
-                                                kEditorWidth, kEditorHeight };
+                                                windowOnScreen.getBottom() - border - kEditorHeight, kEditorWidth,
+                                                kEditorHeight };
     const auto showsBackdropInCorners = [&] (const juce::Image& picture) { return showsCorners (picture, backdrop); };
     auto editorPicture = waitForPicture (display, editorOnScreen, showsBackdropInCorners);
     if (! showsBackdropInCorners (editorPicture))
     {
         writeTestPicture (grabScreen (display, windowOnScreen), "standalone-editor-not-found.png");
         FAIL() << "no editor backdrop at " << editorOnScreen.toString() << " in the window at "
-               << windowOnScreen.toString() << " (corners " << cornersText (cornerPixels (editorPicture)) << ", expected "
-               << cornersText (backdrop)
-               << ", standalone-editor-not-found.png)\n" << log.loadFileAsString();
+               << windowOnScreen.toString() << " (corners " << cornersText (cornerPixels (editorPicture))
+               << ", expected " << cornersText (backdrop) << ", standalone-editor-not-found.png)\n"
+               << log.loadFileAsString();
     }
     EXPECT_EQ (litChip (editorPicture), 0) << "a fresh state shows AUTO lit";
 
@@ -198,13 +198,15 @@ TEST (StandaloneEditor, ChipClicksAndCtrlZFromRealXEventsReachTheSavedState)
     // until the editor shows the chip lit: the application has handled the click.
     const auto rest = onScreen (editorOnScreen, { 3.0f, 3.0f });
     auto clickChip = [&] (int chip) {
-        const auto centre = onScreen (editorOnScreen, vx9ui::makeEditorLayout (0).characterCells[(size_t) chip].toFloat().getCentre());
+        const auto centre = onScreen (editorOnScreen,
+                                      vx9ui::makeEditorLayout (0).characterCells[(size_t) chip].toFloat().getCentre());
         return xdotool ({ "mousemove", "--sync", std::to_string (centre.x), std::to_string (centre.y), "click", "1",
                           "mousemove", "--sync", std::to_string (rest.x), std::to_string (rest.y) })
             .has_value();
     };
     auto waitForLit = [&] (int chip) {
-        editorPicture = waitForPicture (display, editorOnScreen, [chip] (const juce::Image& p) { return litChip (p) == chip; });
+        editorPicture = waitForPicture (display, editorOnScreen,
+                                        [chip] (const juce::Image& p) { return litChip (p) == chip; });
         return litChip (editorPicture) == chip;
     };
 
@@ -228,13 +230,15 @@ TEST (StandaloneEditor, ChipClicksAndCtrlZFromRealXEventsReachTheSavedState)
     // state, then quits (an interrupt would quit without saving it). JUCE draws the title bar
     // inside the border; the close button is its rightmost button, 1.2 title bars wide.
     const auto closeX = windowOnScreen.getRight() - border - 15, closeY = windowOnScreen.getY() + border + 10;
-    ASSERT_TRUE (xdotool ({ "mousemove", "--sync", std::to_string (closeX), std::to_string (closeY), "click", "1" })) << problem;
+    ASSERT_TRUE (xdotool ({ "mousemove", "--sync", std::to_string (closeX), std::to_string (closeY), "click", "1" }))
+        << problem;
     const bool quit = standalone.waitForExit (kWaitMs);
     if (! quit)
         standalone.signal (SIGKILL);
     ASSERT_TRUE (quit) << "still running after a click on the close button\n" << log.loadFileAsString();
     EXPECT_TRUE (WIFEXITED (standalone.status) && WEXITSTATUS (standalone.status) == 0)
-        << standalone.describeExit() << "\n" << log.loadFileAsString();
+        << standalone.describeExit() << "\n"
+        << log.loadFileAsString();
 
     // Both clicks and the key reached the processor, in order: VCA, FET, one step back to VCA.
     // A lost click or a lost key leaves AUTO or FET.

@@ -28,15 +28,12 @@ TEST (Standalone, RunsUnderXAndQuitsCleanlyOnInterrupt)
     ::posix_spawn_file_actions_adddup2 (&actions, 1, 2);
 
     Child standalone;
-    const int error = standalone.start ({ app.getFullPathName().toStdString() },
-                                        desktop.environment(),
-                                        &actions);
+    const int error = standalone.start ({ app.getFullPathName().toStdString() }, desktop.environment(), &actions);
     ::posix_spawn_file_actions_destroy (&actions);
     ASSERT_EQ (error, 0) << ::strerror (error);
 
     // Alive after two seconds: it got past start-up (window, audio device set-up, processor).
-    EXPECT_FALSE (standalone.waitForExit (2000))
-        << standalone.describeExit() << "\n" << log.loadFileAsString();
+    EXPECT_FALSE (standalone.waitForExit (2000)) << standalone.describeExit() << "\n" << log.loadFileAsString();
 
     // Interrupt: JUCE's message loop turns SIGINT into a normal quit, which shuts the
     // application down, deletes the processor and saves the settings.
@@ -46,11 +43,13 @@ TEST (Standalone, RunsUnderXAndQuitsCleanlyOnInterrupt)
         standalone.signal (SIGKILL);
     ASSERT_TRUE (quit) << "still running 20 s after SIGINT\n" << log.loadFileAsString();
     EXPECT_TRUE (WIFEXITED (standalone.status) && WEXITSTATUS (standalone.status) == 0)
-        << standalone.describeExit() << "\n" << log.loadFileAsString();
+        << standalone.describeExit() << "\n"
+        << log.loadFileAsString();
 
     // The main window stores its position when it is deleted: proof that it existed and that
     // the shutdown ran to the end.
     const auto settings = home.getChildFile (".config/VX-9.settings");
     EXPECT_TRUE (settings.loadFileAsString().contains ("windowX"))
-        << "no window position saved in " << settings.getFullPathName() << "\n" << log.loadFileAsString();
+        << "no window position saved in " << settings.getFullPathName() << "\n"
+        << log.loadFileAsString();
 }

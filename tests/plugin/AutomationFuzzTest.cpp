@@ -108,7 +108,7 @@ TEST (AutomationFuzz, AbruptJumpsOfASettingDoNotClick)
     };
     const int settle = (int) (kRate * 0.5); // samples before and after each jump
     const int jumpAt = settle + kBlock / 2;
-    const int window = (int) (kRate * 0.1);  // where a steady sine's step is measured
+    const int window = (int) (kRate * 0.1); // where a steady sine's step is measured
 
     for (const auto& j : jumps)
         for (const bool back : { false, true })
@@ -125,7 +125,8 @@ TEST (AutomationFuzz, AbruptJumpsOfASettingDoNotClick)
 
             auto buffer = sine (2, 2 * settle + kBlock, kRate, 1000.0, -12.0);
             juce::AudioBuffer<float> before (buffer.getArrayOfWritePointers(), 2, 0, jumpAt);
-            juce::AudioBuffer<float> after (buffer.getArrayOfWritePointers(), 2, jumpAt, buffer.getNumSamples() - jumpAt);
+            juce::AudioBuffer<float> after (buffer.getArrayOfWritePointers(), 2, jumpAt,
+                                            buffer.getNumSamples() - jumpAt);
             host.run (before, { kBlock });
             host.set (*j.id, back ? j.from : j.to); // mid-block: the rest of that block is a block of its own
             host.run (after, { kBlock / 2, kBlock });

@@ -134,10 +134,12 @@ TEST (HostMatrix, PreparingAgainReleasingAndResettingKeepTheSoundRight)
             SCOPED_TRACE (juce::String (rate) + " Hz, " + setup.name);
             const auto input = material (2, rate);
             const int half = input.getNumSamples() / 2;
-            auto firstHalf = [&] (juce::AudioBuffer<float>& b)
-            { return juce::AudioBuffer<float> (b.getArrayOfWritePointers(), 2, 0, half); };
-            auto secondHalf = [&] (juce::AudioBuffer<float>& b)
-            { return juce::AudioBuffer<float> (b.getArrayOfWritePointers(), 2, half, b.getNumSamples() - half); };
+            auto firstHalf = [&] (juce::AudioBuffer<float>& b) {
+                return juce::AudioBuffer<float> (b.getArrayOfWritePointers(), 2, 0, half);
+            };
+            auto secondHalf = [&] (juce::AudioBuffer<float>& b) {
+                return juce::AudioBuffer<float> (b.getArrayOfWritePointers(), 2, half, b.getNumSamples() - half);
+            };
 
             auto reference = input;
             hostFor (setup, 2, rate)->run (reference, { kReferenceBlock });

@@ -8,8 +8,8 @@
 
 #include "dsp/Loudness.h"
 #include "learn/SourceProfile.h"
-#include "state/ParameterIds.h"
 #include "state/Baselines.h"
+#include "state/ParameterIds.h"
 #include "state/StateKeys.h"
 
 #include <gtest/gtest.h>
@@ -120,7 +120,8 @@ TEST (LearnFlow, EndToEndOnThreeMaterials)
         {
             if (entry.paramId == IDs::character.getParamID())
                 continue; // the character's baseline is the automatic choice, the control stays AUTO
-            EXPECT_NEAR ((float) host.stateProperty (*entry.key), host.param (juce::ParameterID { entry.paramId, 1 }), 1e-4)
+            EXPECT_NEAR ((float) host.stateProperty (*entry.key), host.param (juce::ParameterID { entry.paramId, 1 }),
+                         1e-4)
                 << entry.paramId;
         }
         EXPECT_EQ ((int) host.stateProperty (vx9::keys::baseCharacter), p.lastLearnResult.character);
@@ -371,7 +372,8 @@ TEST (LearnFlow, CommittedLearnedStateIsWhatLearnMakesToday)
     const bool same = committed != nullptr && committed->isEquivalentTo (made.get(), false);
     if (! same)
     {
-        const auto update = juce::File (VX9_TEST_PICTURES_DIR).getSiblingFile (vx9test::learnedDrumStateFile().getFileName());
+        const auto update =
+            juce::File (VX9_TEST_PICTURES_DIR).getSiblingFile (vx9test::learnedDrumStateFile().getFileName());
         update.replaceWithData (fresh.getData(), fresh.getSize());
         FAIL() << "the committed learned state differs from a fresh Learn; if Learn changed on purpose, "
                   "refresh it:\n  cp "

@@ -24,7 +24,8 @@ TEST (LevelHistory, CountWrapsWithoutLeavingTheRingOrBreakingTheSlotOrder)
         const int count = history.written();
         EXPECT_GE (count, 0);
         EXPECT_LT (count, LevelHistory::kCountWrap);
-        EXPECT_EQ (((count - first) % LevelHistory::kCountWrap + LevelHistory::kCountWrap) % LevelHistory::kCountWrap, 8);
+        EXPECT_EQ (((count - first) % LevelHistory::kCountWrap + LevelHistory::kCountWrap) % LevelHistory::kCountWrap,
+                   8);
         for (int k = 0; k < 8; ++k)
             EXPECT_EQ (history.read (count - 8 + k).gainReductionDb, (float) k) << k;
     }

@@ -103,7 +103,7 @@ TEST (Parameters, ValueTexts)
     };
     // The text functions themselves, so that values between the parameters' steps show as they are.
     const Case cases[] = {
-        { decibelText, -60.0f, "-60.0 dB" }, { decibelText, 24.0f, "24.0 dB" },  { decibelText, -3.5f, "-3.5 dB" },
+        { decibelText, -60.0f, "-60.0 dB" }, { decibelText, 24.0f, "24.0 dB" }, { decibelText, -3.5f, "-3.5 dB" },
         { ratioText, 1.0f, "1.0 :1" },       { ratioText, 20.0f, "20.0 :1" },   { timeText, 0.1f, "0.1 ms" },
         { timeText, 9.5f, "9.5 ms" },        { timeText, 9.99f, "10.0 ms" },    { timeText, 10.0f, "10 ms" },
         { timeText, 2000.0f, "2000 ms" },    { timeText, 12.5f, "12 ms" },      { kneeText, 0.0f, "HARD" },
@@ -136,10 +136,10 @@ TEST (Parameters, TextParsing)
         float value;
     };
     const Case cases[] = {
-        { &IDs::knee, "soft", 100.0f },  { &IDs::knee, "  HARD ", 0.0f }, { &IDs::knee, "hard", 0.0f },
-        { &IDs::knee, "40", 40.0f },     { &IDs::knee, "40 dB", 40.0f },  { &IDs::threshold, "-24", -24.0f },
-        { &IDs::ratio, "8", 8.0f },      { &IDs::character, "FET", 2.0f }, { &IDs::driveType, "TAPE", 2.0f },
-        { &IDs::source, "Drum", 2.0f },  { &IDs::nuance, "Natural", 1.0f }, { &IDs::nuance, "strong", 2.0f },
+        { &IDs::knee, "soft", 100.0f }, { &IDs::knee, "  HARD ", 0.0f },   { &IDs::knee, "hard", 0.0f },
+        { &IDs::knee, "40", 40.0f },    { &IDs::knee, "40 dB", 40.0f },    { &IDs::threshold, "-24", -24.0f },
+        { &IDs::ratio, "8", 8.0f },     { &IDs::character, "FET", 2.0f },  { &IDs::driveType, "TAPE", 2.0f },
+        { &IDs::source, "Drum", 2.0f }, { &IDs::nuance, "Natural", 1.0f }, { &IDs::nuance, "strong", 2.0f },
         { &IDs::nuance, "Kick", 0.0f },
     };
     for (const auto& c : cases)
@@ -164,16 +164,26 @@ TEST (Parameters, NamedValuesAreTheChoicesOfTheirLists)
     const auto& driveTypes = params::driveTypeChoices;
     const auto& sources = params::sourceChoices;
     const Case cases[] = {
-        { characters, kCharacterAuto, "AUTO" },        { characters, kCharacterOpto, "OPTO" },
-        { characters, kCharacterFet, "FET" },          { characters, kCharacterVca, "VCA" },
-        { driveTypes, kDriveTube, "TUBE" },            { driveTypes, kDriveTransformer, "TRANSFORMER" },
-        { driveTypes, kDriveTape, "TAPE" },            { driveTypes, kDriveFet, "FET" },
-        { sources, kSourceUniversal, "Universal" },    { sources, kSourceVocal, "Vocal" },
-        { sources, kSourceDrum, "Drum" },              { sources, kSourcePercussion, "Percussion" },
-        { sources, kSourceBass, "Bass" },              { sources, kSourceGuitar, "Guitar" },
-        { sources, kSourcePiano, "Piano" },            { sources, kSourceKeys, "Keys" },
-        { sources, kSourceSynth, "Synth" },            { sources, kSourceStrings, "Strings" },
-        { sources, kSourceBrass, "Brass" },            { sources, kSourceWoodwind, "Woodwind" },
+        { characters, kCharacterAuto, "AUTO" },
+        { characters, kCharacterOpto, "OPTO" },
+        { characters, kCharacterFet, "FET" },
+        { characters, kCharacterVca, "VCA" },
+        { driveTypes, kDriveTube, "TUBE" },
+        { driveTypes, kDriveTransformer, "TRANSFORMER" },
+        { driveTypes, kDriveTape, "TAPE" },
+        { driveTypes, kDriveFet, "FET" },
+        { sources, kSourceUniversal, "Universal" },
+        { sources, kSourceVocal, "Vocal" },
+        { sources, kSourceDrum, "Drum" },
+        { sources, kSourcePercussion, "Percussion" },
+        { sources, kSourceBass, "Bass" },
+        { sources, kSourceGuitar, "Guitar" },
+        { sources, kSourcePiano, "Piano" },
+        { sources, kSourceKeys, "Keys" },
+        { sources, kSourceSynth, "Synth" },
+        { sources, kSourceStrings, "Strings" },
+        { sources, kSourceBrass, "Brass" },
+        { sources, kSourceWoodwind, "Woodwind" },
         { sources, kSourceMix, "MIX" },
     };
     for (const auto& c : cases)

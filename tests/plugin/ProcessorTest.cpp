@@ -85,8 +85,8 @@ TEST (Processor, FaultyInputIsSilenceForOutputAndMeters)
     OfflineHost host;
     squash (host);
     auto buffer = sine (2, 4096, 48000.0, 997.0, -12.0);
-    const float faults[] = { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
-                             1.0e25f, -1.0e4f };
+    const float faults[] = { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(), 1.0e25f,
+                             -1.0e4f };
     for (int i = 0; i < 4096; i += 3)
         buffer.setSample (i % 2, i, faults[(i / 3) % 4]);
     host.run (buffer);

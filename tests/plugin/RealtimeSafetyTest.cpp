@@ -14,7 +14,7 @@ namespace
 /** Keeps the optimiser from dropping an allocation whose result is otherwise unused. */
 void benchmarkEscape (void* p)
 {
-    asm volatile ("" : : "g"(p) : "memory");
+    asm volatile("" : : "g"(p) : "memory");
 }
 } // namespace
 
@@ -46,12 +46,30 @@ TEST (RealtimeSafety, ProcessBlockNeitherAllocatesNorBlocks)
     };
     const Case cases[] = {
         { "VCA defaults", {}, false, 512 },
-        { "OPTO, auto release, auto makeup", { { &IDs::character, vx9::kCharacterOpto }, { &IDs::autoRelease, 1.0f }, { &IDs::autoMakeup, 1.0f } }, false, 512 },
-        { "FET with drive set", { { &IDs::character, vx9::kCharacterFet }, { &IDs::driveOn, 1.0f }, { &IDs::drive, 60.0f } }, false, 64 },
-        { "TUBE drive", { { &IDs::driveOn, 1.0f }, { &IDs::drive, 50.0f }, { &IDs::driveType, vx9::kDriveTube } }, false, 512 },
-        { "TRANSFORMER drive", { { &IDs::driveOn, 1.0f }, { &IDs::drive, 50.0f }, { &IDs::driveType, vx9::kDriveTransformer } }, false, 512 },
-        { "TAPE drive", { { &IDs::driveOn, 1.0f }, { &IDs::drive, 100.0f }, { &IDs::driveType, vx9::kDriveTape } }, false, 512 },
-        { "FET drive", { { &IDs::driveOn, 1.0f }, { &IDs::drive, 50.0f }, { &IDs::driveType, vx9::kDriveFet } }, false, 512 },
+        { "OPTO, auto release, auto makeup",
+          { { &IDs::character, vx9::kCharacterOpto }, { &IDs::autoRelease, 1.0f }, { &IDs::autoMakeup, 1.0f } },
+          false,
+          512 },
+        { "FET with drive set",
+          { { &IDs::character, vx9::kCharacterFet }, { &IDs::driveOn, 1.0f }, { &IDs::drive, 60.0f } },
+          false,
+          64 },
+        { "TUBE drive",
+          { { &IDs::driveOn, 1.0f }, { &IDs::drive, 50.0f }, { &IDs::driveType, vx9::kDriveTube } },
+          false,
+          512 },
+        { "TRANSFORMER drive",
+          { { &IDs::driveOn, 1.0f }, { &IDs::drive, 50.0f }, { &IDs::driveType, vx9::kDriveTransformer } },
+          false,
+          512 },
+        { "TAPE drive",
+          { { &IDs::driveOn, 1.0f }, { &IDs::drive, 100.0f }, { &IDs::driveType, vx9::kDriveTape } },
+          false,
+          512 },
+        { "FET drive",
+          { { &IDs::driveOn, 1.0f }, { &IDs::drive, 50.0f }, { &IDs::driveType, vx9::kDriveFet } },
+          false,
+          512 },
         { "bypassed", { { &IDs::bypass, 1.0f } }, false, 512 },
         { "learning", {}, true, 512 },
         { "capturing for Learn", {}, true, 512, true },
@@ -85,7 +103,11 @@ TEST (RealtimeSafety, ProcessBlockNeitherAllocatesNorBlocks)
         {
             host.set (IDs::threshold, -40.0f + (float) i); // automation between blocks
             if (i == 10)
-                host.set (IDs::driveType, (float) ((juce::roundToInt (host.processor.parameters.getRawParameterValue ("driveType")->load()) + 1) % vx9::kDriveTypes)); // a cross-fade while driven
+                host.set (
+                    IDs::driveType,
+                    (float) ((juce::roundToInt (host.processor.parameters.getRawParameterValue ("driveType")->load())
+                              + 1)
+                             % vx9::kDriveTypes)); // a cross-fade while driven
             const RealtimeGuard guard;
             host.processor.processBlock (buffer, midi);
             allocations += guard.allocations();
@@ -96,7 +118,8 @@ TEST (RealtimeSafety, ProcessBlockNeitherAllocatesNorBlocks)
         if (c.capturing)
         {
             EXPECT_EQ (host.processor.learnCaptureState.load(), 2);
-            EXPECT_EQ (host.processor.learnCapture.readable(), std::min (20 * c.blockSize, host.processor.learnCapture.capacity() - 1));
+            EXPECT_EQ (host.processor.learnCapture.readable(),
+                       std::min (20 * c.blockSize, host.processor.learnCapture.capacity() - 1));
         }
     }
 }

@@ -81,28 +81,28 @@ struct Case
 
 const Case kCases[] = {
     // Each character with the drive off; AUTO stands for VCA until a Learn chooses.
-    {"auto-48k", 48000.0, kCharacterAuto, true, false},
-    {"opto-48k", 48000.0, kCharacterOpto, false, true},
-    {"fet-48k", 48000.0, kCharacterFet, true, true},
-    {"vca-48k", 48000.0, kCharacterVca, false, false},
-    {"opto-44k1", 44100.0, kCharacterOpto, true, false},
-    {"vca-44k1", 44100.0, kCharacterVca, true, true},
+    { "auto-48k", 48000.0, kCharacterAuto, true, false },
+    { "opto-48k", 48000.0, kCharacterOpto, false, true },
+    { "fet-48k", 48000.0, kCharacterFet, true, true },
+    { "vca-48k", 48000.0, kCharacterVca, false, false },
+    { "opto-44k1", 44100.0, kCharacterOpto, true, false },
+    { "vca-44k1", 44100.0, kCharacterVca, true, true },
     // Each drive type at half and full drive.
-    {"tube-50-vca-48k", 48000.0, kCharacterVca, true, false, true, kDriveTube, 50.0f},
-    {"tube-100-opto-48k", 48000.0, kCharacterOpto, false, true, true, kDriveTube, 100.0f},
-    {"transformer-50-fet-48k", 48000.0, kCharacterFet, false, false, true, kDriveTransformer, 50.0f},
-    {"transformer-100-vca-48k", 48000.0, kCharacterVca, true, true, true, kDriveTransformer, 100.0f},
-    {"tape-50-opto-48k", 48000.0, kCharacterOpto, true, false, true, kDriveTape, 50.0f},
-    {"tape-100-fet-48k", 48000.0, kCharacterFet, false, true, true, kDriveTape, 100.0f},
-    {"fet-50-vca-48k", 48000.0, kCharacterVca, false, true, true, kDriveFet, 50.0f},
-    {"fet-100-opto-48k", 48000.0, kCharacterOpto, true, false, true, kDriveFet, 100.0f},
-    {"tube-100-fet-44k1", 44100.0, kCharacterFet, true, false, true, kDriveTube, 100.0f},
-    {"tape-50-vca-44k1", 44100.0, kCharacterVca, false, true, true, kDriveTape, 50.0f},
+    { "tube-50-vca-48k", 48000.0, kCharacterVca, true, false, true, kDriveTube, 50.0f },
+    { "tube-100-opto-48k", 48000.0, kCharacterOpto, false, true, true, kDriveTube, 100.0f },
+    { "transformer-50-fet-48k", 48000.0, kCharacterFet, false, false, true, kDriveTransformer, 50.0f },
+    { "transformer-100-vca-48k", 48000.0, kCharacterVca, true, true, true, kDriveTransformer, 100.0f },
+    { "tape-50-opto-48k", 48000.0, kCharacterOpto, true, false, true, kDriveTape, 50.0f },
+    { "tape-100-fet-48k", 48000.0, kCharacterFet, false, true, true, kDriveTape, 100.0f },
+    { "fet-50-vca-48k", 48000.0, kCharacterVca, false, true, true, kDriveFet, 50.0f },
+    { "fet-100-opto-48k", 48000.0, kCharacterOpto, true, false, true, kDriveFet, 100.0f },
+    { "tube-100-fet-44k1", 44100.0, kCharacterFet, true, false, true, kDriveTube, 100.0f },
+    { "tape-50-vca-44k1", 44100.0, kCharacterVca, false, true, true, kDriveTape, 50.0f },
     // A learned profile: the character Learn chose, its makeup curve and level histogram, and
     // its drive EQ.
-    {"learned-auto-48k", 48000.0, kCharacterAuto, true, true, false, kDriveTube, 0.0f, Profile::learnedDrums},
-    {"learned-transformer-50-44k1", 44100.0, kCharacterAuto, true, false, true, kDriveTransformer, 50.0f,
-     Profile::learnedDrums},
+    { "learned-auto-48k", 48000.0, kCharacterAuto, true, true, false, kDriveTube, 0.0f, Profile::learnedDrums },
+    { "learned-transformer-50-44k1", 44100.0, kCharacterAuto, true, false, true, kDriveTransformer, 50.0f,
+      Profile::learnedDrums },
 };
 
 juce::AudioBuffer<float> programme (double rate)
@@ -174,7 +174,7 @@ juce::AudioBuffer<float> readReference (const juce::File& file, double& rate)
         return {};
     juce::WavAudioFormat wav;
     std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (stream.release(), true));
-    if (reader == nullptr || reader->bitsPerSample != kBitsPerSample || !reader->usesFloatingPointData)
+    if (reader == nullptr || reader->bitsPerSample != kBitsPerSample || ! reader->usesFloatingPointData)
         return {};
     rate = reader->sampleRate;
     juce::AudioBuffer<float> b ((int) reader->numChannels, (int) reader->lengthInSamples);

@@ -104,7 +104,8 @@ inline juce::MemoryBlock makeLearned()
         s.setProperty (vx9::keys::seconds, 8.0, nullptr);
         s.setProperty (vx9::keys::trace, vx9::traceToText (fixtureTrace()), nullptr);
         s.setProperty (vx9::keys::makeupCurve,
-                       vx9::makeupCurveSetToText ({ fixtureCurve (1.0f), fixtureCurve (2.0f), fixtureCurve (3.0f) }), nullptr);
+                       vx9::makeupCurveSetToText ({ fixtureCurve (1.0f), fixtureCurve (2.0f), fixtureCurve (3.0f) }),
+                       nullptr);
         vx9::LevelHistogram h;
         h.valid = true;
         for (int bin = 50; bin < 75; ++bin)

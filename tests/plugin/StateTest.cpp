@@ -2,9 +2,9 @@
 #include "common/Signals.h"
 #include "common/StateBlobs.h"
 #include "learn/NuanceNames.h"
-#include "state/ParameterIds.h"
 #include "plugin/StateFixtures.h"
 #include "state/Baselines.h"
+#include "state/ParameterIds.h"
 #include "state/StateBlob.h"
 #include "state/StateKeys.h"
 
@@ -108,7 +108,8 @@ TEST (State, FreshInstanceSavesAndLoadsIntoAnother)
     // The framework's layout: "VC2!", the length of the text and its zero byte.
     ASSERT_GT (blob.getSize(), 9u);
     EXPECT_EQ (std::memcmp (blob.getData(), "VC2!", 4), 0);
-    EXPECT_EQ ((size_t) juce::ByteOrder::littleEndianInt (static_cast<const char*> (blob.getData()) + 4), blob.getSize() - 9);
+    EXPECT_EQ ((size_t) juce::ByteOrder::littleEndianInt (static_cast<const char*> (blob.getData()) + 4),
+               blob.getSize() - 9);
     EXPECT_EQ (static_cast<const char*> (blob.getData())[blob.getSize() - 1], 0);
 
     loadState (b, blob);
@@ -421,7 +422,9 @@ TEST (State, OtherRootTagsAreIgnored)
         const char* name;
         const char* tag;
     };
-    const Case cases[] = { { "another plug-in's state", "PLUGINSTATE" }, { "a longer name", "PARAMETERSX" }, { "PARAM", "PARAM" } };
+    const Case cases[] = { { "another plug-in's state", "PLUGINSTATE" },
+                           { "a longer name", "PARAMETERSX" },
+                           { "PARAM", "PARAM" } };
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
@@ -429,10 +432,10 @@ TEST (State, OtherRootTagsAreIgnored)
         editSome (p);
         const auto before = liveStateText (p);
         loadState (p, editedFreshState ([&] (juce::ValueTree& t) {
-            juce::ValueTree other (c.tag);
-            other.copyPropertiesAndChildrenFrom (t, nullptr);
-            t = other;
-        }));
+                       juce::ValueTree other (c.tag);
+                       other.copyPropertiesAndChildrenFrom (t, nullptr);
+                       t = other;
+                   }));
         EXPECT_EQ (liveStateText (p), before);
         EXPECT_EQ (p.loadEpoch.load(), 0);
     }
@@ -650,7 +653,7 @@ TEST (StateFixtures, EditedStateOfThisVersion)
     const auto blob = fixtures::load ("edited-v1.vc2", fixtures::makeEdited);
     VX9AudioProcessor p;
     loadState (p, blob);
-    const std::vector<float> expected { -31.5f, 6.5f, 3.2f, 450.0f, 40.0f, 80.0f, 2.5f, 1.0f,
+    const std::vector<float> expected { -31.5f, 6.5f, 3.2f, 450.0f, 40.0f, 80.0f, 2.5f,  1.0f,
                                         1.0f,   2.0f, 2.0f, 3.0f,   0.0f,  1.0f,  35.0f, 2.0f };
     const auto values = allValues (p);
     ASSERT_EQ (values.size(), expected.size());

@@ -33,8 +33,8 @@ std::string curveText (std::initializer_list<float> corrections)
 /** A curve whose corrections rise by `step` per breakpoint. */
 std::string rampCurveText (float step)
 {
-    return curveText ({ 0.0f, step, 2 * step, 3 * step, 4 * step, 5 * step, 6 * step, 7 * step, 8 * step,
-                        9 * step, 10 * step, 11 * step, 12 * step });
+    return curveText ({ 0.0f, step, 2 * step, 3 * step, 4 * step, 5 * step, 6 * step, 7 * step, 8 * step, 9 * step,
+                        10 * step, 11 * step, 12 * step });
 }
 
 /** A tree as Learn and the timer leave it: measurements valid, two histogram bins, three curves
@@ -115,10 +115,8 @@ TEST (LoudnessProfileReader, NeedsValidMeasurements)
         bool expectValid;
     };
     const Case cases[] = {
-        { "absent", juce::var(), false },
-        { "false", false, false },
-        { "\"0\" as loaded from XML", "0", false },
-        { "true", true, true },
+        { "absent", juce::var(), false },           { "false", false, false },
+        { "\"0\" as loaded from XML", "0", false }, { "true", true, true },
         { "\"1\" as loaded from XML", "1", true },
     };
     for (const auto& c : cases)
@@ -272,12 +270,14 @@ TEST (LoudnessProfileReader, CorrectionsAreLimitedTo12Db)
 {
     auto state = learnedState();
     state.setProperty (vx9::keys::makeupCurve,
-                       juce::String (curveText ({ 0.0f, 15.0f, 12.0f, 11.5f, -3.0f, -12.0f, -15.0f, -40.0f, 0.0f,
-                                                  1.0f, 2.0f, 3.0f, 99.0f })),
+                       juce::String (curveText ({ 0.0f, 15.0f, 12.0f, 11.5f, -3.0f, -12.0f, -15.0f, -40.0f, 0.0f, 1.0f,
+                                                  2.0f, 3.0f, 99.0f })),
                        nullptr);
     const auto p = readLoudnessProfile (state);
     ASSERT_TRUE (p.valid);
-    const float expected[] = { 0.0f, 12.0f, 12.0f, 11.5f, -3.0f, -12.0f, -12.0f, -12.0f, 0.0f, 1.0f, 2.0f, 3.0f, 12.0f };
+    const float expected[] = {
+        0.0f, 12.0f, 12.0f, 11.5f, -3.0f, -12.0f, -12.0f, -12.0f, 0.0f, 1.0f, 2.0f, 3.0f, 12.0f
+    };
     for (size_t c = 0; c < 3; ++c)
         for (size_t i = 0; i < 13; ++i)
         {

@@ -1,5 +1,5 @@
-#include "state/TargetRule.h"
 #include "learn/ThresholdModel.h"
+#include "state/TargetRule.h"
 
 #include "../common/Program.h"
 
@@ -96,8 +96,7 @@ TEST (TargetRule, MaximumTargetIsTheDeepestReachable)
 
     // At the lowest threshold the found target is reached and 0.2 dB more is not.
     const vx9::ThresholdModel model (m, result);
-    auto reach = [&] (float target)
-    {
+    auto reach = [&] (float target) {
         auto s = model.settings;
         s.thresholdDb = -60.0f;
         float percent = 0;

@@ -12,7 +12,10 @@ vx9::UndoSnapshot snapshot (int marker)
     return s;
 }
 
-int markerOf (const vx9::UndoSnapshot& s) { return (int) s.tree.getProperty ("marker"); }
+int markerOf (const vx9::UndoSnapshot& s)
+{
+    return (int) s.tree.getProperty ("marker");
+}
 } // namespace
 
 TEST (UndoStacks, LimitOrderAndRedo)

@@ -12,10 +12,12 @@
 
 namespace
 {
-const std::vector<juce::Rectangle<int>> kCharacterCells{
-    {372, 382, 51, 22}, {427, 382, 51, 22}, {482, 382, 51, 22}, {537, 382, 51, 22}};
-const std::vector<juce::Rectangle<int>> kDriveTypeCells{
-    {758, 132, 80, 26}, {844, 132, 80, 26}, {758, 164, 80, 26}, {844, 164, 80, 26}};
+const std::vector<juce::Rectangle<int>> kCharacterCells {
+    { 372, 382, 51, 22 }, { 427, 382, 51, 22 }, { 482, 382, 51, 22 }, { 537, 382, 51, 22 }
+};
+const std::vector<juce::Rectangle<int>> kDriveTypeCells {
+    { 758, 132, 80, 26 }, { 844, 132, 80, 26 }, { 758, 164, 80, 26 }, { 844, 164, 80, 26 }
+};
 
 /** The character chips as the editor builds them, with their tooltips. */
 struct ChipsRig
@@ -33,10 +35,10 @@ struct ChipsRig
     float character() { return host.param (IDs::character); }
 
     vx9test::WidgetHost host;
-    ChoiceChips chips{host.processor,
-                      *host.processor.parameters.getParameter (IDs::character.getParamID()),
-                      {"AUTO", "OPTO", "FET", "VCA"},
-                      10.5f};
+    ChoiceChips chips { host.processor,
+                        *host.processor.parameters.getParameter (IDs::character.getParamID()),
+                        { "AUTO", "OPTO", "FET", "VCA" },
+                        10.5f };
 };
 } // namespace
 
@@ -45,7 +47,7 @@ TEST (ChoiceChips, StartAtTheParameterAndTakeTheUnionOfTheirCells)
     vx9test::WidgetHost host;
     host.set (IDs::driveType, 2.0f);
     ChoiceChips chips (host.processor, *host.processor.parameters.getParameter (IDs::driveType.getParamID()),
-                       {"TUBE", "XFMR", "TAPE", "FET"}, 11.0f);
+                       { "TUBE", "XFMR", "TAPE", "FET" }, 11.0f);
     EXPECT_EQ (chips.selectedIndex, 2);
     EXPECT_EQ (chips.getTitle(), "Drive Type");
     EXPECT_TRUE (chips.getWantsKeyboardFocus());
@@ -85,15 +87,15 @@ TEST (ChoiceChips, ClickOnTheSelectedChipOrBetweenChipsRecordsNothing)
     ChipsRig rig;
     vx9test::Pointer pointer (rig.chips);
     pointer.click (rig.cellCentre (0));
-    pointer.click ({53.0f, 11.0f}); // the gap between the first two cells
+    pointer.click ({ 53.0f, 11.0f }); // the gap between the first two cells
     EXPECT_EQ (rig.character(), 0.0f);
     EXPECT_FALSE (rig.host.processor.canUndo());
 }
 
 TEST (ChoiceChips, PopupClicksChangeNothing)
 {
-    for (int flags : {(int) juce::ModifierKeys::rightButtonModifier,
-                      juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::ctrlModifier})
+    for (int flags : { (int) juce::ModifierKeys::rightButtonModifier,
+                       juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::ctrlModifier })
     {
         SCOPED_TRACE (flags);
         ChipsRig rig;
@@ -112,10 +114,10 @@ TEST (ChoiceChips, ArrowKeysWrapRound)
         int from;
         int key;
         int chosen;
-    } cases[]{{"right on the last chip selects the first", 3, juce::KeyPress::rightKey, 0},
-              {"down moves on", 1, juce::KeyPress::downKey, 2},
-              {"left on the first chip selects the last", 0, juce::KeyPress::leftKey, 3},
-              {"up moves back", 2, juce::KeyPress::upKey, 1}};
+    } cases[] { { "right on the last chip selects the first", 3, juce::KeyPress::rightKey, 0 },
+                { "down moves on", 1, juce::KeyPress::downKey, 2 },
+                { "left on the first chip selects the last", 0, juce::KeyPress::leftKey, 3 },
+                { "up moves back", 2, juce::KeyPress::upKey, 1 } };
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
@@ -148,7 +150,7 @@ TEST (ChoiceChips, OtherKeysAndChipsWithoutCellsAreNotHandled)
 TEST (ChoiceChips, MoreLabelsThanCellsUseTheSmallerCount)
 {
     ChipsRig rig;
-    rig.chips.setCells ({kCharacterCells[0], kCharacterCells[1]});
+    rig.chips.setCells ({ kCharacterCells[0], kCharacterCells[1] });
     rig.host.set (IDs::character, 1.0f);
     EXPECT_TRUE (rig.chips.keyPressed (juce::KeyPress (juce::KeyPress::rightKey)));
     EXPECT_EQ (rig.character(), 0.0f);
@@ -161,7 +163,7 @@ TEST (ChoiceChips, HoverShowsTheCellsTooltip)
     pointer.move (rig.cellCentre (1));
     EXPECT_EQ (rig.chips.hoverIndex, 1);
     EXPECT_EQ (rig.chips.getTooltip(), vx9tips::tooltip (vx9tips::character(), 1));
-    pointer.move ({53.0f, 11.0f});
+    pointer.move ({ 53.0f, 11.0f });
     EXPECT_EQ (rig.chips.hoverIndex, -1);
     EXPECT_TRUE (rig.chips.getTooltip().isEmpty());
     pointer.move (rig.cellCentre (3));
@@ -182,15 +184,13 @@ TEST (ChoiceChips, AutoShowsLearnsPick)
 
     // Rendered: the picked chip lit, AUTO plain with its ring; choosing another character
     // lights that one and drops the ring.
-    auto pixelsOf = [&rig]
-    {
+    auto pixelsOf = [&rig] {
         juce::Image image (juce::Image::ARGB, rig.chips.getWidth(), rig.chips.getHeight(), true);
         juce::Graphics g (image);
         rig.chips.paintEntireComponent (g, true);
         return image;
     };
-    auto lit = [] (const juce::Image& image, juce::Rectangle<int> cell)
-    {
+    auto lit = [] (const juce::Image& image, juce::Rectangle<int> cell) {
         const auto c = image.getPixelAt (cell.getCentreX(), cell.getBottom() - 4);
         return c.getAlpha() > 0xC0; // the accent fill is opaque, a plain chip is glass
     };

@@ -101,8 +101,8 @@ TEST (ColourRules, Palette)
         juce::Colour colour;
         juce::uint32 argb;
     } cases[] {
-        { "bgBase", vx9laf::bgBase, 0xFF0D0A19 },   { "violet", vx9laf::violet, 0xFF8B5CF6 },
-        { "pink", vx9laf::pink, 0xFFFF4F8B },       { "amber", vx9laf::amber, 0xFFFFA53D },
+        { "bgBase", vx9laf::bgBase, 0xFF0D0A19 },       { "violet", vx9laf::violet, 0xFF8B5CF6 },
+        { "pink", vx9laf::pink, 0xFFFF4F8B },           { "amber", vx9laf::amber, 0xFFFFA53D },
         { "driveGlow", vx9laf::driveGlow, 0xFFFF8A3D }, { "clip", vx9laf::clip, 0xFFFF3B2A },
         { "popupBase", vx9laf::popupBase, 0xFF1A1430 },
     };

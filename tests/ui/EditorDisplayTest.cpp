@@ -168,10 +168,10 @@ TEST (EditorDisplay, RingDrawsAValueArcFromATenthOfADecibel)
         const auto image = e.render();
         EXPECT_EQ (pixelDistance (image.getPixelAt (start.x, start.y), empty.getPixelAt (start.x, start.y)) > 40,
                    c.arcAtStart);
-        EXPECT_EQ (pixelDistance (image.getPixelAt (afterStart.x, afterStart.y),
-                                  empty.getPixelAt (afterStart.x, afterStart.y))
-                       > 40,
-                   c.arcFurther);
+        EXPECT_EQ (
+            pixelDistance (image.getPixelAt (afterStart.x, afterStart.y), empty.getPixelAt (afterStart.x, afterStart.y))
+                > 40,
+            c.arcFurther);
     }
     // More than 20 dB draws the whole sweep: its far end lights up too.
     const auto end = ringPoint (editor, 1.0f);

@@ -18,8 +18,7 @@ TEST (EditorDrawing, GlowOfALargeDiscIsTheBlurredEdge)
     // The 6-unit grid places the sampled edge within half a cell (3 units) of the true one, which
     // moves the intensity there by up to 3 / 70 x 0.4 (the normal density's peak): 0.017.
     constexpr double r = 3000.0, sigma = 70.0;
-    auto expected = [&] (double distance)
-    {
+    auto expected = [&] (double distance) {
         const double z = (r - distance - sigma * sigma / (2.0 * r)) / sigma;
         return 0.5 * std::erfc (-z / std::sqrt (2.0));
     };

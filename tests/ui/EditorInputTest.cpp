@@ -59,7 +59,8 @@ TEST (EditorInput, WheelStepsNeedAQuarterOfMovementInOneDirection)
         { "a change of direction starts afresh",
           { wheel (0.2f, true), wheel (-0.1f, true), wheel (-0.1f, true), wheel (-0.1f, true) },
           { 0, 0, 0, -1 } },
-        { "inertia and zero count for nothing", { wheel (0.2f, true), wheel (0.3f, true, true), wheel (0.0f, true), wheel (0.05f, true) },
+        { "inertia and zero count for nothing",
+          { wheel (0.2f, true), wheel (0.3f, true, true), wheel (0.0f, true), wheel (0.05f, true) },
           { 0, 0, 0, 1 } },
     };
     for (const auto& c : cases)

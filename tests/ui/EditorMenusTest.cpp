@@ -12,8 +12,8 @@
 #include "learn/NuanceNames.h"
 #include "learn/SourceProfile.h"
 #include "plugin/Parameters.h"
-#include "state/ParameterIds.h"
 #include "plugin/UserEditScope.h"
+#include "state/ParameterIds.h"
 #include "ui/HelpMenu.h"
 #include "ui/PluginEditor.h"
 #include "ui/SourceMenu.h"
@@ -69,8 +69,8 @@ struct MenuCatcher
 {
     explicit MenuCatcher (Editor& editor)
     {
-        editor.showMenu = [this] (juce::PopupMenu m, const juce::PopupMenu::Options& options,
-                                  std::function<void (int)> done) {
+        editor.showMenu =
+            [this] (juce::PopupMenu m, const juce::PopupMenu::Options& options, std::function<void (int)> done) {
             menu = std::move (m);
             target = options.getTargetComponent();
             direction = options.getPreferredPopupDirection();
@@ -115,13 +115,19 @@ TEST (EditorMenus, SourceButtonNamesTheSourceAndItsNuance)
         const char* text;
     };
     const Case cases[] {
-        { kSourceUniversal, 1, "Universal  \xe2\x80\xba  Natural" }, { kSourceVocal, 0, "Vocal  \xe2\x80\xba  Lead" },
-        { kSourceVocal, 7, "Vocal  \xe2\x80\xba  Backing" }, { kSourceDrum, 1, "Drum  \xe2\x80\xba  Snare" },
+        { kSourceUniversal, 1, "Universal  \xe2\x80\xba  Natural" },
+        { kSourceVocal, 0, "Vocal  \xe2\x80\xba  Lead" },
+        { kSourceVocal, 7, "Vocal  \xe2\x80\xba  Backing" },
+        { kSourceDrum, 1, "Drum  \xe2\x80\xba  Snare" },
         { kSourcePercussion, 6, "Percussion  \xe2\x80\xba  Full Perc" },
-        { kSourceBass, 4, "Bass  \xe2\x80\xba  808-Sub" }, { kSourceGuitar, 2, "Guitar  \xe2\x80\xba  Crunch" },
-        { kSourcePiano, 1, "Piano  \xe2\x80\xba  Solo" }, { kSourceKeys, 2, "Keys  \xe2\x80\xba  Clav" },
-        { kSourceSynth, 3, "Synth  \xe2\x80\xba  Arp" }, { kSourceStrings, 0, "Strings  \xe2\x80\xba  Legato" },
-        { kSourceBrass, 1, "Brass  \xe2\x80\xba  Staccato" }, { kSourceWoodwind, 2, "Woodwind  \xe2\x80\xba  Section" },
+        { kSourceBass, 4, "Bass  \xe2\x80\xba  808-Sub" },
+        { kSourceGuitar, 2, "Guitar  \xe2\x80\xba  Crunch" },
+        { kSourcePiano, 1, "Piano  \xe2\x80\xba  Solo" },
+        { kSourceKeys, 2, "Keys  \xe2\x80\xba  Clav" },
+        { kSourceSynth, 3, "Synth  \xe2\x80\xba  Arp" },
+        { kSourceStrings, 0, "Strings  \xe2\x80\xba  Legato" },
+        { kSourceBrass, 1, "Brass  \xe2\x80\xba  Staccato" },
+        { kSourceWoodwind, 2, "Woodwind  \xe2\x80\xba  Section" },
         { kSourceMix, 1, "MIX  \xe2\x80\xba  Master" },
     };
     for (const auto& c : cases)
@@ -152,8 +158,10 @@ TEST (EditorMenus, SourceMenuOffersEveryNuanceUnderItsSource)
         vx9ui::SourcePick ticked;
     };
     const Case cases[] {
-        { kSourceUniversal, 0.0f, { kSourceUniversal, 0 } }, { kSourceDrum, 1.0f, { kSourceDrum, 1 } },
-        { kSourceMix, 1.0f, { kSourceMix, 1 } },             { kSourceVocal, 7.0f, { kSourceVocal, 1 } },
+        { kSourceUniversal, 0.0f, { kSourceUniversal, 0 } },
+        { kSourceDrum, 1.0f, { kSourceDrum, 1 } },
+        { kSourceMix, 1.0f, { kSourceMix, 1 } },
+        { kSourceVocal, 7.0f, { kSourceVocal, 1 } },
     };
     for (const auto& c : cases)
     {

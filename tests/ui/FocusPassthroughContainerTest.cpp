@@ -42,7 +42,7 @@ TEST (FocusPassthroughContainer, OtherParentsGetTheirFirstEnabledFocusableChild)
     parent.setBounds (0, 0, 100, 100);
     parent.setFocusContainerType (juce::Component::FocusContainerType::keyboardFocusContainer);
     int y = 0;
-    for (juce::Component* c : std::initializer_list<juce::Component*>{&plain, &disabled, &wanted, &later})
+    for (juce::Component* c : std::initializer_list<juce::Component*> { &plain, &disabled, &wanted, &later })
     {
         c->setBounds (0, y, 10, 10);
         y += 20;

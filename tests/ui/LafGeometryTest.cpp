@@ -31,7 +31,8 @@ std::vector<juce::Point<float>> flattened (const juce::Path& path)
 
 TEST (LafGeometry, ReducedRectanglesAndCornersStopAtZero)
 {
-    EXPECT_EQ (vx9laf::reducedBy ({ 0.0f, 0.0f, 20.0f, 10.0f }, 1.5f), juce::Rectangle<float> (1.5f, 1.5f, 17.0f, 7.0f));
+    EXPECT_EQ (vx9laf::reducedBy ({ 0.0f, 0.0f, 20.0f, 10.0f }, 1.5f),
+               juce::Rectangle<float> (1.5f, 1.5f, 17.0f, 7.0f));
     EXPECT_EQ (vx9laf::reducedBy ({ 0.0f, 0.0f, 4.0f, 10.0f }, 3.0f), juce::Rectangle<float> (3.0f, 3.0f, 0.0f, 4.0f));
     EXPECT_FLOAT_EQ (vx9laf::reducedCorner (12.0f, 1.5f), 10.5f);
     EXPECT_FLOAT_EQ (vx9laf::reducedCorner (2.0f, 3.0f), 0.0f);
@@ -71,9 +72,15 @@ TEST (LafGeometry, ChevronsTicksAndThumbs)
         const char* name;
         vx9laf::Polyline3 actual, expected;
     } cases[] {
-        { "drop-down closed points down", vx9laf::dropChevron (200.0f, 40.0f, false), { { { 174, 18 }, { 179, 23 }, { 184, 18 } } } },
-        { "drop-down open points up", vx9laf::dropChevron (200.0f, 40.0f, true), { { { 174, 24 }, { 179, 19 }, { 184, 24 } } } },
-        { "sub-menu chevron", vx9laf::subMenuChevron ({ 6.0f, 30.0f, 180.0f, 24.0f }), { { { 172, 38 }, { 176, 42 }, { 172, 46 } } } },
+        { "drop-down closed points down",
+          vx9laf::dropChevron (200.0f, 40.0f, false),
+          { { { 174, 18 }, { 179, 23 }, { 184, 18 } } } },
+        { "drop-down open points up",
+          vx9laf::dropChevron (200.0f, 40.0f, true),
+          { { { 174, 24 }, { 179, 19 }, { 184, 24 } } } },
+        { "sub-menu chevron",
+          vx9laf::subMenuChevron ({ 6.0f, 30.0f, 180.0f, 24.0f }),
+          { { { 172, 38 }, { 176, 42 }, { 172, 46 } } } },
         { "tick", vx9laf::tickMark ({ 6.0f, 30.0f, 180.0f, 24.0f }), { { { 14, 42 }, { 18, 46 }, { 25, 38 } } } },
     };
     for (const auto& c : cases)
@@ -171,8 +178,18 @@ TEST (LafGeometry, TooltipPlacement)
         juce::Point<int> pointer;
         juce::Rectangle<int> area, bounds;
     } cases[] {
-        { "right half, upper half: left of and below the pointer", 200, 40, { 700, 100 }, screen, { 470, 118, 218, 58 } },
-        { "left half, lower half: right of and above the pointer", 200, 40, { 100, 500 }, screen, { 116, 434, 218, 58 } },
+        { "right half, upper half: left of and below the pointer",
+          200,
+          40,
+          { 700, 100 },
+          screen,
+          { 470, 118, 218, 58 } },
+        { "left half, lower half: right of and above the pointer",
+          200,
+          40,
+          { 100, 500 },
+          screen,
+          { 116, 434, 218, 58 } },
         { "on the middle counts as the left and upper half", 200, 40, { 500, 300 }, screen, { 516, 318, 218, 58 } },
         { "moved into the area", 200, 40, { 100, 10 }, { 0, 0, 300, 200 }, { 82, 28, 218, 58 } },
         { "cut to the area", 400, 40, { 100, 10 }, { 0, 0, 300, 200 }, { 0, 28, 300, 58 } },

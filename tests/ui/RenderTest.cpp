@@ -70,19 +70,19 @@ public:
         }
         const int height = y + rowHeight + kCaption + kGap;
 
-        const auto image = render (width, height,
-                                   [&] (juce::Graphics& g)
-                                   {
-                                       for (size_t i = 0; i < cells.size(); ++i)
-                                       {
-                                           const auto place = places[i].toFloat();
-                                           vx9laf::drawText (g, cells[i].caption, VX9Fonts::regularPt (8.0f),
-                                                             juce::Colours::white.withAlpha (0.5f), place.getX(),
-                                                             place.getBottom() + 10.0f, juce::Justification::left);
-                                           g.drawImage (cells[i].picture, place);
-                                       }
-                                   },
-                                   vx9laf::bgBase, kPictureScale);
+        const auto image = render (
+            width, height,
+            [&] (juce::Graphics& g) {
+            for (size_t i = 0; i < cells.size(); ++i)
+            {
+                const auto place = places[i].toFloat();
+                vx9laf::drawText (g, cells[i].caption, VX9Fonts::regularPt (8.0f),
+                                  juce::Colours::white.withAlpha (0.5f), place.getX(), place.getBottom() + 10.0f,
+                                  juce::Justification::left);
+                g.drawImage (cells[i].picture, place);
+            }
+            },
+            vx9laf::bgBase, kPictureScale);
 
         return vx9test::writeTestPicture (image, fileName);
     }
@@ -107,10 +107,9 @@ juce::Colour over (juce::Colour dst, juce::Colour src, float alpha)
 
 ::testing::AssertionResult near (juce::Colour actual, juce::Colour expected, int tolerance)
 {
-    const int d = std::max ({ std::abs (actual.getRed() - expected.getRed()),
-                              std::abs (actual.getGreen() - expected.getGreen()),
-                              std::abs (actual.getBlue() - expected.getBlue()),
-                              std::abs (actual.getAlpha() - expected.getAlpha()) });
+    const int d = std::max (
+        { std::abs (actual.getRed() - expected.getRed()), std::abs (actual.getGreen() - expected.getGreen()),
+          std::abs (actual.getBlue() - expected.getBlue()), std::abs (actual.getAlpha() - expected.getAlpha()) });
     if (d <= tolerance)
         return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << "colour " << actual.toDisplayString (true) << " differs from "
@@ -137,8 +136,7 @@ float luminance (juce::Colour c)
 DrawFn paintButton (VX9LookAndFeel& laf, juce::Button& b, bool highlighted, bool down,
                     juce::Colour argument = juce::Colours::red)
 {
-    return [&laf, &b, highlighted, down, argument] (juce::Graphics& g)
-    {
+    return [&laf, &b, highlighted, down, argument] (juce::Graphics& g) {
         if (auto* text = dynamic_cast<juce::TextButton*> (&b))
         {
             laf.drawButtonBackground (g, *text, argument, highlighted, down);
@@ -157,8 +155,8 @@ struct RenderFixture : ::testing::Test
 
 struct Buttons : RenderFixture
 {
-    juce::TextButton learn { "LEARN" }, help, chip { "FET" }, litChip { "VCA" }, amberChip { "AUTO" },
-        undo, redo, drop { "Vocal  Lead" }, plain { "plain" };
+    juce::TextButton learn { "LEARN" }, help, chip { "FET" }, litChip { "VCA" }, amberChip { "AUTO" }, undo, redo,
+        drop { "Vocal  Lead" }, plain { "plain" };
     juce::Component disabledParent;
 
     void SetUp() override
@@ -255,8 +253,8 @@ TEST_F (Buttons, StatesThatMustNotShow)
     {
         const char* name;
         juce::TextButton* button;
-    } styled[] { { "LEARN", &learn }, { "help", &help }, { "chip", &chip }, { "undo", &undo },
-                 { "drop-down", &drop }, { "no style", &plain } };
+    } styled[] { { "LEARN", &learn }, { "help", &help },      { "chip", &chip },
+                 { "undo", &undo },   { "drop-down", &drop }, { "no style", &plain } };
     for (const auto& c : styled)
     {
         SCOPED_TRACE (c.name);
@@ -385,8 +383,8 @@ TEST_F (RenderFixture, Knobs)
     auto* box = dynamic_cast<juce::Label*> (middle.slider.getChildComponent (0));
     ASSERT_NE (box, nullptr);
     EXPECT_EQ (box->getBounds(), juce::Rectangle<int> (20, 39, 60, 22));
-    const auto boxImage = render (60, 22, [&] (juce::Graphics& g) { laf.drawLabel (g, *box); },
-                                  juce::Colours::transparentBlack);
+    const auto boxImage = render (
+        60, 22, [&] (juce::Graphics& g) { laf.drawLabel (g, *box); }, juce::Colours::transparentBlack);
     EXPECT_TRUE (sameImage (boxImage, juce::Image (juce::Image::ARGB, 60, 22, true)));
 }
 
@@ -407,8 +405,8 @@ TEST_F (RenderFixture, LabelAndTooltip)
     EXPECT_TRUE (sheet.write ("label_tooltip.png"));
 
     // The label's text is white at 0x85: fully covered pixels carry exactly that alpha.
-    const auto text = render (120, 24, [&] (juce::Graphics& g) { laf.drawLabel (g, caption); },
-                              juce::Colours::transparentBlack);
+    const auto text = render (
+        120, 24, [&] (juce::Graphics& g) { laf.drawLabel (g, caption); }, juce::Colours::transparentBlack);
     int maxAlpha = 0;
     for (int y = 0; y < 24; ++y)
         for (int x = 0; x < 120; ++x)
@@ -417,12 +415,13 @@ TEST_F (RenderFixture, LabelAndTooltip)
     caption.setLookAndFeel (nullptr);
 
     // The tooltip: popupBase under a white film of 0x0D, its edge outlined in white at 0x4C.
-    const auto tipImage = render (tipBounds.getWidth(), tipBounds.getHeight(),
-                                  [&] (juce::Graphics& g)
-                                  { laf.drawTooltip (g, tip, tipBounds.getWidth(), tipBounds.getHeight()); });
+    const auto tipImage = render (tipBounds.getWidth(), tipBounds.getHeight(), [&] (juce::Graphics& g) {
+        laf.drawTooltip (g, tip, tipBounds.getWidth(), tipBounds.getHeight());
+    });
     const auto inside = over (vx9laf::popupBase, juce::Colours::white, 13.0f / 255.0f);
     EXPECT_TRUE (near (tipImage.getPixelAt (4, 4), inside, 1));
-    EXPECT_TRUE (near (tipImage.getPixelAt (0, tipBounds.getHeight() / 2), over (inside, juce::Colours::white, 0x4C / 255.0f), 2));
+    EXPECT_TRUE (near (tipImage.getPixelAt (0, tipBounds.getHeight() / 2),
+                       over (inside, juce::Colours::white, 0x4C / 255.0f), 2));
     EXPECT_GE (tipBounds.getHeight(), 18 + 3 * 12) << "title and a wrapped body";
     EXPECT_LE (tipBounds.getWidth(), 260 + 18);
 }
@@ -435,15 +434,17 @@ TEST_F (RenderFixture, PopupMenu)
         bool separator, active, highlighted, ticked, subMenu;
     };
     const Item items[] {
-        { "Vocal", false, true, false, false, true },      { "Drum", false, true, true, false, true },
-        { "", true, true, false, false, false },           { "Lead", false, true, false, true, false },
-        { "Backing", false, true, true, false, false },    { "Inactive", false, false, false, false, false },
+        { "Vocal", false, true, false, false, true },
+        { "Drum", false, true, true, false, true },
+        { "", true, true, false, false, false },
+        { "Lead", false, true, false, true, false },
+        { "Backing", false, true, true, false, false },
+        { "Inactive", false, false, false, false, false },
         { "Inactive ticked", false, false, false, true, false },
     };
     constexpr int kWidth = 200;
     constexpr int kBorder = 6;
-    auto paintMenu = [&] (juce::Graphics& g)
-    {
+    auto paintMenu = [&] (juce::Graphics& g) {
         int height = 2 * kBorder;
         for (const auto& item : items)
             height += item.separator ? 8 : 24;
@@ -462,7 +463,8 @@ TEST_F (RenderFixture, PopupMenu)
     EXPECT_TRUE (sheet.write ("popup_menu.png"));
 
     const auto menu = render (kWidth, 176, paintMenu);
-    const auto film = over (over (vx9laf::bgBase, vx9laf::popupBase, 0xF0 / 255.0f), juce::Colours::white, 13.0f / 255.0f);
+    const auto film = over (over (vx9laf::bgBase, vx9laf::popupBase, 0xF0 / 255.0f), juce::Colours::white,
+                            13.0f / 255.0f);
     EXPECT_TRUE (near (menu.getPixelAt (100, 3), film, 2)) << "the menu's background";
 
     // "Lead" (ticked, not under the mouse) is selected: its area washed with white at 0x24, far
@@ -475,10 +477,10 @@ TEST_F (RenderFixture, PopupMenu)
 
     // A highlighted inactive item is not selected; a ticked one is.
     const juce::Rectangle<int> area (0, 0, 188, 24);
-    auto item = [&] (bool highlighted, bool ticked)
-    {
-        return render (188, 24, [&, highlighted, ticked] (juce::Graphics& g)
-                       { laf.drawPopupMenuItem (g, area, false, false, highlighted, ticked, false, "Item", {}, nullptr, nullptr); });
+    auto item = [&] (bool highlighted, bool ticked) {
+        return render (188, 24, [&, highlighted, ticked] (juce::Graphics& g) {
+            laf.drawPopupMenuItem (g, area, false, false, highlighted, ticked, false, "Item", {}, nullptr, nullptr);
+        });
     };
     EXPECT_TRUE (sameImage (item (true, false), item (false, false)));
     EXPECT_FALSE (sameImage (item (false, true), item (false, false)));
@@ -488,37 +490,52 @@ TEST_F (RenderFixture, DrawingFunctions)
 {
     const juce::Colour amber = vx9laf::amber;
     Sheet sheet;
-    sheet.add ("glass rect", 240, 140, [] (juce::Graphics& g) { vx9laf::drawGlassRect (g, { 20.0f, 10.0f, 200.0f, 90.0f }, vx9laf::kGlassCorner); });
-    sheet.add ("bezel", 60, 40, [] (juce::Graphics& g) { vx9laf::drawBezel (g, { 60.0f, 40.0f }, 12.0f, false, false); });
-    sheet.add ("bezel hover active", 60, 40, [] (juce::Graphics& g) { vx9laf::drawBezel (g, { 60.0f, 40.0f }, 12.0f, true, true); });
-    sheet.add ("chip", 70, 22, [] (juce::Graphics& g) { vx9laf::drawChip (g, { 70.0f, 22.0f }, "OPTO", false, false, 11.0f, nullptr); });
-    sheet.add ("chip lit hover", 70, 22, [] (juce::Graphics& g) { vx9laf::drawChip (g, { 70.0f, 22.0f }, "OPTO", true, true, 11.0f, nullptr); });
-    sheet.add ("chip amber", 70, 22, [&] (juce::Graphics& g) { vx9laf::drawChip (g, { 70.0f, 22.0f }, "OPTO", false, true, 11.0f, &amber); });
-    sheet.add ("glow path", 120, 120, [] (juce::Graphics& g)
-               {
-                   juce::Path arc;
-                   arc.addCentredArc (60.0f, 60.0f, 45.0f, 45.0f, 0.0f, juce::degreesToRadians (-140.0f), juce::degreesToRadians (60.0f), true);
-                   vx9laf::strokeGlowPath (g, arc, 8.0f, vx9laf::accentDiagonal (arc.getBounds()));
-               });
-    sheet.add ("hints", 180, 60, [] (juce::Graphics& g)
-               {
-                   const juce::Rectangle<int> rect (10, 0, 160, 60);
-                   drawHint (g, rect, 16, 14, "Play some audio to start listening", juce::Colours::white.withAlpha ((juce::uint8) 0xBD));
-                   drawHint (g, rect, 50, 14, "Listening...", vx9laf::amber);
-               });
+    sheet.add ("glass rect", 240, 140, [] (juce::Graphics& g) {
+        vx9laf::drawGlassRect (g, { 20.0f, 10.0f, 200.0f, 90.0f }, vx9laf::kGlassCorner);
+    });
+    sheet.add ("bezel", 60, 40, [] (juce::Graphics& g) {
+        vx9laf::drawBezel (g, { 60.0f, 40.0f }, 12.0f, false, false);
+    });
+    sheet.add ("bezel hover active", 60, 40, [] (juce::Graphics& g) {
+        vx9laf::drawBezel (g, { 60.0f, 40.0f }, 12.0f, true, true);
+    });
+    sheet.add ("chip", 70, 22, [] (juce::Graphics& g) {
+        vx9laf::drawChip (g, { 70.0f, 22.0f }, "OPTO", false, false, 11.0f, nullptr);
+    });
+    sheet.add ("chip lit hover", 70, 22, [] (juce::Graphics& g) {
+        vx9laf::drawChip (g, { 70.0f, 22.0f }, "OPTO", true, true, 11.0f, nullptr);
+    });
+    sheet.add ("chip amber", 70, 22, [&] (juce::Graphics& g) {
+        vx9laf::drawChip (g, { 70.0f, 22.0f }, "OPTO", false, true, 11.0f, &amber);
+    });
+    sheet.add ("glow path", 120, 120, [] (juce::Graphics& g) {
+        juce::Path arc;
+        arc.addCentredArc (60.0f, 60.0f, 45.0f, 45.0f, 0.0f, juce::degreesToRadians (-140.0f),
+                           juce::degreesToRadians (60.0f), true);
+        vx9laf::strokeGlowPath (g, arc, 8.0f, vx9laf::accentDiagonal (arc.getBounds()));
+    });
+    sheet.add ("hints", 180, 60, [] (juce::Graphics& g) {
+        const juce::Rectangle<int> rect (10, 0, 160, 60);
+        drawHint (g, rect, 16, 14, "Play some audio to start listening",
+                  juce::Colours::white.withAlpha ((juce::uint8) 0xBD));
+        drawHint (g, rect, 50, 14, "Listening...", vx9laf::amber);
+    });
     EXPECT_TRUE (sheet.write ("drawing.png"));
 
     // Two of the backdrop's glows, at design scale.
-    EXPECT_TRUE (vx9test::writeTestPicture (render (960, 540, [] (juce::Graphics& g)
-                                       {
-                                           paintGlow (g, { 170.0f, 130.0f }, 230.0f, juce::Colour (90, 53, 200), 0.8f);
-                                           paintGlow (g, { 660.0f, 30.0f }, 130.0f, juce::Colour (201, 121, 47), 0.42f);
-                                       }),
-                               "glow.png"));
+    EXPECT_TRUE (vx9test::writeTestPicture (render (
+                                                960, 540,
+                                                [] (juce::Graphics& g) {
+        paintGlow (g, { 170.0f, 130.0f }, 230.0f, juce::Colour (90, 53, 200), 0.8f);
+        paintGlow (g, { 660.0f, 30.0f }, 130.0f, juce::Colour (201, 121, 47), 0.42f);
+                                                }),
+                                            "glow.png"));
 
     // Glass: in the middle the fill is white at (0x1A + 0x09) / 2 over the backdrop, and no shadow
     // darkens it; below the panel the shadow does.
-    const auto glass = render (240, 140, [] (juce::Graphics& g) { vx9laf::drawGlassRect (g, { 20.0f, 10.0f, 200.0f, 90.0f }, 22.0f); });
+    const auto glass = render (240, 140, [] (juce::Graphics& g) {
+        vx9laf::drawGlassRect (g, { 20.0f, 10.0f, 200.0f, 90.0f }, 22.0f);
+    });
     EXPECT_TRUE (near (glass.getPixelAt (120, 54), over (vx9laf::bgBase, juce::Colours::white, 17.5f / 255.0f), 2));
     const auto below = glass.getPixelAt (120, 104);
     EXPECT_LT (below.getRed(), vx9laf::bgBase.getRed());
@@ -526,17 +543,24 @@ TEST_F (RenderFixture, DrawingFunctions)
 
     // A glow of radius 40 peaks at the Gaussian's mass within the disc, 1 - exp (-40^2 / 9800),
     // and is gone 210 units beyond the disc.
-    const auto glow = render (600, 600, [] (juce::Graphics& g) { paintGlow (g, { 300.0f, 300.0f }, 40.0f, juce::Colours::white, 1.0f); },
-                              juce::Colours::black);
+    const auto glow = render (
+        600, 600,
+        [] (juce::Graphics& g) {
+        paintGlow (g, { 300.0f, 300.0f }, 40.0f, juce::Colours::white, 1.0f);
+        },
+        juce::Colours::black);
     EXPECT_NEAR (glow.getPixelAt (300, 300).getRed(), 255.0 * (1.0 - std::exp (-1600.0 / 9800.0)), 3.0);
     EXPECT_GT (glow.getPixelAt (300, 300).getRed(), glow.getPixelAt (380, 300).getRed());
     EXPECT_LE (glow.getPixelAt (300, 551).getRed(), 1);
 
     // Undo and redo arrows: the arc tops out at (18, 9.5); the head sits left for undo, right for redo.
-    auto arrow = [] (bool redo)
-    {
-        return render (36, 36, [redo] (juce::Graphics& g) { vx9laf::drawUndoArrow (g, { 36.0f, 36.0f }, redo, juce::Colours::white); },
-                       juce::Colours::black);
+    auto arrow = [] (bool redo) {
+        return render (
+            36, 36,
+            [redo] (juce::Graphics& g) {
+            vx9laf::drawUndoArrow (g, { 36.0f, 36.0f }, redo, juce::Colours::white);
+            },
+            juce::Colours::black);
     };
     const auto undoImage = arrow (false), redoImage = arrow (true);
     EXPECT_GT (undoImage.getPixelAt (17, 9).getRed(), 200);
@@ -548,13 +572,15 @@ TEST_F (RenderFixture, DrawingFunctions)
 
     // A hint without blanks stays on one line however narrow its rectangle; one with blanks is
     // split onto a second line 14 units lower.
-    auto hint = [] (const char* text)
-    {
-        return render (100, 40, [text] (juce::Graphics& g) { drawHint (g, { 20, 0, 60, 40 }, 12, 14, text, juce::Colours::white); },
-                       juce::Colours::black);
+    auto hint = [] (const char* text) {
+        return render (
+            100, 40,
+            [text] (juce::Graphics& g) {
+            drawHint (g, { 20, 0, 60, 40 }, 12, 14, text, juce::Colours::white);
+            },
+            juce::Colours::black);
     };
-    auto inkInRows = [] (const juce::Image& image, int top, int bottom)
-    {
+    auto inkInRows = [] (const juce::Image& image, int top, int bottom) {
         int ink = 0;
         for (int y = top; y < bottom; ++y)
             for (int x = 0; x < image.getWidth(); ++x)
@@ -579,8 +605,9 @@ TEST_F (RenderFixture, ShadowLayersGrowWithoutHoles)
         circle.addEllipse (20.0f, 20.0f, 60.0f, 60.0f);
         if (reversed)
             circle.applyTransform (juce::AffineTransform::scale (-1.0f, 1.0f, 50.0f, 50.0f));
-        const auto image = render (100, 100, [&] (juce::Graphics& g) { vx9laf::dropShadow (g, circle, 1.0f, layer, false); },
-                                   juce::Colours::white);
+        const auto image = render (
+            100, 100, [&] (juce::Graphics& g) { vx9laf::dropShadow (g, circle, 1.0f, layer, false); },
+            juce::Colours::white);
         const auto half = juce::Colour (0x80, 0x80, 0x80);
         for (const int x : { 50, 76, 83, 87 })
         {

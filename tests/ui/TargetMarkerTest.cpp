@@ -25,7 +25,7 @@ struct MarkerRig
     {
         parent.setSize (960, 540);
         parent.addAndMakeVisible (marker);
-        marker.centre = {480, 206};
+        marker.centre = { 480, 206 };
         marker.radius = 106.0f;
         marker.setBounds (346, 72, 268, 268);
         marker.tooltip = vx9tips::tooltip (vx9tips::target(), 0);
@@ -52,7 +52,7 @@ struct MarkerRig
 
     vx9test::WidgetHost host;
     juce::Component parent;
-    TargetMarker marker{host.processor};
+    TargetMarker marker { host.processor };
 };
 } // namespace
 
@@ -135,10 +135,10 @@ TEST (TargetMarker, DragSendsTheGridValueAndIsOneUndoStep)
         const char* name;
         float angleDeg;
         float sentDb; // 0: the reachable maximum, at most 20
-    } cases[]{{"6.34 dB sends 6.3", vx9ui::targetAngleDeg (6.34f), 6.3f},
-              {"6.35 dB sends 6.4", vx9ui::targetAngleDeg (6.35f), 6.4f},
-              {"below the 0 dB end gives 1", -160.0f, 1.0f},
-              {"past the 20 dB end gives the maximum", 160.0f, 0.0f}};
+    } cases[] { { "6.34 dB sends 6.3", vx9ui::targetAngleDeg (6.34f), 6.3f },
+                { "6.35 dB sends 6.4", vx9ui::targetAngleDeg (6.35f), 6.4f },
+                { "below the 0 dB end gives 1", -160.0f, 1.0f },
+                { "past the 20 dB end gives the maximum", 160.0f, 0.0f } };
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
@@ -173,7 +173,7 @@ TEST (TargetMarker, DetachedMarkerResendsAnUnchangedValue)
         const char* name;
         bool detached;
         bool sends;
-    } cases[]{{"attached: nothing to send", false, false}, {"detached: re-attaches", true, true}};
+    } cases[] { { "attached: nothing to send", false, false }, { "detached: re-attaches", true, true } };
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
@@ -213,8 +213,8 @@ TEST (TargetMarker, PopupClicksChangeNothing)
     {
         const char* name;
         int flags;
-    } cases[]{{"right button", juce::ModifierKeys::rightButtonModifier},
-              {"control key", juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::ctrlModifier}};
+    } cases[] { { "right button", juce::ModifierKeys::rightButtonModifier },
+                { "control key", juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::ctrlModifier } };
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);

@@ -22,7 +22,9 @@ struct TemporaryHome
         setenv ("HOME", previous.toRawUTF8(), 1);
         folder.deleteRecursively();
     }
-    juce::File folder { juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("vx9home", "") };
+    juce::File folder {
+        juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("vx9home", "")
+    };
     juce::String previous;
 };
 } // namespace vx9test

@@ -11,10 +11,10 @@ TEST (Tooltips, TablesHoldTheirLabelsInCellOrder)
         const char* name;
         const std::vector<vx9tips::Entry>& table;
         std::vector<juce::String> labels;
-    } cases[]{{"drive type", vx9tips::driveType(), {"TUBE", "TRANSFORMER", "TAPE", "FET"}},
-              {"character", vx9tips::character(), {"AUTO", "OPTO", "FET", "VCA"}},
-              {"target", vx9tips::target(), {"TARGET"}},
-              {"header", vx9tips::header(), {"HELP"}}};
+    } cases[] { { "drive type", vx9tips::driveType(), { "TUBE", "TRANSFORMER", "TAPE", "FET" } },
+                { "character", vx9tips::character(), { "AUTO", "OPTO", "FET", "VCA" } },
+                { "target", vx9tips::target(), { "TARGET" } },
+                { "header", vx9tips::header(), { "HELP" } } };
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
@@ -40,7 +40,7 @@ TEST (Tooltips, TextIsLabelLineBreakText)
 
 TEST (Tooltips, IndexOutsideTheTableIsEmpty)
 {
-    for (int index : {-1, 4, 100})
+    for (int index : { -1, 4, 100 })
     {
         SCOPED_TRACE (index);
         EXPECT_TRUE (vx9tips::tooltip (vx9tips::driveType(), index).isEmpty());

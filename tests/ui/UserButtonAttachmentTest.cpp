@@ -26,7 +26,7 @@ struct SwitchRig
 
     juce::ParameterID parameterId;
     vx9test::WidgetHost host;
-    juce::ToggleButton button{"DRIVE"};
+    juce::ToggleButton button { "DRIVE" };
     std::unique_ptr<UserButtonAttachment> attachment;
 };
 } // namespace
@@ -43,7 +43,7 @@ TEST (UserButtonAttachment, ShowsTheParameter)
 
 TEST (UserButtonAttachment, ClickIsOneUndoStep)
 {
-    for (const auto* id : {&IDs::driveOn, &IDs::autoMakeup, &IDs::autoRelease})
+    for (const auto* id : { &IDs::driveOn, &IDs::autoMakeup, &IDs::autoRelease })
     {
         SCOPED_TRACE (id->getParamID());
         SwitchRig rig (*id);
@@ -51,7 +51,7 @@ TEST (UserButtonAttachment, ClickIsOneUndoStep)
         const float before = rig.value();
 
         vx9test::Pointer pointer (rig.button);
-        pointer.click ({30.0f, 12.0f});
+        pointer.click ({ 30.0f, 12.0f });
         EXPECT_EQ (rig.value(), before >= 0.5f ? 0.0f : 1.0f);
         EXPECT_EQ (rig.button.getToggleState(), rig.value() >= 0.5f);
         EXPECT_EQ (p.gestureDepth, 0);

@@ -47,7 +47,7 @@ struct KnobRig
         parent.setLookAndFeel (nullptr);
     }
 
-    juce::Point<float> centre() const { return {(float) (kSide / 2), (float) (kSide / 2)}; }
+    juce::Point<float> centre() const { return { (float) (kSide / 2), (float) (kSide / 2) }; }
     /** On the track, outside the face. */
     juce::Point<float> rim() const { return centre() + juce::Point<float> (0.0f, -(float) kRadius); }
 

@@ -23,8 +23,8 @@ inline juce::MouseEvent mouseEventOn (juce::Component& component, juce::Point<fl
 class Pointer
 {
 public:
-    explicit Pointer (juce::Component& c, juce::ModifierKeys buttonAndKeys = juce::ModifierKeys::leftButtonModifier) :
-        component (c), mods (buttonAndKeys)
+    explicit Pointer (juce::Component& c, juce::ModifierKeys buttonAndKeys = juce::ModifierKeys::leftButtonModifier)
+        : component (c), mods (buttonAndKeys)
     {
     }
 

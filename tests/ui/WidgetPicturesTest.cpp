@@ -94,17 +94,17 @@ TEST (WidgetPictures, TargetMarker)
     parent.setSize (960, 540);
     TargetMarker marker (host.processor);
     parent.addAndMakeVisible (marker);
-    marker.centre = {480, 206};
+    marker.centre = { 480, 206 };
     marker.radius = 106.0f;
     marker.setBounds (346, 72, 268, 268);
     marker.refreshView();
     ASSERT_TRUE (marker.targetAvailable);
-    const juce::Point<float> centre{134.0f, 134.0f};
+    const juce::Point<float> centre { 134.0f, 134.0f };
     const float angle = vx9ui::targetAngleDeg (marker.targetViewDb);
     // The middle of the triangle, and a point of the stem's glow only.
     const auto inTriangle = vx9ui::pointOnAngle (centre, 106.0f + 16.0f, angle);
-    const auto besideStem = vx9ui::pointOnAngle (centre, 106.0f, angle) +
-                            juce::Point<float> (2.5f, 0.0f).rotatedAboutOrigin (juce::degreesToRadians (angle));
+    const auto besideStem = vx9ui::pointOnAngle (centre, 106.0f, angle)
+                            + juce::Point<float> (2.5f, 0.0f).rotatedAboutOrigin (juce::degreesToRadians (angle));
 
     const auto handle = vx9ui::pointOnAngle (centre, 106.0f, angle);
     const auto available = picture (marker);
@@ -126,7 +126,7 @@ TEST (WidgetPictures, TargetMarker)
     const auto limited = markerPicture (marker, handle);
     marker.refreshView();
 
-    EXPECT_TRUE (vx9test::writeTestPicture (row ({availableCrop, detachedCrop, hoverCrop, limited}),
+    EXPECT_TRUE (vx9test::writeTestPicture (row ({ availableCrop, detachedCrop, hoverCrop, limited }),
                                             "widgets-target-marker.png"));
 
     // Amber in full, faded over the backdrop when detached, lighter under the pointer.
@@ -143,8 +143,8 @@ TEST (WidgetPictures, ChoiceChips)
 {
     vx9test::WidgetHost host (true);
     ChoiceChips chips (host.processor, *host.processor.parameters.getParameter (IDs::character.getParamID()),
-                       {"AUTO", "OPTO", "FET", "VCA"}, 10.5f);
-    chips.setCells ({{372, 382, 51, 22}, {427, 382, 51, 22}, {482, 382, 51, 22}, {537, 382, 51, 22}});
+                       { "AUTO", "OPTO", "FET", "VCA" }, 10.5f);
+    chips.setCells ({ { 372, 382, 51, 22 }, { 427, 382, 51, 22 }, { 482, 382, 51, 22 }, { 537, 382, 51, 22 } });
     vx9test::Pointer pointer (chips);
 
     host.set (IDs::character, (float) vx9::kCharacterOpto);
@@ -156,10 +156,10 @@ TEST (WidgetPictures, ChoiceChips)
     chips.setAutoPick (host.processor.autoCharacter.load());
     const auto autoRing = picture (chips);
 
-    EXPECT_TRUE (vx9test::writeTestPicture (row ({selected, hover, autoRing}), "widgets-choice-chips.png"));
+    EXPECT_TRUE (vx9test::writeTestPicture (row ({ selected, hover, autoRing }), "widgets-choice-chips.png"));
     // The ring's top edge runs half a unit inside AUTO's cell; without the ring only the chip's
     // own faint outline lies there.
-    const juce::Point<float> ringTop{(float) chips.cells[0].getCentreX(), 0.5f};
+    const juce::Point<float> ringTop { (float) chips.cells[0].getCentreX(), 0.5f };
     EXPECT_GT (pixelAt (autoRing, ringTop).getBrightness(), pixelAt (selected, ringTop).getBrightness());
 }
 

@@ -2,8 +2,8 @@
 // -140 degrees, 20 dB at +140), the 0.1 dB grid of a dragged target, the chips' lighting and
 // keys, and a knob's face.
 
-#include "ui/WidgetRules.h"
 #include "ui/Palette.h"
+#include "ui/WidgetRules.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@ namespace
 {
 constexpr float kTolUnits = 1e-3f;
 constexpr float kTolDeg = 1e-3f;
-const juce::Point<float> kMeterCentre{480.0f, 206.0f};
+const juce::Point<float> kMeterCentre { 480.0f, 206.0f };
 constexpr float kMarkerRadius = 106.0f;
 } // namespace
 
@@ -21,10 +21,10 @@ TEST (WidgetRules, TargetAngles)
     {
         const char* name;
         float targetDb, angleDeg;
-    } cases[]{{"0 dB end", 0.0f, -140.0f},
-              {"1 dB", 1.0f, -126.0f},
-              {"straight up", 10.0f, 0.0f},
-              {"20 dB end", 20.0f, 140.0f}};
+    } cases[] { { "0 dB end", 0.0f, -140.0f },
+                { "1 dB", 1.0f, -126.0f },
+                { "straight up", 10.0f, 0.0f },
+                { "20 dB end", 20.0f, 140.0f } };
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
@@ -39,10 +39,10 @@ TEST (WidgetRules, TrackEnds)
     {
         const char* name;
         float angleDeg, targetDb;
-    } cases[]{{"below the 0 dB end", -141.0f, 0.0f},
-              {"near the bottom, left", -179.0f, 0.0f},
-              {"past the 20 dB end", 150.0f, 20.0f},
-              {"near the bottom, right", 179.0f, 20.0f}};
+    } cases[] { { "below the 0 dB end", -141.0f, 0.0f },
+                { "near the bottom, left", -179.0f, 0.0f },
+                { "past the 20 dB end", 150.0f, 20.0f },
+                { "near the bottom, right", 179.0f, 20.0f } };
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
@@ -57,10 +57,10 @@ TEST (WidgetRules, PointsAndPointerAngles)
         const char* name;
         float angleDeg;
         juce::Point<float> point;
-    } cases[]{{"straight up", 0.0f, {480.0f, 100.0f}},
-              {"right", 90.0f, {586.0f, 206.0f}},
-              {"left", -90.0f, {374.0f, 206.0f}},
-              {"down", 180.0f, {480.0f, 312.0f}}};
+    } cases[] { { "straight up", 0.0f, { 480.0f, 100.0f } },
+                { "right", 90.0f, { 586.0f, 206.0f } },
+                { "left", -90.0f, { 374.0f, 206.0f } },
+                { "down", 180.0f, { 480.0f, 312.0f } } };
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
@@ -77,10 +77,12 @@ TEST (WidgetRules, DraggedTargetFollowsTheGrid)
     {
         const char* name;
         float trackDb, maxDb, sentDb;
-    } cases[]{{"6.34 sends 6.3", 6.34f, 20.0f, 6.3f},    {"6.35 sends 6.4 (halves away from zero)", 6.35f, 20.0f, 6.4f},
-              {"below 1 sends 1", 0.96f, 20.0f, 1.0f},   {"the 0 dB end sends 1", 0.0f, 20.0f, 1.0f},
-              {"past 20 sends 20", 25.0f, 20.0f, 20.0f}, {"the reachable maximum", 15.0f, 12.3f, 12.3f},
-              {"below the maximum", 12.0f, 12.3f, 12.0f}};
+    } cases[] {
+        { "6.34 sends 6.3", 6.34f, 20.0f, 6.3f },    { "6.35 sends 6.4 (halves away from zero)", 6.35f, 20.0f, 6.4f },
+        { "below 1 sends 1", 0.96f, 20.0f, 1.0f },   { "the 0 dB end sends 1", 0.0f, 20.0f, 1.0f },
+        { "past 20 sends 20", 25.0f, 20.0f, 20.0f }, { "the reachable maximum", 15.0f, 12.3f, 12.3f },
+        { "below the maximum", 12.0f, 12.3f, 12.0f }
+    };
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
@@ -99,11 +101,12 @@ TEST (WidgetRules, DeadZoneAndPopupClicks)
         const char* name;
         int flags;
         bool popup;
-    } cases[]{
-        {"left button", juce::ModifierKeys::leftButtonModifier, false},
-        {"right button", juce::ModifierKeys::rightButtonModifier, true},
-        {"control and left button", juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::ctrlModifier, true},
-        {"shift and left button", juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::shiftModifier, false}};
+    } cases[] {
+        { "left button", juce::ModifierKeys::leftButtonModifier, false },
+        { "right button", juce::ModifierKeys::rightButtonModifier, true },
+        { "control and left button", juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::ctrlModifier, true },
+        { "shift and left button", juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::shiftModifier, false }
+    };
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
@@ -128,7 +131,7 @@ TEST (WidgetRules, MarkerGeometryStraightUp)
         const char* name;
         bool highlighted;
         float halfBase;
-    } cases[]{{"plain", false, 6.5f}, {"highlighted", true, 7.5f}};
+    } cases[] { { "plain", false, 6.5f }, { "highlighted", true, 7.5f } };
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
@@ -173,10 +176,10 @@ TEST (WidgetRules, ChipLighting)
         const char* name;
         int selected, autoPick, cells, lit;
         bool ring;
-    } cases[]{{"plain choice", 2, -1, 4, 2, false},          {"AUTO without a pick", 0, -1, 4, 0, false},
-              {"AUTO with FET picked", 0, 2, 4, 2, true},    {"AUTO with VCA picked", 0, 3, 4, 3, true},
-              {"pick outside the cells", 0, 4, 4, 0, false}, {"pick of AUTO itself", 0, 0, 4, 0, false},
-              {"pick ignored off AUTO", 1, 3, 4, 1, false}};
+    } cases[] { { "plain choice", 2, -1, 4, 2, false },          { "AUTO without a pick", 0, -1, 4, 0, false },
+                { "AUTO with FET picked", 0, 2, 4, 2, true },    { "AUTO with VCA picked", 0, 3, 4, 3, true },
+                { "pick outside the cells", 0, 4, 4, 0, false }, { "pick of AUTO itself", 0, 0, 4, 0, false },
+                { "pick ignored off AUTO", 1, 3, 4, 1, false } };
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
@@ -192,14 +195,14 @@ TEST (WidgetRules, ChipForKey)
     {
         const char* name;
         int selected, count, step, chosen;
-    } cases[]{{"next", 1, 4, 1, 2},
-              {"last wraps to first", 3, 4, 1, 0},
-              {"previous", 2, 4, -1, 1},
-              {"first wraps to last", 0, 4, -1, 3},
-              {"none selected, next", -1, 4, 1, 1},
-              {"none selected, previous", -1, 4, -1, 3},
-              {"single chip", 0, 1, 1, 0},
-              {"no chips", 0, 0, 1, -1}};
+    } cases[] { { "next", 1, 4, 1, 2 },
+                { "last wraps to first", 3, 4, 1, 0 },
+                { "previous", 2, 4, -1, 1 },
+                { "first wraps to last", 0, 4, -1, 3 },
+                { "none selected, next", -1, 4, 1, 1 },
+                { "none selected, previous", -1, 4, -1, 3 },
+                { "single chip", 0, 1, 1, 0 },
+                { "no chips", 0, 0, 1, -1 } };
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
@@ -209,23 +212,25 @@ TEST (WidgetRules, ChipForKey)
 
 TEST (WidgetRules, ChipRingsAndCells)
 {
-    EXPECT_EQ (vx9ui::chipRingBounds ({372, 382, 51, 22}), juce::Rectangle<float> (372.5f, 382.5f, 50.0f, 21.0f));
-    EXPECT_EQ (vx9ui::chipRingBounds ({10, 10, 0, 1}), juce::Rectangle<float> (10.5f, 10.5f, 0.0f, 0.0f));
+    EXPECT_EQ (vx9ui::chipRingBounds ({ 372, 382, 51, 22 }), juce::Rectangle<float> (372.5f, 382.5f, 50.0f, 21.0f));
+    EXPECT_EQ (vx9ui::chipRingBounds ({ 10, 10, 0, 1 }), juce::Rectangle<float> (10.5f, 10.5f, 0.0f, 0.0f));
 
     struct Case
     {
         const char* name;
         std::vector<juce::Rectangle<int>> cells;
         juce::Rectangle<int> bounds;
-    } cases[]{
-        {"character row",
-         {{372, 382, 51, 22}, {427, 382, 51, 22}, {482, 382, 51, 22}, {537, 382, 51, 22}},
-         {372, 382, 216, 22}},
-        {"drive types 2 x 2",
-         {{758, 132, 80, 26}, {844, 132, 80, 26}, {758, 164, 80, 26}, {844, 164, 80, 26}},
-         {758, 132, 166, 58}},
-        {"an empty cell does not widen", {{10, 10, 20, 20}, {0, 0, 0, 50}, {100, 100, 5, 0}}, {10, 10, 20, 20}},
-        {"no cells", {}, {}},
+    } cases[] {
+        { "character row",
+          { { 372, 382, 51, 22 }, { 427, 382, 51, 22 }, { 482, 382, 51, 22 }, { 537, 382, 51, 22 } },
+          { 372, 382, 216, 22 } },
+        { "drive types 2 x 2",
+          { { 758, 132, 80, 26 }, { 844, 132, 80, 26 }, { 758, 164, 80, 26 }, { 844, 164, 80, 26 } },
+          { 758, 132, 166, 58 } },
+        { "an empty cell does not widen",
+          { { 10, 10, 20, 20 }, { 0, 0, 0, 50 }, { 100, 100, 5, 0 } },
+          { 10, 10, 20, 20 } },
+        { "no cells", {}, {} },
     };
     for (const auto& c : cases)
     {
@@ -243,16 +248,16 @@ TEST (WidgetRules, KnobFace)
         juce::Point<float> at;
         int radius;
         bool face;
-    } cases[]{{"centre", {34.0f, 34.0f}, 24, true},
-              {"just inside", {34.0f + 21.9f, 34.0f}, 24, true},
-              {"on the face's edge", {34.0f + 22.0f, 34.0f}, 24, false},
-              {"on the rim", {34.0f, 34.0f - 26.0f}, 24, false},
-              {"no radius property", {34.0f, 34.0f}, 0, false}};
+    } cases[] { { "centre", { 34.0f, 34.0f }, 24, true },
+                { "just inside", { 34.0f + 21.9f, 34.0f }, 24, true },
+                { "on the face's edge", { 34.0f + 22.0f, 34.0f }, 24, false },
+                { "on the rim", { 34.0f, 34.0f - 26.0f }, 24, false },
+                { "no radius property", { 34.0f, 34.0f }, 0, false } };
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
         EXPECT_EQ (vx9ui::onKnobFace (c.at, 68, 68, c.radius), c.face);
     }
     // Odd sizes take the integer half.
-    EXPECT_TRUE (vx9ui::onKnobFace ({34.0f + 21.9f, 34.0f}, 69, 69, 24));
+    EXPECT_TRUE (vx9ui::onKnobFace ({ 34.0f + 21.9f, 34.0f }, 69, 69, 24));
 }

@@ -21,7 +21,7 @@ TEST (FormatExchange, AStateSavedInOneFormatLoadsAndSoundsTheSameInTheOther)
         const HostedFormat& from;
         const HostedFormat& to;
     };
-    const Direction directions[] = {{"LV2 to VST3", lv2, vst3}, {"VST3 to LV2", vst3, lv2}};
+    const Direction directions[] = { { "LV2 to VST3", lv2, vst3 }, { "VST3 to LV2", vst3, lv2 } };
     const auto input = asBuffer (programMaterial (Material::drums, kHostedRate, 2.0));
 
     for (const auto& d : directions)
@@ -107,7 +107,7 @@ TEST (FormatExchange, HostFilesCarryThePluginStateToTheToolAndBack)
     // the plug-in's state; a VST3 preset the tool writes loads into a VST3 host.
     const Lv2Format lv2;
     const Vst3Format vst3;
-    const std::pair<const char*, const HostedFormat*> formats[] = {{"LV2", &lv2}, {"VST3", &vst3}};
+    const std::pair<const char*, const HostedFormat*> formats[] = { { "LV2", &lv2 }, { "VST3", &vst3 } };
     for (const auto& [name, format] : formats)
     {
         SCOPED_TRACE (name);

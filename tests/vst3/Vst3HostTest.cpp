@@ -22,8 +22,8 @@ namespace
 {
 const juce::File kBundle = vst3BundleUnderTest();
 // The binary inside the bundle, where the build put it.
-const juce::File kBinary =
-    kBundle.getChildFile (juce::File (VX9_VST3_BINARY_PATH).getRelativePathFrom (juce::File (VX9_VST3_BUNDLE_PATH)));
+const juce::File kBinary = kBundle.getChildFile (
+    juce::File (VX9_VST3_BINARY_PATH).getRelativePathFrom (juce::File (VX9_VST3_BUNDLE_PATH)));
 
 // Hosts save a project's VST3 plug-ins by class id. JUCE builds it from the manufacturer code
 // "Slvn" and the plug-in code "Vx9c" (JUCE_VST3_CAN_REPLACE_VST2=0): the component's class is
@@ -70,7 +70,7 @@ TEST_F (Vst3Host, BundleReportsItsFixedClassIds)
     {
         for (Steinberg::int32 i = 0; i < factory->countClasses(); ++i)
         {
-            Steinberg::PClassInfo info{};
+            Steinberg::PClassInfo info {};
             if (factory->getClassInfo (i, &info) == Steinberg::kResultOk)
                 classes[info.category] = classIdText (info.cid);
         }
@@ -83,9 +83,9 @@ TEST_F (Vst3Host, BundleReportsItsFixedClassIds)
     EXPECT_TRUE (exit());
     dlclose (handle);
 
-    const std::map<juce::String, juce::String> expected{
-        {"Audio Module Class", kComponentClassId},
-        {"Component Controller Class", kControllerClassId},
+    const std::map<juce::String, juce::String> expected {
+        { "Audio Module Class", kComponentClassId },
+        { "Component Controller Class", kControllerClassId },
     };
     EXPECT_EQ (classes, expected);
 
