@@ -3,17 +3,14 @@
 #include "dsp/DriveStage.h"
 #include "plugin/Parameters.h"
 
+#include "../common/NamedValues.h"
+
 #include <gtest/gtest.h>
 
 using namespace vx9test;
 
 namespace
 {
-using vx9::kDriveFet;
-using vx9::kDriveTape;
-using vx9::kDriveTransformer;
-using vx9::kDriveTube;
-
 constexpr double kRate = 48000.0;
 
 /** The drive type's name, as the Drive Type parameter shows it. */

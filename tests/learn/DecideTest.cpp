@@ -3,6 +3,7 @@
 #include "learn/ThresholdModel.h"
 #include "learn/TraceSimulation.h"
 
+#include "../common/NamedValues.h"
 #include "../common/Program.h"
 
 #include <gtest/gtest.h>
@@ -15,22 +16,6 @@ using vx9::LearnMeasurements;
 
 namespace
 {
-using vx9::kCharacterAuto;
-using vx9::kCharacterFet;
-using vx9::kCharacterOpto;
-using vx9::kCharacterVca;
-using vx9::kDriveFet;
-using vx9::kDriveTape;
-using vx9::kDriveTransformer;
-using vx9::kDriveTube;
-using vx9::kSourceBass;
-using vx9::kSourceDrum;
-using vx9::kSourcePercussion;
-using vx9::kSourcePiano;
-using vx9::kSourceStrings;
-using vx9::kSourceUniversal;
-using vx9::kSourceVocal;
-
 /** Valid measurements over a short steady trace (2 s at -20 dB peak, -23 dB mean square), with
     neutral values that the cases below change one at a time. */
 LearnMeasurements steadyMeasurements()

@@ -1,6 +1,8 @@
 #include "learn/NuanceNames.h"
 #include "learn/SourceProfile.h"
 
+#include "../common/NamedValues.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -10,27 +12,6 @@ using vx9::SourceProfile;
 
 namespace
 {
-using vx9::kCharacterFet;
-using vx9::kCharacterOpto;
-using vx9::kCharacterVca;
-using vx9::kDriveFet;
-using vx9::kDriveTape;
-using vx9::kDriveTransformer;
-using vx9::kDriveTube;
-using vx9::kSourceBass;
-using vx9::kSourceBrass;
-using vx9::kSourceDrum;
-using vx9::kSourceGuitar;
-using vx9::kSourceKeys;
-using vx9::kSourceMix;
-using vx9::kSourcePercussion;
-using vx9::kSourcePiano;
-using vx9::kSourceStrings;
-using vx9::kSourceSynth;
-using vx9::kSourceUniversal;
-using vx9::kSourceVocal;
-using vx9::kSourceWoodwind;
-
 void expectSameProfile (const SourceProfile& a, const SourceProfile& b)
 {
     EXPECT_FLOAT_EQ (a.targetDb, b.targetDb);

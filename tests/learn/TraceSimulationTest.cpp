@@ -1,6 +1,7 @@
 #include "learn/ThresholdModel.h"
 #include "learn/TraceSimulation.h"
 
+#include "../common/NamedValues.h"
 #include "../common/Program.h"
 
 #include "dsp/CompressorCore.h"
@@ -14,10 +15,6 @@
 
 namespace
 {
-using vx9::kCharacterFet;
-using vx9::kCharacterOpto;
-using vx9::kCharacterVca;
-
 constexpr double kRate = 48000.0;
 
 /** A trace of `hops` identical 1 ms hops at the given peak and mean-square levels (dB). */

@@ -13,6 +13,8 @@
 #include "ui/Palette.h"
 #include "ui/UiSettings.h"
 
+#include "../common/NamedValues.h"
+
 #include <juce_core/juce_core.h>
 
 #include <gtest/gtest.h>
@@ -25,9 +27,6 @@ using namespace vx9test;
 
 namespace
 {
-using vx9::kCharacterFet;
-using vx9::kCharacterVca;
-
 /** Waits for X and for the application: generous, for sanitizer builds on a busy machine. */
 constexpr int kWaitMs = 20000;
 

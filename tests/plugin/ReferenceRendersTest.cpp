@@ -15,6 +15,8 @@
 #include "common/Signals.h"
 #include "state/ParameterIds.h"
 
+#include "../common/NamedValues.h"
+
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <gtest/gtest.h>
@@ -28,15 +30,6 @@ using namespace vx9test;
 
 namespace
 {
-using vx9::kCharacterAuto;
-using vx9::kCharacterFet;
-using vx9::kCharacterOpto;
-using vx9::kCharacterVca;
-using vx9::kDriveFet;
-using vx9::kDriveTape;
-using vx9::kDriveTransformer;
-using vx9::kDriveTube;
-
 /** A render passes while the RMS of its difference from the reference lies this far below the
     reference's RMS, in each channel. */
 constexpr double kMaxDifferenceDb = -100.0;

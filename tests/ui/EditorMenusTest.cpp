@@ -7,6 +7,7 @@
 #include "WidgetHosts.h"
 
 #include "../common/MessageLoop.h"
+#include "../common/NamedValues.h"
 
 #include "feedback/FeedbackDialog.h"
 #include "learn/NuanceNames.h"
@@ -27,20 +28,6 @@
 namespace
 {
 using Editor = VX9AudioProcessorEditor;
-
-using vx9::kSourceBass;
-using vx9::kSourceBrass;
-using vx9::kSourceDrum;
-using vx9::kSourceGuitar;
-using vx9::kSourceKeys;
-using vx9::kSourceMix;
-using vx9::kSourcePercussion;
-using vx9::kSourcePiano;
-using vx9::kSourceStrings;
-using vx9::kSourceSynth;
-using vx9::kSourceUniversal;
-using vx9::kSourceVocal;
-using vx9::kSourceWoodwind;
 
 juce::String utf8 (const char* text)
 {
