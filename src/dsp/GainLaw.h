@@ -50,7 +50,7 @@ inline constexpr double kOptoRatioBoost = 0.4;
 /** ...as the reduction it holds approaches this many dB. */
 inline constexpr double kOptoFullBoostDb = 10.0;
 /** For a steady level OPTO's reduction is taken as settled after this many passes of the
-        law, each feeding its result back as the reduction held. */
+    law, each feeding its result back as the reduction held. */
 inline constexpr int kOptoSettlingPasses = 4;
 } // namespace lawshape
 

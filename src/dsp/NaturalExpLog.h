@@ -45,7 +45,7 @@ inline double doubleOf (std::uint64_t u) noexcept
 }
 
 /** 2^(i/32) for i = 0..31 as doubles, each with i << 47 taken off its bits, so that adding
-        the whole reduced exponent k << 47 (k = 32 e + i) to the entry gives 2^(k/32). */
+    the whole reduced exponent k << 47 (k = 32 e + i) to the entry gives 2^(k/32). */
 alignas (64) inline constexpr std::uint64_t kExp2Table[32] = {
     0x3ff0000000000000, 0x3fefd9b0d3158574, 0x3fefb5586cf9890f, 0x3fef9301d0125b51, 0x3fef72b83c7d517b,
     0x3fef54873168b9aa, 0x3fef387a6e756238, 0x3fef1e9df51fdee1, 0x3fef06fe0a31b715, 0x3feef1a7373aa9cb,
@@ -57,7 +57,7 @@ alignas (64) inline constexpr std::uint64_t kExp2Table[32] = {
 };
 
 /** Sixteen subintervals of [0x3f330000, 2 x 0x3f330000) as floats: for a point c near the
-        centre of each, 1/c and ln c. */
+    centre of each, 1/c and ln c. */
 alignas (64) inline constexpr double kLogInverseC[16] = {
     0x1.661ec79f8f3bep+0, 0x1.571ed4aaf883dp+0, 0x1.49539f0f010b0p+0, 0x1.3c995b0b80385p+0,
     0x1.30d190c8864a5p+0, 0x1.25e227b0b8ea0p+0, 0x1.1bb4a4a1a343fp+0, 0x1.12358f08ae5bap+0,

@@ -40,8 +40,8 @@ CompressorSettings jobSettings (const LearnResult& result, int character, const 
 }
 
 /** Loudness lost (LKFS in minus LKFS out) when the capture goes through a fresh mono core
-        in 512-sample blocks; nothing when either level is not measurable. The render applies no
-        makeup: it measures what the makeup has to give back. */
+    in 512-sample blocks; nothing when either level is not measurable. The render applies no
+    makeup: it measures what the makeup has to give back. */
 bool measureRenderedLoss (const std::vector<float>& mono, double sampleRate, CompressorSettings settings, float& lossDb)
 {
     settings.autoMakeup = false;

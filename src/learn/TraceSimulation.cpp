@@ -19,8 +19,8 @@ double hopCoefficient (double hopSeconds, double seconds) noexcept
 }
 
 /** The 50th and 95th percentiles of values as quantile () gives them on the sorted list,
-        found by selection instead of a sort: only the four order statistics they read are put
-        in place, the rest of `values` ends in an unspecified order. */
+    found by selection instead of a sort: only the four order statistics they read are put
+    in place, the rest of `values` ends in an unspecified order. */
 std::pair<float, float> medianAndP95 (std::vector<float>& values) noexcept
 {
     constexpr size_t kSortBelow = 16; // short lists: a sort is as quick and needs no care
@@ -52,7 +52,7 @@ std::pair<float, float> medianAndP95 (std::vector<float>& values) noexcept
 }
 
 /** The audio path's static law in double precision. A 0 dB knee stays a hard knee: the law
-        is 0 up to the threshold, where the knee's formula would divide 0 by 0. */
+    is 0 up to the threshold, where the knee's formula would divide 0 by 0. */
 inline double staticLawDb (double overDb, double kneeDb, double ratio, const CharacterConstants& character,
                            double heldDb) noexcept
 {
@@ -69,7 +69,7 @@ inline double staticLawDb (double overDb, double kneeDb, double ratio, const Cha
 }
 
 /** The gain computer and ballistics over the detector levels: the simulated output gain
-        reduction (dB) of every hop, into grDb (as many values as there are levels). */
+    reduction (dB) of every hop, into grDb (as many values as there are levels). */
 void simulate (const std::vector<float>& detectorDb, const LevelTrace& trace, const TraceGainSettings& settings,
                float* grDb) noexcept
 {

@@ -7,8 +7,8 @@ namespace vx9
 namespace
 {
 /** Offsets in a font file (OpenType font file format, big-endian). The file starts with the
-        table directory: a 12-byte header whose bytes 4-5 count the tables, then one 16-byte
-        record per table: tag, checksum, offset, length. */
+    table directory: a 12-byte header whose bytes 4-5 count the tables, then one 16-byte
+    record per table: tag, checksum, offset, length. */
 constexpr std::size_t kNumTablesOffset = 4;
 constexpr std::size_t kTableRecordsOffset = 12;
 constexpr std::size_t kTableRecordSize = 16;

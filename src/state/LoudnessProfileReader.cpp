@@ -45,8 +45,8 @@ bool readSmallIndex (std::string_view token, int maxValue, int& out)
 }
 
 /** Histogram text: "bin:weight:crest" tokens. Tokens that break a rule are skipped; a later
-        token for a bin replaces an earlier one. Valid (weights summing to 1) only when the
-        weights have a positive, finite sum. */
+    token for a bin replaces an earlier one. Valid (weights summing to 1) only when the
+    weights have a positive, finite sum. */
 LevelHistogram readHistogram (const std::string& text)
 {
     std::array<double, kLevelHistBins> weight {};
@@ -82,8 +82,8 @@ LevelHistogram readHistogram (const std::string& text)
 }
 
 /** Drive EQ text: "type=g10,g25,g50,g100" per drive type. The first malformed token, or a
-        type given twice, clears the table; it is valid only with all four types, and its gains
-        are then limited to -24..24 dB. */
+    type given twice, clears the table; it is valid only with all four types, and its gains
+    are then limited to -24..24 dB. */
 DriveEqTable readDriveEq (const std::string& text)
 {
     DriveEqTable table;

@@ -77,22 +77,22 @@ int readIntProperty (const juce::var& value, int fallback);
 namespace detail
 {
 /** Zero-run coding of a code stream: non-zero bytes as they are, a run of zeros as the
-        byte 0 followed by the run length (1..255; longer runs split). */
+    byte 0 followed by the run length (1..255; longer runs split). */
 std::vector<std::uint8_t> rleEncode (const std::vector<std::uint8_t>& codes);
 
 /** Base64-decodes `text` and undoes the zero-run coding into `out`; true only when the text
-        is valid and decodes to exactly `count` bytes. */
+    is valid and decodes to exactly `count` bytes. */
 bool rleDecode (const juce::String& text, std::size_t count, std::vector<std::uint8_t>& out);
 
 /** Splits `text` at every `separator`, keeping empty parts ("a::b" gives three parts). The
-        parts view into `text`. */
+    parts view into `text`. */
 std::vector<std::string_view> splitAt (std::string_view text, char separator);
 
 /** True when every character of `token` is one of `allowed` (also for an empty token). */
 bool onlyCharsOf (std::string_view token, std::string_view allowed);
 
 /** A non-empty token made only of `allowed` characters that reads (readNumber) as a finite
-        number. */
+    number. */
 bool readFiniteNumber (std::string_view token, std::string_view allowed, double& out);
 } // namespace detail
 } // namespace vx9

@@ -12,11 +12,11 @@ namespace vx9laf
 namespace
 {
 /** How far beyond a shape its shadow may reach: the clip round a shape that keeps the shadow
-        outside it spans the shape's bounds grown by this much. */
+    outside it spans the shape's bounds grown by this much. */
 constexpr float kShadowReach = 200.0f;
 
 /** The region between the shape and its bounds grown by margin: one even-odd path of that
-        rectangle and the shape. */
+    rectangle and the shape. */
 juce::Path outsideOf (const juce::Path& shape, float margin)
 {
     juce::Path region;
