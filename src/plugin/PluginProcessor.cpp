@@ -106,6 +106,17 @@ VX9AudioProcessor::VX9AudioProcessor()
 VX9AudioProcessor::~VX9AudioProcessor()
 {
     stopTimer();
+
+    // A host may destroy the plug-in on its own thread while the plug-in's message thread is in
+    // the middle of a timer callback (JUCE's LV2 wrapper runs one beside the host). stopTimer()
+    // cancels the callbacks to come but does not wait for that one; taking the message manager's
+    // lock waits until the message thread is between messages, so none of ours is running.
+    if (auto* messageManager = juce::MessageManager::getInstanceWithoutCreating();
+        messageManager != nullptr && ! messageManager->isThisTheMessageThread())
+    {
+        const juce::MessageManagerLock betweenMessages;
+    }
+
     driveEqWorker.stop();
 }
 

@@ -3,6 +3,7 @@
 // defaults, the choice labels, the saved state and the compression itself.
 
 #include "common/HostedFormats.h"
+#include "common/LearnedFixture.h"
 #include "common/Signals.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -175,4 +176,23 @@ TEST_F (Lv2Host, RenderedSinesFollowTheStaticLaw)
 TEST_F (Lv2Host, ReportedLatencyIsTheDelayOfAnImpulse)
 {
     checkReportedLatencyIsTheDelayOfAnImpulse (*host);
+}
+
+TEST_F (Lv2Host, RemovedFromTheHostsThreadWhileItsTimerRuns)
+{
+    // Hosts remove a plug-in from their own thread while the plug-in's message thread runs its
+    // 40 ms timer. Removals spread over the timer's period must never leave a callback running
+    // on a deleted plug-in: the sanitizer build reports one, a plain build may crash. A learned
+    // state gives the callbacks their most work.
+    constexpr int kRemovals = 30, kTimerPeriodMs = 40;
+    juce::Random random (7);
+    for (int i = 0; i < kRemovals; ++i)
+    {
+        auto plugin = instantiate();
+        ASSERT_NE (plugin, nullptr);
+        const auto learned = host->hostStateHolding (*plugin, learnedDrumState());
+        plugin->setStateInformation (learned.getData(), (int) learned.getSize());
+        juce::Thread::sleep (random.nextInt (kTimerPeriodMs + 5));
+        plugin.reset();
+    }
 }
