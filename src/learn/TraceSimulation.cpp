@@ -56,7 +56,7 @@ std::pair<float, float> medianAndP95 (std::vector<float>& values) noexcept
 inline double staticLawDb (double overDb, double kneeDb, double ratio, const CharacterConstants& character,
                            double heldDb) noexcept
 {
-    if (overDb < -kneeDb * 0.5 || (kneeDb <= 0.0 && overDb <= 0.0))
+    if (kneeDb <= 0.0 && overDb <= 0.0)
         return 0.0;
     const double fet = character.fet ? 1.0 : 0.0;
     const double steepening = character.fet && overDb > 0.0 ? std::exp (-overDb / lawshape::kFetSteepeningDb) : 1.0;
