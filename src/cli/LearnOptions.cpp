@@ -6,6 +6,7 @@
 #include "plugin/PluginProcessor.h"
 #include "plugin/UserEditScope.h"
 #include "state/ParameterIds.h"
+#include "state/TargetRule.h"
 
 #include <cmath>
 

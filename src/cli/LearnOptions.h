@@ -32,9 +32,6 @@ bool takeLearnChoice (ArgumentCursor& cursor, LearnChoices& choices);
     Message thread, while no Learn runs. */
 void applyLearnChoices (VX9AudioProcessor& processor, const LearnChoices& choices, const juce::String& command);
 
-/** The lightest and deepest TARGET a user can ask for, dB of gain reduction. */
-constexpr float kLeastTargetDb = 1.0f, kMostTargetDb = 20.0f;
-
 /** Reads the value of --target: a number of dB from 1 to 20; anything else is a usage error of
     the command. */
 float parseTargetOption (const juce::String& text, const juce::String& command);

@@ -353,6 +353,11 @@ private:
     mutable std::vector<UnsentChange> unsentChanges;
     mutable int stateScopeDepth = 0;
 
+    /** Brings the stored values of a loaded tree into their ranges: TARGET to 1..20 dB, each
+        baseline within its parameter's range, the applied source, nuance and character to a
+        valid choice. Values already in range stay exactly as stored; one that is no number, or
+        no valid choice, is dropped, so that the repairs after it fill it like a missing one. */
+    void bringStoredValuesIntoRange (juce::ValueTree& state) const;
     /** Re-decides learned settings after a Source or Detail change (timer, state lock held). */
     void reconcileSource();
     /** Takes a finished drive EQ table into the state and the matching undo steps (timer). */

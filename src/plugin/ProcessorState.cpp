@@ -10,8 +10,11 @@
 #include "state/StateBlob.h"
 #include "state/StateCodecs.h"
 #include "state/StateKeys.h"
+#include "state/TargetRule.h"
 
 #include <cmath>
+#include <limits>
+#include <utility>
 
 namespace
 {
@@ -178,6 +181,8 @@ void VX9AudioProcessor::replaceStateAsNonUser (const juce::ValueTree& newState, 
         }
     }
 
+    bringStoredValuesIntoRange (copy);
+
     // The source, nuance and character the learned settings were applied for.
     struct Applied
     {
@@ -224,16 +229,6 @@ void VX9AudioProcessor::replaceStateAsNonUser (const juce::ValueTree& newState, 
             copy.setProperty (vx9::keys::appliedNuance, clamped, nullptr);
     }
 
-    // The character baseline is what AUTO plays and what TARGET decides for; one that names no
-    // character (a damaged state) would have TARGET derive settings for a character other than
-    // the one heard. It is dropped and filled anew like a missing one.
-    if (const auto* base = copy.getPropertyPointer (vx9::keys::baseCharacter))
-    {
-        const int character = roundedInt ((float) vx9::readDoubleProperty (*base, vx9::kCharacterAuto));
-        if (character < vx9::kCharacterAuto || character > vx9::kCharacterVca)
-            copy.removeProperty (vx9::keys::baseCharacter, nullptr);
-    }
-
     copy.removeProperty (vx9::keys::legacyThrCorr, nullptr);
     fillMissingBaselines (copy);
 
@@ -258,6 +253,65 @@ void VX9AudioProcessor::replaceStateAsNonUser (const juce::ValueTree& newState, 
     currentSourceIndex->exchange (juce::roundToInt (plainValue (IDs::source)));
 
     publishProfile (vx9::readLoudnessProfile (parameters.state));
+}
+
+//==============================================================================
+void VX9AudioProcessor::bringStoredValuesIntoRange (juce::ValueTree& state) const
+{
+    const auto rangeOf = [this] (const juce::String& paramId) {
+        auto* parameter = parameters.getParameter (paramId);
+        jassert (parameter != nullptr);
+        return parameter->getNormalisableRange();
+    };
+    const auto numberOf = [&state] (const juce::Identifier& key) {
+        return vx9::readDoubleProperty (state.getProperty (key), std::numeric_limits<double>::quiet_NaN());
+    };
+
+    // The applied source, nuance and character name a choice of their parameter; one that names
+    // none (a damaged state) would have the timer re-apply Learn for a source nobody chose, or
+    // TARGET derive settings for a character other than the one heard. Dropped, they are taken
+    // from the parameters below, like missing ones.
+    for (const auto& [key, param] :
+         { std::pair { &vx9::keys::appliedSource, &IDs::source }, std::pair { &vx9::keys::appliedNuance, &IDs::nuance },
+           std::pair { &vx9::keys::appliedCharacter, &IDs::character } })
+    {
+        if (! state.hasProperty (*key))
+            continue;
+        const auto range = rangeOf (param->getParamID());
+        const int value = roundedInt ((float) numberOf (*key));
+        if (! std::isfinite (numberOf (*key)) || value < range.start || value > range.end)
+            state.removeProperty (*key, nullptr);
+    }
+
+    // A baseline is a value its control once held. One that is no number, or a switch or choice
+    // that names none of its items, is dropped and filled anew from the control like a missing
+    // one; a continuous one beyond its range is held at the nearer end, as the control would be.
+    for (const auto& entry : vx9::baseline::entries())
+    {
+        if (! state.hasProperty (*entry.key))
+            continue;
+        const auto range = rangeOf (entry.paramId);
+        const double value = numberOf (*entry.key);
+        const auto namesNoItem = [&range] (double v) {
+            return roundedInt ((float) v) < range.start || roundedInt ((float) v) > range.end;
+        };
+        if (! std::isfinite (value) || (entry.discrete && namesNoItem (value)))
+            state.removeProperty (*entry.key, nullptr);
+        else if (! entry.discrete && (value < range.start || value > range.end))
+            state.setProperty (*entry.key, juce::jlimit ((double) range.start, (double) range.end, value), nullptr);
+    }
+
+    // TARGET within the range it can be moved in; a target that is no number is no target.
+    if (state.hasProperty (vx9::keys::targetDb))
+    {
+        const double target = numberOf (vx9::keys::targetDb);
+        if (! std::isfinite (target))
+            state.removeProperty (vx9::keys::targetDb, nullptr);
+        else if (target < vx9::kLeastTargetDb || target > vx9::kMostTargetDb)
+            state.setProperty (
+                vx9::keys::targetDb,
+                vx9::storedTargetDb (juce::jlimit (vx9::kLeastTargetDb, vx9::kMostTargetDb, (float) target)), nullptr);
+    }
 }
 
 //==============================================================================

@@ -133,7 +133,7 @@ VX9AudioProcessor::TargetBase* VX9AudioProcessor::ensureTargetBase (int source, 
     targetBase.profile = vx9::profileFor (source, nuance);
     targetBase.model.emplace (targetBase.measurements, targetBase.result);
     const float found = vx9::findMaxTarget (*targetBase.model, targetBase.result, targetBase.profile);
-    targetBase.maxTarget = std::max (std::min (targetBase.profile.targetDb, 20.0f), found);
+    targetBase.maxTarget = std::max (std::min (targetBase.profile.targetDb, vx9::kMostTargetDb), found);
     targetBase.valid = true;
     return &targetBase;
 }

@@ -92,7 +92,7 @@ float quantiseTarget (float requestedDb, float baseTargetDb, float maxTargetDb)
 {
     if (std::abs (requestedDb - baseTargetDb) < 0.005f)
         return baseTargetDb;
-    const float stepped = std::clamp (std::round (requestedDb / 0.1f) * 0.1f, 1.0f, 20.0f);
+    const float stepped = std::clamp (std::round (requestedDb / 0.1f) * 0.1f, kLeastTargetDb, kMostTargetDb);
     return std::min (maxTargetDb, stepped);
 }
 

@@ -7,6 +7,10 @@
 
 namespace vx9
 {
+/** The lightest and deepest TARGET, dB of gain reduction. */
+inline constexpr float kLeastTargetDb = 1.0f;
+inline constexpr float kMostTargetDb = 20.0f;
+
 /** Ratio, knee and threshold that TARGET derives from a learned decision for one target. */
 struct TargetSettings
 {

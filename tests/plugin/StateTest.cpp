@@ -7,9 +7,11 @@
 #include "state/ParameterIds.h"
 #include "state/StateBlob.h"
 #include "state/StateKeys.h"
+#include "state/TargetRule.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 
 using namespace vx9test;
@@ -629,6 +631,74 @@ TEST (State, AbsurdValuesLoadAsSaneState)
         VX9AudioProcessor again;
         loadState (again, savedState (host.processor));
         EXPECT_EQ (allValues (again), allValues (host.processor));
+    }
+}
+
+TEST (State, StoredValuesLoadInsideTheirRanges)
+{
+    // TARGET, the baselines and the applied choices of a learned state, damaged: a number beyond
+    // its range comes back at the nearer end, one that is no number (or names no choice) is
+    // filled as a missing one would be, and one inside its range stays exactly as stored.
+    struct Case
+    {
+        const char* name;
+        const juce::Identifier& key;
+        juce::var stored;
+        /** The value after the load; a parameter's id when it is filled from that parameter;
+            void when the key is gone. */
+        juce::var expected;
+    };
+    const juce::var gone;
+    const Case cases[] = {
+        { "TARGET far too deep", vx9::keys::targetDb, 1.0e308, vx9::kMostTargetDb },
+        { "TARGET the lowest int", vx9::keys::targetDb, -2147483648.0, vx9::kLeastTargetDb },
+        { "TARGET in words", vx9::keys::targetDb, "deep", gone },
+        { "TARGET in range", vx9::keys::targetDb, 7.25, 7.25 },
+        { "ratio baseline above its range", vx9::keys::baseRatio, 1.0e9, 20.0 },
+        { "threshold baseline below its range", vx9::keys::baseThreshold, -1.0e308, -60.0 },
+        { "attack baseline in words", vx9::keys::baseAttack, "fast", IDs::attack.getParamID() },
+        { "auto makeup baseline naming no state", vx9::keys::baseAutoMakeup, 5.0, IDs::autoMakeup.getParamID() },
+        { "mix baseline in range", vx9::keys::baseMix, 55.55, 55.55 },
+        { "applied character naming none", vx9::keys::appliedCharacter, 3.4e38, IDs::character.getParamID() },
+        { "applied source naming none", vx9::keys::appliedSource, -2147483648.0, IDs::source.getParamID() },
+        { "applied source in range", vx9::keys::appliedSource, 2, 2 },
+    };
+    const auto learned = treeOfBlob (fixtures::load ("learned-v1.vc2", fixtures::makeLearned));
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        auto tree = learned.createCopy();
+        tree.setProperty (c.key, c.stored, nullptr);
+        VX9AudioProcessor p;
+        loadState (p, blobOfTree (tree));
+        ASSERT_EQ (p.loadEpoch.load(), 1);
+
+        if (c.expected.isVoid())
+        {
+            EXPECT_FALSE (liveHasProperty (p, c.key));
+        }
+        else if (c.expected.isString())
+        {
+            // An applied choice is stored as a whole number, a baseline as the value itself.
+            const double filled = valueOf (p, { c.expected.toString(), 1 });
+            const bool applied = &c.key == &vx9::keys::appliedSource || &c.key == &vx9::keys::appliedCharacter;
+            EXPECT_EQ ((double) liveProperty (p, c.key), applied ? std::round (filled) : filled)
+                << "filled from " << c.expected.toString();
+        }
+        else
+        {
+            EXPECT_EQ ((double) liveProperty (p, c.key), (double) c.expected);
+        }
+
+        // What the editor shows of TARGET is a target it could be set to.
+        p.refreshTargetView();
+        const float shown = p.targetViewDb.load();
+        EXPECT_TRUE (std::isfinite (shown));
+        if (p.targetAvailable.load())
+        {
+            EXPECT_GE (shown, vx9::kLeastTargetDb);
+            EXPECT_LE (shown, vx9::kMostTargetDb);
+        }
     }
 }
 
