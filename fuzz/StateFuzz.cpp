@@ -4,11 +4,13 @@
 // of the learned data fed the raw input.
 
 #include "plugin/PluginProcessor.h"
+#include "state/Baselines.h"
 #include "state/HostStateFiles.h"
 #include "state/ParameterIds.h"
 #include "state/StateBlob.h"
 #include "state/StateCodecs.h"
 #include "state/StateKeys.h"
+#include "state/TargetRule.h"
 
 #include <juce_events/juce_events.h>
 
@@ -41,6 +43,25 @@ void checkParameters (VX9AudioProcessor& p)
         check (std::isfinite (v), "a parameter is not finite");
         check (v >= param->getNormalisableRange().start && v <= param->getNormalisableRange().end,
                "a parameter left its range");
+    }
+}
+
+/** TARGET and the baselines of the live state inside their ranges, when present. */
+void checkStoredValues (VX9AudioProcessor& p)
+{
+    const auto& state = p.parameters.state;
+    if (state.hasProperty (vx9::keys::targetDb))
+    {
+        const double target = state.getProperty (vx9::keys::targetDb);
+        check (target >= vx9::kLeastTargetDb && target <= vx9::kMostTargetDb, "a loaded TARGET left its range");
+    }
+    for (const auto& entry : vx9::baseline::entries())
+    {
+        const auto range = p.parameters.getParameter (entry.paramId)->getNormalisableRange();
+        const double base = vx9::readDoubleProperty (state.getProperty (*entry.key), std::nan (""));
+        check (std::isfinite (base), "a baseline is not a number");
+        const double value = entry.discrete ? std::round (base) : base;
+        check (value >= range.start && value <= range.end, "a baseline left its range");
     }
 }
 
@@ -82,6 +103,7 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
     const int epoch = processor->loadEpoch.load();
     processor->setStateInformation (data, (int) std::min<std::size_t> (size, 0x7fffffff));
     checkParameters (*processor);
+    checkStoredValues (*processor);
 
     if (processor->loadEpoch.load() != epoch)
     {

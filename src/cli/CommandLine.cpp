@@ -173,7 +173,8 @@ juce::String describeErrno (int error)
         case EPERM: return "permission denied";
         case EISDIR: return "is a directory";
         case ENOTDIR: return "a parent of the path is not a directory";
-        case ENOSPC: return "no space left on the device";
+        case ENOSPC: return "the disk is full";
+        case EDQUOT: return "the disk quota is used up";
         case EROFS: return "read-only file system";
         default: break;
     }
@@ -213,6 +214,24 @@ bool isSameFile (const juce::File& a, const juce::File& b)
     return ::stat (a.getFullPathName().toRawUTF8(), &statA) == 0
            && ::stat (b.getFullPathName().toRawUTF8(), &statB) == 0 && statA.st_dev == statB.st_dev
            && statA.st_ino == statB.st_ino;
+}
+
+juce::String specialFileKind (const juce::File& file)
+{
+    struct stat info = {};
+    if (::stat (file.getFullPathName().toRawUTF8(), &info) != 0 || S_ISREG (info.st_mode))
+        return {};
+    if (S_ISDIR (info.st_mode))
+        return kDirectoryKind;
+    if (S_ISFIFO (info.st_mode))
+        return "a FIFO";
+    if (S_ISCHR (info.st_mode))
+        return "a character device";
+    if (S_ISBLK (info.st_mode))
+        return "a block device";
+    if (S_ISSOCK (info.st_mode))
+        return "a socket";
+    return "a special file";
 }
 
 void printOut (const juce::String& text)

@@ -94,6 +94,12 @@ juce::String describeErrno (int error);
 juce::String canonicalPath (const juce::File& file);
 /** Both paths name the same file: the same canonical path, or the same inode (hard links). */
 bool isSameFile (const juce::File& a, const juce::File& b);
+/** What the path names, through symlinks, when it exists and is not a regular file: "a
+    directory", "a FIFO", "a character device", "a block device" or "a socket". Empty for a
+    regular file and for a path that names nothing. */
+juce::String specialFileKind (const juce::File& file);
+/** What specialFileKind says of a directory. */
+inline constexpr const char* kDirectoryKind = "a directory";
 
 /** Writes a line (a newline is added) to stdout or stderr. */
 void printOut (const juce::String& text);

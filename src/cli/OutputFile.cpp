@@ -1,6 +1,7 @@
 #include "cli/OutputFile.h"
 
 #include "cli/CommandLine.h"
+#include "cli/FileSink.h"
 
 #include <cerrno>
 #include <cmath>
@@ -19,8 +20,14 @@ juce::File checkOutputTarget (const juce::File& outFile, const juce::String& pat
         if (const auto resolved = canonicalPath (outFile); resolved.isNotEmpty())
             target = juce::File (resolved);
 
-    if (target.isDirectory())
-        fail ("is a directory");
+    // Only a regular file is ever replaced: a device, a FIFO or a socket would be swapped for a
+    // plain file by the rename at the end.
+    if (const auto kind = specialFileKind (target); kind.isNotEmpty())
+    {
+        if (target != outFile)
+            fail ("it links to " + quoted (target.getFullPathName()) + ", " + kind + ", not a regular file");
+        fail (kind == kDirectoryKind ? juce::String ("is a directory") : "is " + kind + ", not a regular file");
+    }
 
     const auto parent = target.getParentDirectory();
     if (! parent.exists())
@@ -34,14 +41,26 @@ juce::File checkOutputTarget (const juce::File& outFile, const juce::String& pat
     return target;
 }
 
+void replaceTarget (juce::TemporaryFile& temporary, const juce::String& path)
+{
+    const auto fail = [&path] (const juce::String& reason) {
+        runError ("cannot write " + quoted (path) + ": " + reason);
+    };
+    // Looked at again just before the rename: the target may have changed during a long run.
+    if (const auto kind = specialFileKind (temporary.getTargetFile()); kind.isNotEmpty())
+        fail ("is now " + kind + ", not a regular file");
+    if (! temporary.overwriteTargetFileWithTemporary())
+        fail ("cannot rename the temporary file into place");
+}
+
 OutputFile::OutputFile (const juce::File& target, juce::String displayPath, OutputType outputType, double sampleRate,
                         int numChannels, int blockSize)
     : temporary (target, juce::TemporaryFile::useHiddenFile), path (std::move (displayPath)),
       type (std::move (outputType)), channels (numChannels)
 {
-    auto stream = std::make_unique<juce::FileOutputStream> (temporary.getFile());
-    if (stream->failedToOpen())
-        fail (stream->getStatus().getErrorMessage().toLowerCase());
+    auto stream = std::make_unique<FileSink> (temporary.getFile(), writeProblem);
+    if (! stream->openedOk())
+        fail (writeProblem);
 
     writer.reset (
         type.format->createWriterFor (stream.get(), sampleRate, (unsigned int) numChannels, type.bits, {}, 0));
@@ -90,7 +109,7 @@ void OutputFile::write (const juce::AudioBuffer<float>& buffer, int start, int n
         ok = writer->write (codePointers.data(), n);
     }
     if (! ok)
-        fail ("write failed (" + describeErrno (errno) + ")");
+        fail ("write failed: " + (writeProblem.isNotEmpty() ? writeProblem : juce::String ("the writer refused")));
     framesWritten += n;
 }
 
@@ -98,14 +117,15 @@ void OutputFile::commit (juce::AudioFormatManager& formats)
 {
     // The writer completes the header and closes the stream as it goes.
     writer.reset();
+    if (writeProblem.isNotEmpty())
+        fail ("write failed: " + writeProblem);
 
     std::unique_ptr<juce::AudioFormatReader> check (formats.createReaderFor (temporary.getFile()));
     if (check == nullptr || check->lengthInSamples != framesWritten || (int) check->numChannels != channels)
-        fail ("the written file does not read back whole (disk full?)");
+        fail ("the written file does not read back whole");
     check.reset();
 
-    if (! temporary.overwriteTargetFileWithTemporary())
-        fail ("cannot rename the temporary file into place");
+    replaceTarget (temporary, path);
 }
 
 void OutputFile::fail (const juce::String& reason) const

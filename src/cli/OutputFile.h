@@ -9,9 +9,14 @@ namespace vx9::cli
 {
 /** Where an output really goes (through a symlink to its target, so the link stays a link),
     after checking that a file can be created or replaced there. Fails with "cannot write PATH:
-    REASON" (exit 1) for a folder, a missing or unwritable folder, or an unwritable file; path
-    is the name as the user typed it. */
+    REASON" (exit 1) for anything but a regular file or a new name (a folder, a device, a FIFO,
+    a socket, or a symlink to one of them), a missing or unwritable folder, or an unwritable
+    file; path is the name as the user typed it. */
 juce::File checkOutputTarget (const juce::File& outFile, const juce::String& path);
+
+/** Renames a finished temporary file over its target, after looking once more that the target
+    is still a regular file or nothing. Fails with "cannot write PATH: REASON" (exit 1). */
+void replaceTarget (juce::TemporaryFile& temporary, const juce::String& path);
 
 /** The file type and sample format of an output file. */
 struct OutputType
@@ -50,6 +55,9 @@ private:
 
     juce::TemporaryFile temporary;
     juce::String path;
+    /** Why writing the file failed, kept by its sink; declared before the writer that owns the
+        sink, so that it outlives it. */
+    juce::String writeProblem;
     OutputType type;
     int channels;
     std::unique_ptr<juce::AudioFormatWriter> writer;

@@ -25,6 +25,8 @@ juce::String stateHelp()
            "stores for the plug-in (as 'vx9 process --save-state' writes them): the\n"
            "framework's binary XML (\"VC2!\", a length, the XML text), or a VST3 preset\n"
            "(.vstpreset) or an LV2 state in Turtle (as Ardour saves state.ttl) holding it.\n"
+           "FILE may be a pipe (a shell's <(...)); a FIFO that nothing writes to reads as\n"
+           "empty, and no input is read past 256 MB.\n"
            "\n"
            "  parameters     the sixteen values, as the plug-in shows them\n"
            "  learned data   what the last Learn measured (levels, transients, brightness),\n"

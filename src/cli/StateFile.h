@@ -8,9 +8,11 @@ class VX9AudioProcessor;
 namespace vx9::cli
 {
 /** Reads a state file whole and returns the plug-in's state in it: the file as is, or the state
-    inside an LV2 state (Turtle, as lilv-based hosts save it) or a VST3 preset. Fails with
-    "cannot read PATH: REASON" (exit 1) when it is missing, a folder, unreadable, empty, larger
-    than any saved state could be, or a host's file without a VX-9 state in it. */
+    inside an LV2 state (Turtle, as lilv-based hosts save it) or a VST3 preset. A pipe or a FIFO
+    is read to its end (a FIFO without a writer reads as empty, it never waits for one), a device
+    as far as a state could go. Fails with "cannot read PATH: REASON" (exit 1) when it is
+    missing, a folder or a socket, unreadable, empty, larger than any saved state could be, or a
+    host's file without a VX-9 state in it. */
 juce::MemoryBlock readStateFile (const juce::File& file, const juce::String& path);
 
 /** What --save-state writes into `target`: a VST3 preset holding the state for a ".vstpreset"

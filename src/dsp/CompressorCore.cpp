@@ -2,7 +2,7 @@
 
 #include "dsp/GainLaw.h"
 #include "dsp/InputGuard.h"
-#include "dsp/LowestSampleRate.h"
+#include "dsp/SampleRateRange.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,7 @@
 #include "dsp/DrivePath.h"
 
 #include "dsp/Decibels.h"
-#include "dsp/LowestSampleRate.h"
+#include "dsp/SampleRateRange.h"
 
 #include <algorithm>
 #include <cmath>

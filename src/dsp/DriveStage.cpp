@@ -1,6 +1,6 @@
 #include "dsp/DriveStage.h"
 
-#include "dsp/LowestSampleRate.h"
+#include "dsp/SampleRateRange.h"
 
 #include <juce_core/juce_core.h>
 

@@ -1,7 +1,7 @@
 #include "learn/LearnAnalyzer.h"
 
 #include "dsp/Decibels.h"
-#include "dsp/LowestSampleRate.h"
+#include "dsp/SampleRateRange.h"
 #include "learn/Quantile.h"
 
 #include <algorithm>

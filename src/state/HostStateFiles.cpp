@@ -25,6 +25,8 @@ constexpr int kListEntrySize = kChunkIdSize + 8 + 8;
 // The VST3 wrapper ends every component state it writes with a trailer: a 64-bit zero, its
 // private data, that data's 64-bit size and this marker. A state without it is taken as is.
 constexpr const char* kWrapperTrailerMarker = "JUCEPrivateData";
+/** The trailer's two 64-bit words: the zero before the private data and its size after it. */
+constexpr juce::int64 kTrailerWordBytes = 8 + 8;
 
 // The LV2 wrapper stores the plug-in's state as this property of the plug-in's URI, a string in
 // the framework's base64 form ("<byte count>.<digits>").
@@ -91,14 +93,16 @@ juce::MemoryBlock withoutWrapperTrailer (juce::MemoryBlock state)
     const auto markerSize = (juce::int64) std::strlen (kWrapperTrailerMarker);
     const auto size = (juce::int64) state.getSize();
     const auto* bytes = static_cast<const char*> (state.getData());
-    if (size < markerSize + 16
+    if (size < markerSize + kTrailerWordBytes
         || std::memcmp (bytes + size - markerSize, kWrapperTrailerMarker, (size_t) markerSize) != 0)
         return state;
+    // The size is checked against the room there is before it is added to anything: a damaged
+    // one may be near the 64-bit limit.
     const auto privateSize = readInt64 (bytes + size - markerSize - 8);
-    const auto trailer = markerSize + 16 + privateSize;
-    if (privateSize < 0 || trailer > size)
+    const auto room = size - markerSize - kTrailerWordBytes;
+    if (privateSize < 0 || privateSize > room)
         return state;
-    state.setSize ((size_t) (size - trailer));
+    state.setSize ((size_t) (room - privateSize));
     return state;
 }
 

@@ -1,5 +1,6 @@
 #include "state/StateCodecs.h"
 
+#include "dsp/SampleRateRange.h"
 #include "state/StateKeys.h"
 
 #include <algorithm>
@@ -237,7 +238,7 @@ bool traceFromText (const juce::String& text, LevelTrace& out)
         return false;
 
     double rate = 0.0;
-    if (! readNumber (parts[0], rate) || ! (rate >= 8000.0 && rate <= 768000.0))
+    if (! readNumber (parts[0], rate) || ! (rate >= kLowestSampleRate && rate <= kHighestSampleRate))
         return false;
     const long long hop = leadingDigits (parts[1]);
     if (hop < 1 || hop > 1048576)

@@ -175,7 +175,7 @@ TEST_F (LearnCliTest, HelpAndMistakesGiveOneLine)
         { "empty file",
           { "learn", "{dir}/empty.wav", "--quiet" },
           1,
-          "cannot learn on '{dir}/empty.wav': the file holds no audio" },
+          "cannot read '{dir}/empty.wav': the file holds no audio" },
         { "silent file",
           { "learn", "{dir}/silent.wav", "--quiet" },
           1,
