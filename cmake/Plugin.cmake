@@ -91,6 +91,17 @@ unset(_vx9_patched_wrapper)
 unset(_vx9_client_sources)
 unset(_vx9_original_client)
 
+# The wrapper maps the host's buses onto the plug-in's buffers in every block with code from
+# juce_VST3Common.h that copies each input bus's channel map: a heap allocation on the audio
+# thread in every block. The patched header reads the map in place. patched-juce is searched
+# before the modules folder, so the wrapper's include finds the copy; no other code of the
+# plug-in instantiates that code.
+vx9_patch_juce_source(juce_audio_processors/format_types/juce_VST3Common.h
+    juce-vst3-input-mapping-by-reference.patch _vx9_patched_common)
+target_sources(VX9_VST3 PRIVATE ${_vx9_patched_common})
+target_include_directories(VX9_VST3 BEFORE PRIVATE ${VX9_PATCHED_JUCE_DIR})
+unset(_vx9_patched_common)
+
 # The VST3 bundle folder (VX-9.vst3) holds the binary under Contents/<arch>-linux; JUCE records
 # the folder as the target's artefact.
 set(VX9_VST3_BUNDLE_DIR "$<GENEX_EVAL:$<TARGET_PROPERTY:VX9_VST3,JUCE_PLUGIN_ARTEFACT_FILE>>")

@@ -1,10 +1,11 @@
 // Drives the built VST3 binary through nothing but its factory and the VST3 interfaces, as a host
 // that breaks the VST3 contract does: it announces short blocks in setupProcessing, then sends
-// longer ones. Such a host must get the sound of the announced blocks, with nothing written outside
-// the buffers it passes.
+// longer ones. Such a host must get the sound of the announced blocks, with nothing allocated on
+// its audio thread and nothing written outside the buffers it passes.
 
 #include "common/HostedFormats.h"
 #include "common/Program.h"
+#include "common/RealtimeGuard.h"
 #include "common/Signals.h"
 
 #include <gtest/gtest.h>
@@ -147,12 +148,13 @@ private:
 };
 
 /** What a host with hostBlock-sample buffers hears: the signal passed through its buffers, block
-    by block; and what happened beyond the buffers' ends and to the inputs. */
+    by block; and what happened beyond the buffers' ends, to the inputs and on the audio thread. */
 struct RawRender
 {
     juce::AudioBuffer<float> output;
     bool guardsUntouched = true;
     bool inputsUntouched = true;
+    std::size_t allocations = 0;
 };
 
 RawRender renderRaw (RawProcessor& processor, const juce::AudioBuffer<float>& signal, int hostBlock)
@@ -173,7 +175,11 @@ RawRender renderRaw (RawProcessor& processor, const juce::AudioBuffer<float>& si
             std::fill (outs[ch].begin(), outs[ch].end(), kUntouched);
             std::copy_n (signal.getReadPointer (ch, start), n, ins[ch].begin());
         }
-        processor.process (inPointers, outPointers, n);
+        {
+            const RealtimeGuard guard;
+            processor.process (inPointers, outPointers, n);
+            render.allocations += guard.allocations();
+        }
         for (int ch = 0; ch < kChannels; ++ch)
         {
             const auto untouched = [] (float x) { return x == kUntouched; };
@@ -230,5 +236,6 @@ TEST (RawVst3Host, BlocksLongerThanAnnouncedSoundAsAnnouncedOnesAndStayInTheirBu
         EXPECT_EQ (maxDifference (render.output, reference), 0.0f);
         EXPECT_TRUE (render.guardsUntouched);
         EXPECT_TRUE (render.inputsUntouched);
+        EXPECT_EQ (render.allocations, 0u);
     }
 }
