@@ -49,6 +49,59 @@ if(_vx9_copies)
 endif()
 unset(_vx9_copies)
 
-# VST3 needs no mending. Its bundle folder (VX-9.vst3) holds the binary under
-# Contents/<arch>-linux; JUCE records the folder as the target's artefact.
+# VST3: a few JUCE sources are compiled into VX9_VST3 from patched copies. Each patch in
+# cmake/patches applies, without fuzz, to one source under the JUCE modules folder; the copy is
+# written to the same relative path under patched-juce in the build folder.
+find_program(VX9_PATCH_EXECUTABLE patch REQUIRED)
+get_target_property(VX9_JUCE_MODULES_DIR juce::juce_audio_plugin_client INTERFACE_JUCE_MODULE_PATH)
+set(VX9_PATCHED_JUCE_DIR "${CMAKE_BINARY_DIR}/patched-juce")
+
+function(vx9_patch_juce_source source patch out_var)
+    set(original "${VX9_JUCE_MODULES_DIR}/${source}")
+    set(patched "${VX9_PATCHED_JUCE_DIR}/${source}")
+    set(patch "${CMAKE_SOURCE_DIR}/cmake/patches/${patch}")
+    add_custom_command(OUTPUT ${patched}
+        COMMAND ${CMAKE_COMMAND} -DSOURCE=${original} -DPATCH=${patch} -DOUTPUT=${patched}
+                -DPATCH_EXECUTABLE=${VX9_PATCH_EXECUTABLE} -P ${CMAKE_SOURCE_DIR}/cmake/PatchJuceSource.cmake
+        DEPENDS ${original} ${patch} ${CMAKE_SOURCE_DIR}/cmake/PatchJuceSource.cmake
+        COMMENT "Patching JUCE's ${source}"
+        VERBATIM)
+    set(${out_var} ${patched} PARENT_SCOPE)
+endfunction()
+
+# JUCE's VST3 wrapper copies every block into buffers sized for the maxSamplesPerBlock the host
+# announced in setupProcessing, so a host that then sends a longer block, against the VST3
+# contract, makes it write past them on the audio thread and takes the host down. The patched
+# wrapper processes such a block in sub-blocks of the announced size. It takes the original's
+# place among the sources of JUCE's VST3 client target, which VX9_VST3 alone links; the original's
+# folder stays on the include path for its "../utility/..." includes.
+vx9_patch_juce_source(juce_audio_plugin_client/VST3/juce_VST3_Wrapper.cpp juce-vst3-oversized-blocks.patch
+    _vx9_patched_wrapper)
+get_target_property(_vx9_client_sources juce_audio_plugin_client_VST3 INTERFACE_SOURCES)
+set(_vx9_original_client "${VX9_JUCE_MODULES_DIR}/juce_audio_plugin_client/juce_audio_plugin_client_VST3.cpp")
+if(NOT _vx9_original_client IN_LIST _vx9_client_sources)
+    message(FATAL_ERROR "JUCE's VST3 client target does not compile ${_vx9_original_client}: "
+                        "review cmake/patches/juce-vst3-oversized-blocks.patch for this JUCE")
+endif()
+list(REMOVE_ITEM _vx9_client_sources "${_vx9_original_client}")
+set_property(TARGET juce_audio_plugin_client_VST3 PROPERTY INTERFACE_SOURCES ${_vx9_client_sources})
+target_sources(VX9_VST3 PRIVATE ${_vx9_patched_wrapper})
+target_include_directories(VX9_VST3 PRIVATE ${VX9_JUCE_MODULES_DIR}/juce_audio_plugin_client/VST3)
+unset(_vx9_patched_wrapper)
+unset(_vx9_client_sources)
+unset(_vx9_original_client)
+
+# The wrapper maps the host's buses onto the plug-in's buffers in every block with code from
+# juce_VST3Common.h that copies each input bus's channel map: a heap allocation on the audio
+# thread in every block. The patched header reads the map in place. patched-juce is searched
+# before the modules folder, so the wrapper's include finds the copy; no other code of the
+# plug-in instantiates that code.
+vx9_patch_juce_source(juce_audio_processors/format_types/juce_VST3Common.h
+    juce-vst3-input-mapping-by-reference.patch _vx9_patched_common)
+target_sources(VX9_VST3 PRIVATE ${_vx9_patched_common})
+target_include_directories(VX9_VST3 BEFORE PRIVATE ${VX9_PATCHED_JUCE_DIR})
+unset(_vx9_patched_common)
+
+# The VST3 bundle folder (VX-9.vst3) holds the binary under Contents/<arch>-linux; JUCE records
+# the folder as the target's artefact.
 set(VX9_VST3_BUNDLE_DIR "$<GENEX_EVAL:$<TARGET_PROPERTY:VX9_VST3,JUCE_PLUGIN_ARTEFACT_FILE>>")

@@ -1,6 +1,7 @@
 #include "common/HostedPluginChecks.h"
 #include "common/ParameterContract.h"
 
+#include "common/Program.h"
 #include "common/Signals.h"
 
 #include <gtest/gtest.h>
@@ -335,6 +336,72 @@ void checkReportedLatencyIsTheDelayOfAnImpulse (const HostedFormat& format)
         const auto peak = std::max_element (out, out + kLength,
                                             [] (float a, float b) { return std::abs (a) < std::abs (b); });
         EXPECT_EQ ((int) (peak - out) - kImpulseAt, latency);
+    }
+}
+
+void checkBlocksLongerThanAnnouncedSoundAsAnnouncedOnes (const HostedFormat& format)
+{
+    // Some hosts prepare a plug-in for short blocks and then send longer ones, against what they
+    // announced (VST3 setupProcessing's maxSamplesPerBlock, LV2's maximum block length). The
+    // compressor's sound does not depend on how the audio is split, so each of those renders
+    // must equal the render in blocks of the announced size exactly. Drive on puts the
+    // oversampled stage, and the state it carries from block to block, in the path.
+    constexpr int kAnnouncedBlock = 64;
+    constexpr double kSeconds = 0.25;      // several of the longest blocks, the last one partial
+    constexpr double kCompressingDb = 3.0; // the reference's drop: the equality below is not trivial
+    struct Case
+    {
+        const char* name;
+        int hostBlock;
+    };
+    const Case cases[] = {
+        { "one sample longer", kAnnouncedBlock + 1 },
+        { "not a multiple of the announced size", 1000 },
+        { "64 times the announced size", 64 * kAnnouncedBlock },
+    };
+
+    const auto prepared = [&format]() {
+        auto plugin = format.instantiate();
+        if (plugin == nullptr)
+            return plugin;
+        plugin->releaseResources();
+        plugin->setRateAndBufferSizeDetails (kHostedRate, kAnnouncedBlock);
+        plugin->prepareToPlay (kHostedRate, kAnnouncedBlock);
+        // Compressing hard; the changes reach the plug-in with the first block of the render.
+        setByText (format, *plugin, "threshold", "-36");
+        setByText (format, *plugin, "ratio", "6");
+        setByText (format, *plugin, "character", "FET");
+        setByText (format, *plugin, "driveOn", "On");
+        setByText (format, *plugin, "drive", "40");
+        return plugin;
+    };
+
+    juce::AudioBuffer<float> input (2, (int) (kHostedRate * kSeconds));
+    for (int ch = 0; ch < input.getNumChannels(); ++ch)
+    {
+        const auto take = programMaterial (Material::mixed, kHostedRate, kSeconds, 7 + ch);
+        input.copyFrom (ch, 0, take.data(), std::min (input.getNumSamples(), (int) take.size()));
+    }
+
+    auto reference = input;
+    {
+        const auto plugin = prepared();
+        ASSERT_NE (plugin, nullptr);
+        renderHosted (*plugin, reference, kAnnouncedBlock);
+        ASSERT_TRUE (allFinite (reference));
+        const int half = input.getNumSamples() / 2;
+        EXPECT_GT (alignedDropDb (input, reference, format.reportedLatency (*plugin), half, half), kCompressingDb);
+    }
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.name) + ": blocks of " + juce::String (c.hostBlock));
+        const auto plugin = prepared();
+        ASSERT_NE (plugin, nullptr);
+        auto output = input;
+        renderHosted (*plugin, output, c.hostBlock);
+        EXPECT_TRUE (allFinite (output));
+        EXPECT_EQ (maxDifference (output, reference), 0.0f);
     }
 }
 } // namespace vx9test

@@ -96,4 +96,8 @@ void checkRenderedSinesFollowTheStaticLaw (const HostedFormat& format);
 
 /** The latency the host reads is the delay of an impulse through the plug-in, Drive on. */
 void checkReportedLatencyIsTheDelayOfAnImpulse (const HostedFormat& format);
+
+/** Blocks longer than the host announced when it prepared the plug-in sound, sample for sample,
+    as blocks of the announced size do. */
+void checkBlocksLongerThanAnnouncedSoundAsAnnouncedOnes (const HostedFormat& format);
 } // namespace vx9test

@@ -178,6 +178,11 @@ TEST_F (Lv2Host, ReportedLatencyIsTheDelayOfAnImpulse)
     checkReportedLatencyIsTheDelayOfAnImpulse (*host);
 }
 
+TEST_F (Lv2Host, BlocksLongerThanAnnouncedSoundAsAnnouncedOnes)
+{
+    checkBlocksLongerThanAnnouncedSoundAsAnnouncedOnes (*host);
+}
+
 TEST_F (Lv2Host, RemovedFromTheHostsThreadWhileItsTimerRuns)
 {
     // Hosts remove a plug-in from their own thread while the plug-in's message thread runs its

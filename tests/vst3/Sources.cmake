@@ -1,3 +1,4 @@
 list(APPEND VX9_TEST_SOURCES
     vst3/FormatExchangeTest.cpp
+    vst3/RawVst3HostTest.cpp
     vst3/Vst3HostTest.cpp)

@@ -1,6 +1,7 @@
 // Loads the built VST3 bundle through JUCE's own VST3 host, the way a user's host would, and checks
 // what a host sees and gets: the class id, the parameters with their ids, names, ranges and
-// defaults, the choice labels, the saved state, the compression and the latency.
+// defaults, the choice labels, the saved state, the compression, the latency, and the sound of
+// blocks longer than the host announced.
 
 #include "common/HostedFormats.h"
 
@@ -124,4 +125,9 @@ TEST_F (Vst3Host, RenderedSinesFollowTheStaticLaw)
 TEST_F (Vst3Host, ReportedLatencyIsTheDelayOfAnImpulse)
 {
     checkReportedLatencyIsTheDelayOfAnImpulse (*host);
+}
+
+TEST_F (Vst3Host, BlocksLongerThanAnnouncedSoundAsAnnouncedOnes)
+{
+    checkBlocksLongerThanAnnouncedSoundAsAnnouncedOnes (*host);
 }
