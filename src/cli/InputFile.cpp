@@ -42,10 +42,11 @@ juce::int64 pcmFramesPresent (juce::AudioFormatManager& formats, const juce::Fil
         auto* format = formats.getKnownFormat (i);
         if (format->getFormatName() != reader.getFormatName())
             continue;
-        // The mapping is clipped to the file, so its end is where the data really ends.
+        // The mapping is clipped to the file, so its end is where the data really ends. A file
+        // system that cannot map files leaves the header's word as the only one there is.
         std::unique_ptr<juce::MemoryMappedAudioFormatReader> mapped (format->createMemoryMappedReader (file));
         if (mapped == nullptr || ! mapped->mapEntireFile())
-            return 0;
+            return reader.lengthInSamples;
         return mapped->getMappedSection().getEnd();
     }
     return reader.lengthInSamples;
