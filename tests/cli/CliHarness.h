@@ -20,6 +20,14 @@ extern char** environ;
 
 namespace vx9test
 {
+#if defined(__SANITIZE_ADDRESS__)
+/** The framework's FLAC reader shifts negative samples left, which UndefinedBehaviorSanitizer
+    halts on; the sanitizer build (address and undefined together) leaves FLAC reading out. */
+inline constexpr bool kCanReadFlac = false;
+#else
+inline constexpr bool kCanReadFlac = true;
+#endif
+
 /** What a run of vx9 printed, and its exit code (-1 when it did not exit normally). */
 struct CliResult
 {

@@ -23,14 +23,6 @@ namespace
 /** One step of 24-bit audio. */
 const float kLsb24 = 1.0f / 8388608.0f;
 
-#if defined(__SANITIZE_ADDRESS__)
-/** The framework's FLAC reader shifts negative samples left, which UndefinedBehaviorSanitizer
-    halts on; the sanitizer build (address and undefined together) leaves FLAC reading out. */
-constexpr bool kCanReadFlac = false;
-#else
-constexpr bool kCanReadFlac = true;
-#endif
-
 /** Text with {dir}, {in} and {out} replaced by the paths of the test's folder. */
 juce::String expand (const juce::String& text, const juce::File& dir)
 {

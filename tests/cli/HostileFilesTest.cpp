@@ -12,8 +12,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <chrono>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
@@ -218,7 +218,8 @@ TEST_F (HostileFilesTest, InputsEndOnEveryKindOfFile)
     };
     const Case cases[] = {
         { "a FIFO nobody writes to", silentFifo, std::nullopt, false, 1, "is a FIFO that nothing was written to" },
-        { "a FIFO that never ends", endlessFifo, juce::MemoryBlock(), true, 1, "too large to be a saved plug-in state" },
+        { "a FIFO that never ends", endlessFifo, juce::MemoryBlock(), true, 1,
+          "too large to be a saved plug-in state" },
         { "a FIFO carrying a state", stateFifo, bytesOf (state), false, 0, "VX-9 plug-in state" },
         { "a socket", file ("state.sock"), std::nullopt, false, 1, "is a socket" },
         { "the zero device", zero, std::nullopt, false, 1, "too large to be a saved plug-in state" },
@@ -242,8 +243,8 @@ TEST_F (HostileFilesTest, InputsEndOnEveryKindOfFile)
                 writer = std::make_unique<FifoWriter> (c.path, *c.written, c.endless);
             const auto args = juce::String (command) == "show"
                                   ? juce::StringArray { "state", "show", c.path.getFullPathName() }
-                                  : juce::StringArray { "process", "--state", c.path.getFullPathName(),
-                                                        "{dir}/in.wav", "{dir}/out.wav" };
+                                  : juce::StringArray { "process", "--state", c.path.getFullPathName(), "{dir}/in.wav",
+                                                        "{dir}/out.wav" };
             const auto r = finish (start (args), kHangLimitMs);
             writer.reset();
             ASSERT_EQ (r.exitCode, c.exitCode) << r.err;
@@ -293,7 +294,10 @@ TEST_F (HostileFilesTest, OutputsReplaceOnlyRegularFiles)
         bool needsDevice;
     };
     const Case cases[] = {
-        { "OUT a FIFO", { "process", "{dir}/in.wav", "{dir}/out.wav" }, "cannot write '{dir}/out.wav': is a FIFO, not a regular file", false },
+        { "OUT a FIFO",
+          { "process", "{dir}/in.wav", "{dir}/out.wav" },
+          "cannot write '{dir}/out.wav': is a FIFO, not a regular file",
+          false },
         { "OUT a link to a FIFO",
           { "process", "{dir}/in.wav", "{dir}/to-fifo.wav" },
           "cannot write '{dir}/to-fifo.wav': it links to '{dir}/out.wav', a FIFO, not a regular file",
@@ -355,8 +359,11 @@ TEST_F (HostileFilesTest, SampleRatesOutsideEightTo768KilohertzAreRefused)
         bool accepted;
     };
     const Case cases[] = {
-        { "4 kHz", 4000.0, false },          { "just below 8 kHz", 7999.0, false }, { "8 kHz", 8000.0, true },
-        { "768 kHz", 768000.0, true },       { "just above 768 kHz", 768001.0, false },
+        { "4 kHz", 4000.0, false },
+        { "just below 8 kHz", 7999.0, false },
+        { "8 kHz", 8000.0, true },
+        { "768 kHz", 768000.0, true },
+        { "just above 768 kHz", 768001.0, false },
         { "2^31 - 1 Hz", 2147483647.0, false },
     };
     for (const auto& c : cases)
@@ -455,9 +462,11 @@ TEST_F (HostileFilesTest, CutAndLyingSoundFilesGiveWhatTheyHold)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
-        const auto r = finish (start ({ "process", file (c.input).getFullPathName(), "{dir}/out.wav", "--quiet",
-                                        "--set", "mix=0" }),
-                               kHangLimitMs);
+        if (! kCanReadFlac && juce::String (c.input).endsWith (".flac"))
+            continue;
+        const auto r = finish (
+            start ({ "process", file (c.input).getFullPathName(), "{dir}/out.wav", "--quiet", "--set", "mix=0" }),
+            kHangLimitMs);
         ASSERT_EQ (r.exitCode, 0) << r.err;
         const auto out = readAudio (file ("out.wav"));
         const auto present = (juce::int64) out.samples.getNumSamples();
@@ -555,9 +564,9 @@ TEST_F (HostileFilesTest, ADamagedPresetTrailerIsNoReasonToFail)
     // A VST3 preset whose component state ends with the wrapper's trailer, its private data's
     // size damaged to values near and beyond the 64-bit limits.
     const auto state = bytesOf (stateFixture ("edited-v1.vc2"));
-    for (const juce::int64 privateSize : { std::numeric_limits<juce::int64>::max(),
-                                           std::numeric_limits<juce::int64>::max() - 20,
-                                           std::numeric_limits<juce::int64>::min(), (juce::int64) 1 << 40 })
+    for (const juce::int64 privateSize :
+         { std::numeric_limits<juce::int64>::max(), std::numeric_limits<juce::int64>::max() - 20,
+           std::numeric_limits<juce::int64>::min(), (juce::int64) 1 << 40 })
     {
         SCOPED_TRACE (privateSize);
         juce::MemoryOutputStream component;
