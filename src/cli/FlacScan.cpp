@@ -58,11 +58,11 @@ void onError (const FLAC__StreamDecoder*, FLAC__StreamDecoderErrorStatus status,
 FlacScan scanFlac (const juce::File& file)
 {
     const std::unique_ptr<FLAC__StreamDecoder, void (*) (FLAC__StreamDecoder*)> decoder (FLAC__stream_decoder_new(),
-                                                                                        FLAC__stream_decoder_delete);
+                                                                                         FLAC__stream_decoder_delete);
     ScanState state;
     if (decoder == nullptr
-        || FLAC__stream_decoder_init_file (decoder.get(), file.getFullPathName().toRawUTF8(), onFrame, nullptr,
-                                           onError, &state)
+        || FLAC__stream_decoder_init_file (decoder.get(), file.getFullPathName().toRawUTF8(), onFrame, nullptr, onError,
+                                           &state)
                != FLAC__STREAM_DECODER_INIT_STATUS_OK)
         return state.result;
     state.result.opened = true;
