@@ -17,7 +17,8 @@ Options:
   --prefix DIR      install for every user of the machine under DIR instead:
                     DIR/lib/lv2, DIR/lib/vst3 and DIR/bin. /usr/local is searched by hosts
                     and shells; sudo is used when DIR is not writable.
-  --uninstall       remove what an install put there (give the same --prefix)
+  --uninstall       remove what an install put there (give the same --prefix), including
+                    the folders it made for VX-9 while nothing else is in them
   --build-dir DIR   the build to install from (default: build)
   --no-build        install that build as it is: no packages, no build step
   -h, --help        this text
@@ -49,13 +50,17 @@ done
 # Where hosts and shells look: per user by default, under the prefix when one is given. These
 # are the default search paths of LV2 (~/.lv2, /usr/local/lib/lv2), VST3 on Linux (~/.vst3,
 # /usr/local/lib/vst3) and the shell (~/.local/bin, /usr/local/bin).
+# An install removes again only folders that it made below the root (the home folder, or the
+# prefix), never the root itself.
 if [ -z "$prefix" ]; then
     [ -n "${HOME:-}" ] || fail "HOME is not set; give --prefix for an install outside a home folder"
+    root=$HOME
     lv2_dir=$HOME/.lv2
     vst3_dir=$HOME/.vst3
     bin_dir=$HOME/.local/bin
 else
     case "$prefix" in /*) ;; *) prefix=$(pwd)/$prefix ;; esac
+    root=$prefix
     lv2_dir=$prefix/lib/lv2
     vst3_dir=$prefix/lib/vst3
     bin_dir=$prefix/bin
@@ -89,6 +94,34 @@ is_ours() {
         vst3) compgen -G "$path/Contents/*-linux/VX-9.so" >/dev/null ;;
         tool) [ -x "$path" ] && "$path" --version 2>/dev/null | grep -q "^VX-9 " ;;
     esac
+}
+
+# The install lists the folders it made (a part's folder and the missing folders above it, below
+# the root) in a manifest, so that --uninstall removes exactly those again once nothing else is
+# in them: never a folder that was there before, such as /usr/local/bin or a ~/.lv2 that holds
+# the user's other plug-ins. The manifest cannot lie beside the plug-ins: LV2 hosts take every
+# entry of an LV2 folder for a bundle. It lists the folders made for itself too.
+manifest_dir=$(dirname "$bin_dir")/share/vx9
+manifest=$manifest_dir/install-manifest
+
+# The folders below the root that making a folder would make, one a line.
+missing_folders() {
+    local path=$1
+    while [ ! -e "$path" ] && [ ! -L "$path" ]; do
+        case "$path" in "$root"/*) echo "$path" ;; esac
+        path=$(dirname "$path")
+    done
+}
+
+# The folders below the root that the manifest lists and that are still there, one a line.
+listed_folders() {
+    [ -f "$manifest" ] || return 0
+    local path
+    while IFS= read -r path; do
+        case "$path" in
+            "$root"/*) if [ -d "$path" ] && [ ! -L "$path" ]; then echo "$path"; fi ;;
+        esac
+    done <"$manifest"
 }
 
 # Puts a file or folder in place under a new name, then swaps it in, so that a host scanning
@@ -127,6 +160,17 @@ if [ "$mode" = uninstall ]; then
     remove "$lv2_dir" "$lv2_name" lv2
     remove "$vst3_dir" "$vst3_name" vst3
     remove "$bin_dir" "$tool_name" tool
+    # Then the folders the install made, the deepest first, each while nothing else is in it.
+    if [ -f "$manifest" ]; then
+        made=$(listed_folders | sort -ru)
+        in_folder "$manifest_dir" rm -f "$manifest"
+        while IFS= read -r folder; do
+            if [ -n "$folder" ] && [ -z "$(ls -A "$folder")" ]; then
+                in_folder "$folder" rmdir "$folder"
+                echo "removed $folder"
+            fi
+        done <<<"$made"
+    fi
     exit $refused
 fi
 
@@ -152,9 +196,25 @@ for part in "$lv2_dir/$lv2_name lv2" "$vst3_dir/$vst3_name vst3" "$bin_dir/$tool
     fi
 done
 
+# What an earlier install made stays listed; the manifest's own folders count only with others.
+made=$({
+    listed_folders
+    for folder in "$lv2_dir" "$vst3_dir" "$bin_dir"; do missing_folders "$folder"; done
+} | sort -u)
+made_for_manifest=$(missing_folders "$manifest_dir")
+
 place "$vx9_lv2_bundle" "$lv2_dir" "$lv2_name" lv2
 place "$vx9_vst3_bundle" "$vst3_dir" "$vst3_name" vst3
 place "$vx9_tool" "$bin_dir" "$tool_name" tool
+
+if [ -n "$made" ]; then
+    in_folder "$manifest_dir" mkdir -p "$manifest_dir"
+    {
+        echo "# Folders that VX-9's scripts/install.sh made; its --uninstall removes each while it is empty."
+        printf '%s\n' "$made" "$made_for_manifest" | sed '/^$/d' | sort -ru
+    } | in_folder "$manifest_dir" tee "$manifest.new.$$" >/dev/null
+    in_folder "$manifest_dir" mv -f "$manifest.new.$$" "$manifest"
+fi
 
 case ":$PATH:" in
     *":$bin_dir:"*) ;;

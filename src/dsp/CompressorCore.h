@@ -57,8 +57,12 @@ public:
     /** The drive path, for inspection. */
     const DrivePath& drive() const noexcept { return drivePath; }
 
-    /** Latency in samples (the drive path's). */
+    /** Latency in samples (the drive path's); 0 until prepared. */
     int latency = 0;
+    /** The latency in samples of a prepared core at every sample rate and channel count, known
+        before any core is prepared: the drive stage's (DriveStage::fixedLatency). The first call
+        in a process allocates and may throw std::bad_alloc. Not on the audio thread. */
+    static int fixedLatency() { return DriveStage::fixedLatency(); }
     /** Largest gain reduction (dB) of the last block, 0 while the wet ramp is below one half. */
     float gainReductionMeterDb = 0.0f;
 

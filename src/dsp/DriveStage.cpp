@@ -87,6 +87,32 @@ float DriveStage::measureOversamplerLatency (HalfBandOversampler& oversampler)
     return energy > 0.0 ? (float) (moment / energy) : 0.0f;
 }
 
+const DriveStage::Latencies& DriveStage::latencies()
+{
+    // The oversamplers' filters are the same at every sample rate, so one measurement serves
+    // every stage of the process.
+    static const Latencies measured = [] {
+        Latencies l;
+        for (size_t i = 0; i < 2; ++i)
+        {
+            HalfBandOversampler oversampler;
+            oversampler.prepare (i == 0 ? kStagesFor16x : kStagesFor32x, kPiece);
+            l.oversampler[i] = measureOversamplerLatency (oversampler);
+        }
+        // Whole samples past the later of the two, so that the integer delay and the Lagrange
+        // fraction of the alignment (computeAlignment) can bring either one to it.
+        const int longest = (int) std::max (std::floor (l.oversampler[0]), std::floor (l.oversampler[1]));
+        l.stage = longest < 1 ? 2 : longest + 2;
+        return l;
+    }();
+    return measured;
+}
+
+int DriveStage::fixedLatency()
+{
+    return latencies().stage;
+}
+
 //==============================================================================
 void DriveStage::prepare (double sampleRate, int, const DriveStage* templateStage)
 {
@@ -109,16 +135,12 @@ void DriveStage::prepare (double sampleRate, int, const DriveStage* templateStag
     dcCoeff = 1.0f - kTwoPi * 80.0f / (float) rate;
     work.assign ((size_t) kMaxBlock, 0.0f);
 
+    // 16x and 32x, half-band equiripple FIR stages, normal quality, fractional latency.
     for (size_t i = 0; i < 2; ++i)
-    {
-        // 16x and 32x, half-band equiripple FIR stages, normal quality, fractional latency.
         oversamplers[i].prepare (i == 0 ? kStagesFor16x : kStagesFor32x, kPiece);
-        oversamplerLatency[i] = borrow ? templateStage->oversamplerLatency[i]
-                                       : measureOversamplerLatency (oversamplers[i]);
-    }
-
-    const int longest = (int) std::max (std::floor (oversamplerLatency[0]), std::floor (oversamplerLatency[1]));
-    latencySamples = longest < 1 ? 2 : longest + 2;
+    const auto& measured = latencies();
+    oversamplerLatency = measured.oversampler;
+    latencySamples = measured.stage;
     dryDelay.assign ((size_t) latencySamples, 0.0f);
     dryPos = 0;
 

@@ -24,8 +24,8 @@ public:
     static constexpr int kMaxBlock = 8192;
 
     /** Configure for a rate (floored at 8000 Hz); nothing happens when already prepared for it.
-        A template stage prepared for the same rate lends its calibration and measured
-        oversampler latencies. May throw std::bad_alloc. */
+        A template stage prepared for the same rate lends its calibration. May throw
+        std::bad_alloc. */
     void prepare (double sampleRate, int blockSize, const DriveStage* templateStage);
     /** Clear all signal state and forget the applied settings. */
     void reset() noexcept;
@@ -37,6 +37,10 @@ public:
 
     /** Latency in samples; the same for both oversampling rates. */
     int latency() const noexcept { return latencySamples; }
+    /** The latency in samples of every prepared stage, whatever the sample rate: what latency()
+        reads once prepared, known before any stage is. The first call in a process measures
+        the oversamplers (it allocates and may throw std::bad_alloc). Not on the audio thread. */
+    static int fixedLatency();
     /** Measured latency of an oversampler: the energy centroid of its impulse response. */
     static float measureOversamplerLatency (HalfBandOversampler& oversampler);
     /** Recompute the hysteresis output scale and the level compensation for the current traits. */
@@ -57,6 +61,15 @@ private:
         float calibrationWide = 0.5f, calibrationLow = 0.5f;
     };
 
+    /** The oversamplers' measured (fractional) latencies and the stage's latency, in samples. */
+    struct Latencies
+    {
+        std::array<float, 2> oversampler { 0.0f, 0.0f };
+        int stage = 2;
+    };
+
+    /** Measured on the first call in a process. */
+    static const Latencies& latencies();
     static RateSet makeRateSet (double oversampledRate);
     void selectOversampler (int index) noexcept;
     void computeAlignment() noexcept;

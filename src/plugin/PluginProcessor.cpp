@@ -100,6 +100,11 @@ VX9AudioProcessor::VX9AudioProcessor()
         publishProfile (profile);
     }
 
+    // The delay does not depend on the sample rate or the layout: hosts that read the latency
+    // before they prepare the plug-in (JUCE's VST3 host reads it between setupProcessing and
+    // setActive) get the one it applies, and preparing never changes it.
+    setLatencySamples (vx9::CompressorCore::fixedLatency());
+
     startTimer (40);
 }
 
@@ -144,13 +149,11 @@ void VX9AudioProcessor::prepareToPlay (double sampleRate, int)
 {
     const int numChannels = std::max (1, getMainBusNumOutputChannels());
     if (sampleRate == preparedRate && numChannels == preparedChannels)
-    {
-        setLatencySamples (core.latency);
         return;
-    }
 
     currentSampleRate = sampleRate;
     core.prepare (sampleRate, numChannels);
+    jassert (core.latency == getLatencySamples());
 
     const int slot = std::max (1, juce::roundToInt (sampleRate * 0.01));
     if (slot != historySlotSamples.load())
@@ -159,7 +162,6 @@ void VX9AudioProcessor::prepareToPlay (double sampleRate, int)
         clearHistory();
     }
 
-    setLatencySamples (core.latency);
     // Twice the latency: published for hosts that ask on another thread.
     tailLengthSeconds.store (2.0 * core.latency / sampleRate);
     preparedRate = sampleRate;

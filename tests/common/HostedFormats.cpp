@@ -145,6 +145,12 @@ std::unique_ptr<juce::AudioPluginInstance> Vst3Format::instantiate() const
     return instantiateHosted (format, description.get(), vst3BundleUnderTest().getFullPathName());
 }
 
+std::unique_ptr<juce::AudioPluginInstance> Vst3Format::instantiateInactive() const
+{
+    const auto description = describe();
+    return createHosted (format, description.get(), vst3BundleUnderTest().getFullPathName());
+}
+
 /** The parameter with the pinned VST3 id. */
 juce::AudioProcessorParameter* Vst3Format::findParameter (juce::AudioPluginInstance& plugin,
                                                           const juce::String& id) const
@@ -219,9 +225,9 @@ juce::MemoryBlock Vst3Format::hostStateHolding (juce::AudioPluginInstance& plugi
     return replaced;
 }
 
-/** What the processor answers a host asking after activation (IAudioProcessor), as DAWs do.
-    JUCE's own host learns the latency only from a restart request, and the first activation's
-    request does not reach it: it reads 0 until the plug-in is prepared again. */
+/** What the plug-in's processor answers a host that asks it (IAudioProcessor), as DAWs do at any
+    time. JUCE's own host keeps what it read between setupProcessing and setActive, and later
+    values only from restart requests that its message loop delivers. */
 int Vst3Format::reportedLatency (juce::AudioPluginInstance& plugin) const
 {
     struct Reader final : juce::ExtensionsVisitor

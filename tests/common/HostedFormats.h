@@ -53,6 +53,9 @@ public:
     std::unique_ptr<juce::PluginDescription> describe() const;
 
     std::unique_ptr<juce::AudioPluginInstance> instantiate() const override;
+    /** The plug-in as the host has it right after loading it: its processing set up for the
+        host's defaults, neither prepared nor activated; nullptr after a failure. */
+    std::unique_ptr<juce::AudioPluginInstance> instantiateInactive() const;
     juce::AudioProcessorParameter* findParameter (juce::AudioPluginInstance& plugin,
                                                   const juce::String& id) const override;
     juce::MemoryBlock pluginStateBlob (const juce::MemoryBlock& hostState) const override;

@@ -17,18 +17,28 @@ std::unique_ptr<juce::AudioPluginInstance> instantiateHosted (juce::AudioPluginF
                                                               const juce::PluginDescription* description,
                                                               const juce::String& what)
 {
+    auto plugin = createHosted (host, description, what);
+    if (plugin != nullptr)
+        prepareHosted (*plugin);
+    return plugin;
+}
+
+std::unique_ptr<juce::AudioPluginInstance>
+    createHosted (juce::AudioPluginFormat& host, const juce::PluginDescription* description, const juce::String& what)
+{
     if (description == nullptr)
         return nullptr;
     juce::String error;
     auto plugin = host.createInstanceFromDescription (*description, kHostedRate, kHostedBlock, error);
     if (plugin == nullptr)
-    {
         ADD_FAILURE() << "the host cannot instantiate " << what << ": " << error;
-        return nullptr;
-    }
-    plugin->setRateAndBufferSizeDetails (kHostedRate, kHostedBlock);
-    plugin->prepareToPlay (kHostedRate, kHostedBlock);
     return plugin;
+}
+
+void prepareHosted (juce::AudioPluginInstance& plugin)
+{
+    plugin.setRateAndBufferSizeDetails (kHostedRate, kHostedBlock);
+    plugin.prepareToPlay (kHostedRate, kHostedBlock);
 }
 
 namespace
@@ -306,37 +316,48 @@ void checkRenderedSinesFollowTheStaticLaw (const HostedFormat& format)
     }
 }
 
-void checkReportedLatencyIsTheDelayOfAnImpulse (const HostedFormat& format)
+std::vector<int> delaysOfAnImpulse (const HostedFormat& format, juce::AudioPluginInstance& plugin)
 {
-    // Drive on puts the oversampled stage in the path; the whole plug-in delays by what it
-    // reports, so a host that compensates lines its output up with the other tracks. The impulse
-    // is below the threshold and lands mid-block, away from where parameter changes take effect.
+    // Drive on puts the oversampled stage in the path. The impulse is below the threshold and
+    // lands mid-block, away from where parameter changes take effect.
     constexpr float kImpulse = 0.05f; // -26 dBFS
     constexpr int kImpulseAt = 8 * kHostedBlock + 123;
     constexpr int kLength = 16 * kHostedBlock;
 
-    const auto plugin = format.instantiate();
-    ASSERT_NE (plugin, nullptr);
-    setByText (format, *plugin, "driveOn", "On");
-    setByText (format, *plugin, "drive", "40");
-    deliverHosted (*plugin);
-    EXPECT_EQ (pluginState (format, *plugin)["driveOn"], 1.0f);
+    setByText (format, plugin, "driveOn", "On");
+    setByText (format, plugin, "drive", "40");
+    deliverHosted (plugin);
+    EXPECT_EQ (pluginState (format, plugin)["driveOn"], 1.0f);
 
     auto buffer = silence (2, kLength);
     for (int ch = 0; ch < 2; ++ch)
         buffer.setSample (ch, kImpulseAt, kImpulse);
-    renderHosted (*plugin, buffer);
+    renderHosted (plugin, buffer);
 
-    const int latency = format.reportedLatency (*plugin);
-    EXPECT_GT (latency, 0);
+    std::vector<int> delays;
     for (int ch = 0; ch < 2; ++ch)
     {
-        SCOPED_TRACE ("channel " + std::to_string (ch));
         const auto* out = buffer.getReadPointer (ch);
         const auto peak = std::max_element (out, out + kLength,
                                             [] (float a, float b) { return std::abs (a) < std::abs (b); });
-        EXPECT_EQ ((int) (peak - out) - kImpulseAt, latency);
+        delays.push_back ((int) (peak - out) - kImpulseAt);
     }
+    return delays;
+}
+
+void checkReportedLatencyIsTheDelayOfAnImpulse (const HostedFormat& format)
+{
+    // The whole plug-in delays by what it reports, so a host that compensates lines its output up
+    // with the other tracks. Asked after the audio has run: an LV2 host learns it from a port
+    // that the plug-in writes while it runs.
+    const auto plugin = format.instantiate();
+    ASSERT_NE (plugin, nullptr);
+    const auto delays = delaysOfAnImpulse (format, *plugin);
+
+    const int latency = format.reportedLatency (*plugin);
+    EXPECT_GT (latency, 0);
+    for (size_t ch = 0; ch < delays.size(); ++ch)
+        EXPECT_EQ (delays[ch], latency) << "channel " << ch;
 }
 
 void checkBlocksLongerThanAnnouncedSoundAsAnnouncedOnes (const HostedFormat& format)

@@ -9,6 +9,7 @@
 
 #include <map>
 #include <memory>
+#include <vector>
 
 namespace vx9test
 {
@@ -56,6 +57,16 @@ juce::File bundleUnderTest (const char* variable, const char* built);
 constexpr double kHostedRate = 48000.0;
 constexpr int kHostedBlock = 512;
 
+/** An instance of the described plug-in from the host format as the host has it right after
+    loading it, before any preparation or activation, or nullptr after reporting a failure that
+    names the plug-in as `what`. */
+std::unique_ptr<juce::AudioPluginInstance>
+    createHosted (juce::AudioPluginFormat& host, const juce::PluginDescription* description, const juce::String& what);
+
+/** The plug-in prepared as instantiateHosted prepares it: stereo at kHostedRate with
+    kHostedBlock-sample blocks. */
+void prepareHosted (juce::AudioPluginInstance& plugin);
+
 /** An instance of the described plug-in from the host format, prepared for stereo at
     kHostedRate with kHostedBlock-sample blocks, or nullptr after reporting a failure that names
     the plug-in as `what`. */
@@ -93,6 +104,10 @@ void checkStateCarriesEveryParameterIntoASecondInstance (const HostedFormat& for
 
 /** Sines at several levels lose what the static law of the compressor says. */
 void checkRenderedSinesFollowTheStaticLaw (const HostedFormat& format);
+
+/** How late an impulse comes out of the prepared plug-in with Drive on, in samples, for each of
+    its two channels. */
+std::vector<int> delaysOfAnImpulse (const HostedFormat& format, juce::AudioPluginInstance& plugin);
 
 /** The latency the host reads is the delay of an impulse through the plug-in, Drive on. */
 void checkReportedLatencyIsTheDelayOfAnImpulse (const HostedFormat& format);

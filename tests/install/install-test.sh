@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the build with scripts/install.sh into a temporary home and a temporary prefix, checks
 # that the parts land where hosts and shells look, runs the host tests on the installed bundles,
-# and removes everything again with the script's --uninstall.
+# and removes everything again with the script's --uninstall: the parts, and the folders the
+# install made for them, but none of the user's.
 #
 #   install-test.sh SOURCE_DIR BUILD_DIR VX9_TESTS
 set -euo pipefail
@@ -71,7 +72,9 @@ printf '#!/bin/sh\necho other\n' > "$work/other/bin/vx9"
 chmod +x "$work/other/bin/vx9"
 if install --prefix "$work/other" 2>/dev/null; then fail "an install over another vx9 succeeded"; fi
 grep -q "echo other" "$work/other/bin/vx9" || fail "an install changed another program's vx9"
-[ ! -e "$work/other/lib" ] || fail "a refused install placed some parts"
+for made in "$work/other/lib" "$work/other/share"; do
+    [ ! -e "$made" ] || fail "a refused install made $made"
+done
 if HOME=$home "$source_dir/scripts/install.sh" --uninstall --prefix "$work/other" >/dev/null 2>&1; then
     fail "removing another program's vx9 succeeded"
 fi
@@ -84,8 +87,82 @@ for gone in "$home/.lv2/VX-9.lv2" "$home/.vst3/VX-9.vst3" "$home/.local/bin/vx9"
             "$prefix/lib/lv2/VX-9.lv2" "$prefix/lib/vst3/VX-9.vst3" "$prefix/bin/vx9"; do
     expect_gone "$gone"
 done
-# Nothing but the (now empty) folders is left behind.
+# Nothing is left behind: neither a file nor the folders the installs made for the parts.
 leftovers=$(find "$home" "$prefix" "$work/another-home" -mindepth 1 -not -type d)
 [ -z "$leftovers" ] || fail "left behind: $leftovers"
+for gone in "$home/.lv2" "$home/.vst3" "$home/.local/bin" "$home/.local" "$prefix/lib" "$prefix/bin" \
+            "$prefix/share"; do
+    expect_gone "$gone"
+done
+
+echo "== removing takes away what the install made, and nothing else"
+# Each case: the root (home or prefix), then the user's folders below it, each with a file of
+# the user's (folder:file) or empty, made before the install, or after it when marked with +.
+# Removing leaves the root as the user's folders alone would have it: a folder that was there
+# before stays, and so does one the install made that the user has put something in since.
+cases=(
+    "home"
+    "home .lv2:other.lv2/manifest.ttl"
+    "home .vst3"
+    "home .local/bin:their-tool"
+    "home .local/share:notes.txt .vst3:other.vst3/Contents/x"
+    "home +.vst3:other.vst3/Contents/x +.local/share:notes.txt"
+    "prefix bin:their-tool"
+    "prefix lib:libtheirs.so"
+    "prefix +lib/vst3:other.vst3/Contents/x"
+)
+# Makes the user's folders and files of the entries under a root.
+make_users() {
+    local root=$1 entry folder file
+    shift
+    for entry in "$@"; do
+        folder=${entry%%:*}
+        mkdir -p "$root/$folder"
+        if [ "$entry" != "$folder" ]; then
+            file=$root/$folder/${entry#*:}
+            mkdir -p "$(dirname "$file")"
+            echo "the user's ${entry#*:}" >"$file"
+        fi
+    done
+}
+# Every path below a folder with its kind, and each file's contents.
+snapshot() {
+    (cd "$1" && find . -mindepth 1 -printf '%y %p\n' | sort && find . -type f -exec sha1sum {} + | sort)
+}
+n=0
+for setup in "${cases[@]}"; do
+    read -r -a words <<<"$setup"
+    n=$((n + 1))
+    root=$work/case-$n
+    expected=$work/expected-$n
+    before=() after=()
+    for entry in "${words[@]:1}"; do
+        case "$entry" in
+            +*) after+=("${entry#+}") ;;
+            *) before+=("$entry") ;;
+        esac
+    done
+    mkdir -p "$root" "$expected"
+    make_users "$root" "${before[@]}"
+    make_users "$expected" "${before[@]}" "${after[@]}"
+    if [ "${words[0]}" = home ]; then
+        options=()
+        parts=("$root/.lv2/VX-9.lv2" "$root/.vst3/VX-9.vst3" "$root/.local/bin/vx9")
+    else
+        options=(--prefix "$root")
+        parts=("$root/lib/lv2/VX-9.lv2" "$root/lib/vst3/VX-9.vst3" "$root/bin/vx9")
+    fi
+    HOME=$root "$source_dir/scripts/install.sh" --no-build --build-dir "$build_dir" "${options[@]}" >/dev/null \
+        || fail "installing into $setup"
+    for part in "${parts[@]}"; do
+        [ -e "$part" ] || fail "$part is not there ($setup)"
+    done
+    make_users "$root" "${after[@]}"
+    HOME=$root "$source_dir/scripts/install.sh" --uninstall "${options[@]}" >/dev/null || fail "removing from $setup"
+    left=$(snapshot "$root")
+    wanted=$(snapshot "$expected")
+    [ "$left" = "$wanted" ] || fail "$setup: removing left (>) what the user's folders alone would not (<):
+$(diff <(echo "$wanted") <(echo "$left"))"
+done
 
 exit $failed

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <thread>
 
 using namespace vx9test;
@@ -68,6 +70,42 @@ TEST (Processor, FixedFacts)
     EXPECT_EQ (p.getTailLengthSeconds(), 0.0);
     EXPECT_EQ (p.getBus (true, 0)->getName(), "Input");
     EXPECT_EQ (p.getBus (false, 0)->getName(), "Output");
+}
+
+TEST (Processor, ReportsItsLatencyFromConstruction)
+{
+    // Hosts may read the latency before they prepare the plug-in, and some keep what they read
+    // then. The delay is the same at every rate and for either layout, so a fresh processor
+    // reports it already: an impulse comes out that late whatever a processor is prepared for.
+    constexpr float kImpulse = 0.05f; // -26 dBFS, below the threshold
+    constexpr int kImpulseAt = 1000;
+    constexpr int kAfter = 512;
+    const VX9AudioProcessor fresh;
+    const int reported = fresh.getLatencySamples();
+    EXPECT_GT (reported, 0);
+
+    struct Case
+    {
+        double rate;
+        int channels;
+    };
+    for (const auto& c : { Case { 8000.0, 1 }, Case { 48000.0, 2 }, Case { 384000.0, 2 } })
+    {
+        SCOPED_TRACE (juce::String (c.rate) + " Hz, " + juce::String (c.channels) + " channel(s)");
+        OfflineHost host (c.channels, c.rate);
+        EXPECT_EQ (host.processor.getLatencySamples(), reported);
+        auto buffer = silence (c.channels, kImpulseAt + reported + kAfter);
+        for (int ch = 0; ch < c.channels; ++ch)
+            buffer.setSample (ch, kImpulseAt, kImpulse);
+        host.run (buffer);
+        for (int ch = 0; ch < c.channels; ++ch)
+        {
+            const auto* out = buffer.getReadPointer (ch);
+            const auto* peak = std::max_element (out, out + buffer.getNumSamples(),
+                                                 [] (float a, float b) { return std::abs (a) < std::abs (b); });
+            EXPECT_EQ ((int) (peak - out) - kImpulseAt, reported) << "channel " << ch;
+        }
+    }
 }
 
 TEST (Processor, ExtraChannelsOfTheBufferComeOutSilent)

@@ -127,6 +127,26 @@ TEST_F (Vst3Host, ReportedLatencyIsTheDelayOfAnImpulse)
     checkReportedLatencyIsTheDelayOfAnImpulse (*host);
 }
 
+TEST_F (Vst3Host, LatencyIsKnownBeforeActivation)
+{
+    // Hosts may ask for the latency as soon as they have loaded the plug-in. JUCE's own host asks
+    // once, between setupProcessing and setActive, and learns of a later value only through a
+    // restart request that its message loop delivers (none runs here). Both readings must be
+    // the delay the plug-in applies, or the host plays the track that much late.
+    const auto plugin = host->instantiateInactive();
+    ASSERT_NE (plugin, nullptr);
+    const int loaded = host->reportedLatency (*plugin);
+
+    prepareHosted (*plugin);
+    const int activated = plugin->getLatencySamples();
+
+    for (const int delay : delaysOfAnImpulse (*host, *plugin))
+    {
+        EXPECT_EQ (loaded, delay) << "read right after loading";
+        EXPECT_EQ (activated, delay) << "read by JUCE's host while activating";
+    }
+}
+
 TEST_F (Vst3Host, BlocksLongerThanAnnouncedSoundAsAnnouncedOnes)
 {
     checkBlocksLongerThanAnnouncedSoundAsAnnouncedOnes (*host);
