@@ -324,14 +324,16 @@ void VX9AudioProcessor::fillMissingBaselines (juce::ValueTree& state) const
     {
         if (state.hasProperty (*entry.key))
             continue;
+        auto* parameter = parameters.getParameter (entry.paramId);
+        if (parameter == nullptr)
+            continue;
         float value = 0.0f;
         if (! vx9::paramValueInTree (state, entry.paramId, value))
-        {
-            auto* parameter = parameters.getParameter (entry.paramId);
-            if (parameter == nullptr)
-                continue;
             value = parameter->convertFrom0to1 (parameter->getDefaultValue());
-        }
+        // The control will hold a stored value beyond its range at the nearer end; so does its
+        // baseline.
+        const auto& range = parameter->getNormalisableRange();
+        value = juce::jlimit (range.start, range.end, value);
         // Older versions stored the character Learn chose in the parameter itself and marked it
         // as automatic: the choice becomes the baseline and the parameter goes back to AUTO.
         if (legacyAuto && entry.key == &vx9::keys::baseCharacter && roundedInt (value) != vx9::kCharacterAuto)

@@ -294,6 +294,19 @@ TEST (State, RepairsOfALoadedState)
               EXPECT_EQ ((double) liveProperty (p, vx9::keys::baseAttack), 55.0);
               EXPECT_EQ ((double) liveProperty (p, vx9::keys::baseThreshold), -18.0);
           } },
+        { "a missing baseline of a value beyond its range is the value the control holds",
+          [] (Tree& t) {
+              t.removeProperty (vx9::keys::baseDriveType, nullptr);
+              t.removeProperty (vx9::keys::baseRatio, nullptr);
+              paramChild (t, "driveType").setProperty ("value", 5.0, nullptr);
+              paramChild (t, "ratio").setProperty ("value", 50.0, nullptr);
+          },
+          [] (VX9AudioProcessor& p) {
+              EXPECT_EQ (valueOf (p, IDs::driveType), 3.0f);
+              EXPECT_EQ ((double) liveProperty (p, vx9::keys::baseDriveType), 3.0);
+              EXPECT_EQ (valueOf (p, IDs::ratio), 20.0f);
+              EXPECT_EQ ((double) liveProperty (p, vx9::keys::baseRatio), 20.0);
+          } },
         { "character chosen by an older Learn becomes the baseline",
           [] (Tree& t) {
               t.setProperty (vx9::keys::legacyCharAuto, true, nullptr);
