@@ -2,6 +2,7 @@
 // dummy driver, and reads every message the plug-in sends to the host (jalv -d prints them; jalv
 // passes the plug-in's messages on only to a UI, so it runs with its generic one, on a private X
 // server).
+//
 // Hosts keep their own copy of each patch:writable property and learn the plug-in's values only
 // from those messages, so every property must arrive with the value the plug-in runs with: its
 // default after an insert, the restored value after a state is loaded. And the plug-in must
@@ -167,9 +168,11 @@ struct EditedState
 
 EditedState editedState()
 {
-    // Far enough from any default to tell them apart, on either side of it (0..1 scale).
+    // An edited value (0..1 scale) lies at least kDistance from the default: kEditedValue, or
+    // kEditedValueNearDefault where the default is close to kEditedValue.
     constexpr float kEditedValue = 0.8f;
     constexpr float kEditedValueNearDefault = 0.2f;
+    constexpr float kDistance = 0.25f;
 
     EditedState state;
     {
@@ -180,7 +183,7 @@ EditedState editedState()
             if (parameter == edited.getBypassParameter())
                 continue;
             if (edit)
-                parameter->setValueNotifyingHost (std::abs (parameter->getDefaultValue() - kEditedValue) > 0.25f
+                parameter->setValueNotifyingHost (std::abs (parameter->getDefaultValue() - kEditedValue) > kDistance
                                                       ? kEditedValue
                                                       : kEditedValueNearDefault);
             edit = ! edit;
@@ -269,6 +272,11 @@ juce::String runInJalv (const PrivateJack& jack, const juce::File& bundle, const
 
 TEST (Lv2PropertyAnnouncement, HostLearnsEveryValueAndNothingElse)
 {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    // jalv is not built with the sanitizers, so it loads the plug-in of a sanitizer build only with
+    // their run-time preloaded, and its GTK front end then hangs as it starts. The other builds run it.
+    GTEST_SKIP() << "jalv cannot load the plug-in of a sanitizer build";
+#endif
     for (const auto* program : { "jalv.gtk3", "jackd", "jack_wait", "serdi", "Xvfb", "stdbuf" })
         if (! onPath (program))
             GTEST_SKIP() << program << " is not installed (scripts/install-deps.sh installs it)";
