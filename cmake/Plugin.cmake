@@ -49,7 +49,7 @@ if(_vx9_copies)
 endif()
 unset(_vx9_copies)
 
-# VST3: a few JUCE sources are compiled into VX9_VST3 from patched copies. Each patch in
+# A few JUCE sources are compiled into VX9_VST3 and VX9_LV2 from patched copies. Each patch in
 # cmake/patches applies, without fuzz, to one source under the JUCE modules folder; the copy is
 # written to the same relative path under patched-juce in the build folder.
 find_program(VX9_PATCH_EXECUTABLE patch REQUIRED)
@@ -101,6 +101,27 @@ vx9_patch_juce_source(juce_audio_processors/format_types/juce_VST3Common.h
 target_sources(VX9_VST3 PRIVATE ${_vx9_patched_common})
 target_include_directories(VX9_VST3 BEFORE PRIVATE ${VX9_PATCHED_JUCE_DIR})
 unset(_vx9_patched_common)
+
+# LV2: JUCE's wrapper tells the host a parameter's value only when it changes inside the plug-in,
+# so hosts show 0 for every value the plug-in starts with or restores, and it sends the bypass
+# parameter, which step 3 above hides from hosts, in every block. The patched wrapper announces
+# every value after construction and after a state restore, and never the bypass parameter. It
+# takes the place of JUCE's LV2 client source in the target that VX9_LV2 alone links; the
+# wrapper's includes are all module paths and the generated JuceLV2Defines.h, which VX9_LV2 sees.
+vx9_patch_juce_source(juce_audio_plugin_client/LV2/juce_LV2_Client.cpp juce-lv2-announce-parameter-values.patch
+    _vx9_patched_lv2_client)
+get_target_property(_vx9_client_sources juce_audio_plugin_client_LV2 INTERFACE_SOURCES)
+set(_vx9_original_client "${VX9_JUCE_MODULES_DIR}/juce_audio_plugin_client/juce_audio_plugin_client_LV2.cpp")
+if(NOT _vx9_original_client IN_LIST _vx9_client_sources)
+    message(FATAL_ERROR "JUCE's LV2 client target does not compile ${_vx9_original_client}: "
+                        "review cmake/patches/juce-lv2-announce-parameter-values.patch for this JUCE")
+endif()
+list(REMOVE_ITEM _vx9_client_sources "${_vx9_original_client}")
+set_property(TARGET juce_audio_plugin_client_LV2 PROPERTY INTERFACE_SOURCES ${_vx9_client_sources})
+target_sources(VX9_LV2 PRIVATE ${_vx9_patched_lv2_client})
+unset(_vx9_patched_lv2_client)
+unset(_vx9_client_sources)
+unset(_vx9_original_client)
 
 # The VST3 bundle folder (VX-9.vst3) holds the binary under Contents/<arch>-linux; JUCE records
 # the folder as the target's artefact.
