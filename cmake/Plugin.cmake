@@ -69,27 +69,32 @@ function(vx9_patch_juce_source source patch out_var)
     set(${out_var} ${patched} PARENT_SCOPE)
 endfunction()
 
+# Compiles the patched copy of one of JUCE's plug-in client sources into plugin_target, in place of
+# the original, which JUCE's client target for that format (linked by plugin_target alone) would
+# add. A JUCE whose client target no longer compiles that file stops the build.
+function(vx9_replace_juce_client_source format plugin_target source patch)
+    vx9_patch_juce_source(${source} ${patch} patched)
+    set(client_target juce_audio_plugin_client_${format})
+    set(original "${VX9_JUCE_MODULES_DIR}/juce_audio_plugin_client/juce_audio_plugin_client_${format}.cpp")
+    get_target_property(sources ${client_target} INTERFACE_SOURCES)
+    if(NOT original IN_LIST sources)
+        message(FATAL_ERROR "JUCE's ${format} client target does not compile ${original}: "
+                            "review cmake/patches/${patch} for this JUCE")
+    endif()
+    list(REMOVE_ITEM sources "${original}")
+    set_property(TARGET ${client_target} PROPERTY INTERFACE_SOURCES ${sources})
+    target_sources(${plugin_target} PRIVATE ${patched})
+endfunction()
+
 # JUCE's VST3 wrapper copies every block into buffers sized for the maxSamplesPerBlock the host
 # announced in setupProcessing, so a host that then sends a longer block, against the VST3
 # contract, makes it write past them on the audio thread and takes the host down. The patched
 # wrapper processes such a block in sub-blocks of the announced size. It takes the original's
 # place among the sources of JUCE's VST3 client target, which VX9_VST3 alone links; the original's
 # folder stays on the include path for its "../utility/..." includes.
-vx9_patch_juce_source(juce_audio_plugin_client/VST3/juce_VST3_Wrapper.cpp juce-vst3-oversized-blocks.patch
-    _vx9_patched_wrapper)
-get_target_property(_vx9_client_sources juce_audio_plugin_client_VST3 INTERFACE_SOURCES)
-set(_vx9_original_client "${VX9_JUCE_MODULES_DIR}/juce_audio_plugin_client/juce_audio_plugin_client_VST3.cpp")
-if(NOT _vx9_original_client IN_LIST _vx9_client_sources)
-    message(FATAL_ERROR "JUCE's VST3 client target does not compile ${_vx9_original_client}: "
-                        "review cmake/patches/juce-vst3-oversized-blocks.patch for this JUCE")
-endif()
-list(REMOVE_ITEM _vx9_client_sources "${_vx9_original_client}")
-set_property(TARGET juce_audio_plugin_client_VST3 PROPERTY INTERFACE_SOURCES ${_vx9_client_sources})
-target_sources(VX9_VST3 PRIVATE ${_vx9_patched_wrapper})
+vx9_replace_juce_client_source(VST3 VX9_VST3 juce_audio_plugin_client/VST3/juce_VST3_Wrapper.cpp
+    juce-vst3-oversized-blocks.patch)
 target_include_directories(VX9_VST3 PRIVATE ${VX9_JUCE_MODULES_DIR}/juce_audio_plugin_client/VST3)
-unset(_vx9_patched_wrapper)
-unset(_vx9_client_sources)
-unset(_vx9_original_client)
 
 # The wrapper maps the host's buses onto the plug-in's buffers in every block with code from
 # juce_VST3Common.h that copies each input bus's channel map: a heap allocation on the audio
@@ -108,20 +113,8 @@ unset(_vx9_patched_common)
 # every value after construction and after a state restore, and never the bypass parameter. It
 # takes the place of JUCE's LV2 client source in the target that VX9_LV2 alone links; the
 # wrapper's includes are all module paths and the generated JuceLV2Defines.h, which VX9_LV2 sees.
-vx9_patch_juce_source(juce_audio_plugin_client/LV2/juce_LV2_Client.cpp juce-lv2-announce-parameter-values.patch
-    _vx9_patched_lv2_client)
-get_target_property(_vx9_client_sources juce_audio_plugin_client_LV2 INTERFACE_SOURCES)
-set(_vx9_original_client "${VX9_JUCE_MODULES_DIR}/juce_audio_plugin_client/juce_audio_plugin_client_LV2.cpp")
-if(NOT _vx9_original_client IN_LIST _vx9_client_sources)
-    message(FATAL_ERROR "JUCE's LV2 client target does not compile ${_vx9_original_client}: "
-                        "review cmake/patches/juce-lv2-announce-parameter-values.patch for this JUCE")
-endif()
-list(REMOVE_ITEM _vx9_client_sources "${_vx9_original_client}")
-set_property(TARGET juce_audio_plugin_client_LV2 PROPERTY INTERFACE_SOURCES ${_vx9_client_sources})
-target_sources(VX9_LV2 PRIVATE ${_vx9_patched_lv2_client})
-unset(_vx9_patched_lv2_client)
-unset(_vx9_client_sources)
-unset(_vx9_original_client)
+vx9_replace_juce_client_source(LV2 VX9_LV2 juce_audio_plugin_client/LV2/juce_LV2_Client.cpp
+    juce-lv2-announce-parameter-values.patch)
 
 # The VST3 bundle folder (VX-9.vst3) holds the binary under Contents/<arch>-linux; JUCE records
 # the folder as the target's artefact.
