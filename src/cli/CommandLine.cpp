@@ -216,6 +216,11 @@ bool isSameFile (const juce::File& a, const juce::File& b)
            && statA.st_ino == statB.st_ino;
 }
 
+namespace
+{
+constexpr const char* kDirectoryKind = "a directory";
+} // namespace
+
 juce::String specialFileKind (const juce::File& file)
 {
     struct stat info = {};
@@ -232,6 +237,11 @@ juce::String specialFileKind (const juce::File& file)
     if (S_ISSOCK (info.st_mode))
         return "a socket";
     return "a special file";
+}
+
+juce::String notARegularFile (const juce::String& kind)
+{
+    return kind == kDirectoryKind ? juce::String ("is a directory") : "is " + kind + ", not a regular file";
 }
 
 void printOut (const juce::String& text)

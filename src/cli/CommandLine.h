@@ -98,8 +98,9 @@ bool isSameFile (const juce::File& a, const juce::File& b);
     directory", "a FIFO", "a character device", "a block device" or "a socket". Empty for a
     regular file and for a path that names nothing. */
 juce::String specialFileKind (const juce::File& file);
-/** What specialFileKind says of a directory. */
-inline constexpr const char* kDirectoryKind = "a directory";
+/** Why a path of that kind (specialFileKind) is neither read as a sound file nor replaced by an
+    output: "is a directory", "is a FIFO, not a regular file". */
+juce::String notARegularFile (const juce::String& kind);
 
 /** Writes a line (a newline is added) to stdout or stderr. */
 void printOut (const juce::String& text);

@@ -64,7 +64,7 @@ std::unique_ptr<juce::AudioFormatReader> openInput (juce::AudioFormatManager& fo
         fail ("no such file");
     // The readers seek: a FIFO or a device would hang or give endless noise.
     if (const auto kind = specialFileKind (file); kind.isNotEmpty())
-        fail (kind == kDirectoryKind ? juce::String ("is a directory") : "is " + kind + ", not a regular file");
+        fail (notARegularFile (kind));
     if (::access (file.getFullPathName().toRawUTF8(), R_OK) != 0)
         fail (describeErrno (errno));
 

@@ -26,7 +26,7 @@ juce::File checkOutputTarget (const juce::File& outFile, const juce::String& pat
     {
         if (target != outFile)
             fail ("it links to " + quoted (target.getFullPathName()) + ", " + kind + ", not a regular file");
-        fail (kind == kDirectoryKind ? juce::String ("is a directory") : "is " + kind + ", not a regular file");
+        fail (notARegularFile (kind));
     }
 
     const auto parent = target.getParentDirectory();
@@ -48,7 +48,7 @@ void replaceTarget (juce::TemporaryFile& temporary, const juce::String& path)
     };
     // Looked at again just before the rename: the target may have changed during a long run.
     if (const auto kind = specialFileKind (temporary.getTargetFile()); kind.isNotEmpty())
-        fail ("is now " + kind + ", not a regular file");
+        fail ("now " + notARegularFile (kind));
     if (! temporary.overwriteTargetFileWithTemporary())
         fail ("cannot rename the temporary file into place");
 }

@@ -266,6 +266,11 @@ void VX9AudioProcessor::bringStoredValuesIntoRange (juce::ValueTree& state) cons
     const auto numberOf = [&state] (const juce::Identifier& key) {
         return vx9::readDoubleProperty (state.getProperty (key), std::numeric_limits<double>::quiet_NaN());
     };
+    // A stored number names an item of a switch or choice when it rounds to one.
+    const auto namesAnItem = [] (const juce::NormalisableRange<float>& range, double value) {
+        const int item = roundedInt ((float) value);
+        return std::isfinite (value) && item >= range.start && item <= range.end;
+    };
 
     // The applied source, nuance and character name a choice of their parameter; one that names
     // none (a damaged state) would have the timer re-apply Learn for a source nobody chose, or
@@ -277,9 +282,7 @@ void VX9AudioProcessor::bringStoredValuesIntoRange (juce::ValueTree& state) cons
     {
         if (! state.hasProperty (*key))
             continue;
-        const auto range = rangeOf (param->getParamID());
-        const int value = roundedInt ((float) numberOf (*key));
-        if (! std::isfinite (numberOf (*key)) || value < range.start || value > range.end)
+        if (! namesAnItem (rangeOf (param->getParamID()), numberOf (*key)))
             state.removeProperty (*key, nullptr);
     }
 
@@ -292,10 +295,7 @@ void VX9AudioProcessor::bringStoredValuesIntoRange (juce::ValueTree& state) cons
             continue;
         const auto range = rangeOf (entry.paramId);
         const double value = numberOf (*entry.key);
-        const auto namesNoItem = [&range] (double v) {
-            return roundedInt ((float) v) < range.start || roundedInt ((float) v) > range.end;
-        };
-        if (! std::isfinite (value) || (entry.discrete && namesNoItem (value)))
+        if (! std::isfinite (value) || (entry.discrete && ! namesAnItem (range, value)))
             state.removeProperty (*entry.key, nullptr);
         else if (! entry.discrete && (value < range.start || value > range.end))
             state.setProperty (*entry.key, juce::jlimit ((double) range.start, (double) range.end, value), nullptr);
