@@ -60,8 +60,9 @@ struct BypassRig
     Editor editor { host.processor };
 };
 
-/** Ink of the badge's text: amber at least 70 % covered. The badge's outline (amber at 0.55)
-    and everything faded by the bypass stay below it; white text is no amber. */
+/** Ink of the badge's text: amber covering about two thirds of a pixel or more. The badge's
+    outline (amber at 0.55) and everything faded by the bypass stay below it; white text is no
+    amber. */
 bool isBadgeInk (juce::Colour c)
 {
     return c.getRed() > 180 && c.getRed() - c.getBlue() > 100 && c.getGreen() > 90;
@@ -90,9 +91,9 @@ Ink badgeInk (const juce::Image& image, juce::Rectangle<int> area, juce::Rectang
             ink.box = ink.count == 0 ? pixel : ink.box.getUnion (pixel);
             ++ink.count;
             const auto a = vx9laf::amber;
-            ink.closestToAmber = std::min (
-                ink.closestToAmber, std::max ({ std::abs (c.getRed() - a.getRed()), std::abs (c.getGreen() - a.getGreen()),
-                                                std::abs (c.getBlue() - a.getBlue()) }));
+            ink.closestToAmber = std::min (ink.closestToAmber, std::max ({ std::abs (c.getRed() - a.getRed()),
+                                                                           std::abs (c.getGreen() - a.getGreen()),
+                                                                           std::abs (c.getBlue() - a.getBlue()) }));
         }
     return ink;
 }
@@ -114,7 +115,8 @@ float brightestIn (const juce::Image& image, juce::Rectangle<float> area)
     return most;
 }
 
-/** Whether the pixels of two pictures differ by more than a little anywhere outside the area. */
+/** Where two pictures differ by more than a little outside the area: the bounding box of those
+    pixels, empty when they are the same there. */
 juce::Rectangle<int> changesOutside (const juce::Image& a, const juce::Image& b, juce::Rectangle<int> area)
 {
     juce::Rectangle<int> changed;
@@ -250,11 +252,11 @@ TEST (EditorBypass, BadgeLiesOnEmptyFaceWhateverTheRingShows)
     // points are the outer ends of its round corners.
     const float corner = (float) badge.getHeight() / 2.0f;
     const float innerGlowEdge = (float) layout.markerRadius - 4.0f - 4.0f;
-    for (const auto cornerCentre : { juce::Point<float> ((float) badge.getX() + corner, (float) badge.getY() + corner),
-                                     juce::Point<float> ((float) badge.getRight() - corner, (float) badge.getY() + corner),
-                                     juce::Point<float> ((float) badge.getX() + corner, (float) badge.getBottom() - corner),
-                                     juce::Point<float> ((float) badge.getRight() - corner,
-                                                         (float) badge.getBottom() - corner) })
+    for (const auto cornerCentre :
+         { juce::Point<float> ((float) badge.getX() + corner, (float) badge.getY() + corner),
+           juce::Point<float> ((float) badge.getRight() - corner, (float) badge.getY() + corner),
+           juce::Point<float> ((float) badge.getX() + corner, (float) badge.getBottom() - corner),
+           juce::Point<float> ((float) badge.getRight() - corner, (float) badge.getBottom() - corner) })
         EXPECT_LT (cornerCentre.getDistanceFrom (centre) + corner, innerGlowEdge);
 
     for (const int width : kWidths)
@@ -262,6 +264,12 @@ TEST (EditorBypass, BadgeLiesOnEmptyFaceWhateverTheRingShows)
         SCOPED_TRACE (width);
         BypassRig rig (width, true); // learned: TARGET and its marker show too
         const auto area = rig.pixels (badge.expanded (2));
+        // Learn counting: its progress arc full, its percentage and hint under and over the ring.
+        const auto showLearning = [&rig] {
+            rig.editor.learnButton.setToggleState (true, juce::dontSendNotification);
+            rig.editor.learnProgressShown = 1.0f;
+            rig.editor.learnHint = "Listening... 0.0 s left";
+        };
         struct State
         {
             const char* name;
@@ -270,12 +278,7 @@ TEST (EditorBypass, BadgeLiesOnEmptyFaceWhateverTheRingShows)
         const State states[] {
             { "at-rest", [] {} },
             { "full-reduction", [&rig] { rig.editor.grShown = 25.0f; } },
-            { "learning",
-              [&rig] {
-                  rig.editor.learnButton.setToggleState (true, juce::dontSendNotification);
-                  rig.editor.learnProgressShown = 1.0f;
-                  rig.editor.learnHint = "Listening... 0.0 s left";
-              } },
+            { "learning", showLearning },
         };
         for (const auto& state : states)
         {
@@ -455,10 +458,10 @@ TEST (EditorBypass, OnlyAnLv2HostKeepsTheSwitchToItself)
         W loadedAs;
         bool offered;
     };
-    for (const auto& c : { Case { juce::AudioProcessor::wrapperType_LV2, false },
-                           Case { juce::AudioProcessor::wrapperType_VST3, true },
-                           Case { juce::AudioProcessor::wrapperType_Standalone, true },
-                           Case { juce::AudioProcessor::wrapperType_Undefined, true } })
+    for (const auto& c :
+         { Case { juce::AudioProcessor::wrapperType_LV2, false }, Case { juce::AudioProcessor::wrapperType_VST3, true },
+           Case { juce::AudioProcessor::wrapperType_Standalone, true },
+           Case { juce::AudioProcessor::wrapperType_Undefined, true } })
     {
         SCOPED_TRACE (juce::AudioProcessor::getWrapperTypeDescription (c.loadedAs));
         EXPECT_EQ (Editor::offersBypassSwitch (c.loadedAs), c.offered);
