@@ -37,6 +37,7 @@ EditorLayout makeEditorLayout (int brandWidth)
     l.helpButton = { l.brandPos.x + brandWidth + kHelpGap, 30, kHelpSize, kHelpSize };
     l.undoButton = { 800, 24, 28, 28 };
     l.redoButton = { 836, 24, 28, 28 };
+    l.bypassButton = { 872, 26, 64, 24 };
     l.leftPanel = { 24, 72, 300, 330 };
     l.rightPanel = { 636, 72, 300, 330 };
     l.bottomPanel = { 24, 414, 912, 106 };
@@ -55,6 +56,7 @@ EditorLayout makeEditorLayout (int brandWidth)
     l.hintBaseline = 290;
     l.hintLineStep = 14;
     l.meterRing = square (l.meterCentre, l.meterFaceRadius + kMeterRingMargin);
+    l.bypassBadge = { 422, 133, 116, 22 };
     l.sourceButton = { 372, 334, 216, 40 };
     l.characterCells = { { { 372, 382, 51, 22 }, { 427, 382, 51, 22 }, { 482, 382, 51, 22 }, { 537, 382, 51, 22 } } };
     l.autoReleaseButton = { 168, 332, 64, 24 };

@@ -14,6 +14,7 @@ struct EditorLayout
     juce::Point<int> brandPos;    ///< the maker's name, top left (baseline)
     juce::Point<int> titleCentre; ///< centre x and baseline y of the title
     juce::Rectangle<int> helpButton, undoButton, redoButton;
+    juce::Rectangle<int> bypassButton; ///< the BYPASS chip at the right end of the title row
     juce::Rectangle<int> leftPanel, rightPanel, bottomPanel;
     juce::Point<int> compressorTitlePos, driveTitlePos, outputTitlePos;
     juce::Point<int> driveDividerStart, driveDividerEnd;
@@ -27,6 +28,9 @@ struct EditorLayout
     int hintBaseline = 290;
     int hintLineStep = 14;
     juce::Rectangle<int> meterRing; ///< repainted every timer tick
+    /** The BYPASSED badge while the plug-in is bypassed: on the meter face, between the scale's
+        10 and the gain-reduction readout. */
+    juce::Rectangle<int> bypassBadge;
     juce::Rectangle<int> sourceButton;
     std::array<juce::Rectangle<int>, 4> characterCells;
     juce::Rectangle<int> autoReleaseButton, driveSwitch;

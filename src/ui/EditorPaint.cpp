@@ -42,6 +42,13 @@ constexpr float kSmallPt = 11.0f;
 constexpr float kBypassBackdropOpacity = 0.45f;
 constexpr juce::uint8 kBypassVeilAlpha = 0x59;
 constexpr float kBypassOpacity = 0.4f;
+/** The BYPASSED badge: amber capitals on a pill of the pop-up colour, its baseline placed as a
+    chip's (0.36 of the text size below the middle). */
+const juce::String kBypassedText { "BYPASSED" };
+constexpr float kBypassBadgePt = 12.0f;
+constexpr float kBypassBadgeKerning = 0.2f;
+constexpr float kBypassBadgeFillAlpha = 0.9f, kBypassBadgeOutlineAlpha = 0.55f;
+constexpr float kBypassBadgeBaselineDrop = 0.36f;
 
 // The drive glow: three outlines around the right panel, widest and faintest first.
 constexpr float kDriveGlowGrowth = 2.0f;
@@ -366,7 +373,10 @@ void VX9AudioProcessorEditor::paint (juce::Graphics& g)
                 outputClipShown, "OUT");
 
     if (bypassShown)
+    {
         g.endTransparencyLayer();
+        paintBypassBadge (g);
+    }
     g.restoreState();
 }
 
@@ -565,6 +575,23 @@ void VX9AudioProcessorEditor::paintRangeBadge (juce::Graphics& g)
                       VX9Fonts::boldPt (kSmallPt).withExtraKerningFactor (kBadgeKerning),
                       juce::Colours::white.withAlpha (kBadgeTextAlpha * k), badge.getCentreX(),
                       badge.getCentreY() + kBadgeTextDrop, juce::Justification::horizontallyCentred);
+}
+
+void VX9AudioProcessorEditor::paintBypassBadge (juce::Graphics& g)
+{
+    const auto badge = layout.bypassBadge.toFloat();
+    const float corner = badge.getHeight() / 2.0f;
+    g.setColour (vx9laf::popupBase.withAlpha (kBypassBadgeFillAlpha));
+    g.fillRoundedRectangle (badge, corner);
+    g.setColour (vx9laf::amber.withAlpha (kBypassBadgeOutlineAlpha));
+    g.drawRoundedRectangle (badge.reduced (0.5f), corner - 0.5f, 1.0f);
+    // The spacing also follows the last letter: half of it moves the text right, so that the
+    // letters themselves sit in the middle.
+    const auto font = VX9Fonts::boldPt (kBypassBadgePt).withExtraKerningFactor (kBypassBadgeKerning);
+    const float trailingSpace = font.getExtraKerningFactor() * font.getHeight();
+    vx9laf::drawText (g, kBypassedText, font, vx9laf::amber, badge.getCentreX() + trailingSpace / 2.0f,
+                      badge.getCentreY() + kBypassBadgeBaselineDrop * kBypassBadgePt,
+                      juce::Justification::horizontallyCentred);
 }
 
 void VX9AudioProcessorEditor::paintMeter (juce::Graphics& g, juce::Rectangle<int> barBounds,

@@ -23,6 +23,7 @@ constexpr float kDriveTypeChipPt = 11.0f;
 constexpr float kCharacterChipPt = 10.5f;
 constexpr double kAutoGainChipPt = 10.0;
 constexpr double kAutoReleaseChipPt = 11.0;
+constexpr double kBypassChipPt = 10.0;
 
 /** The window keeps the design's 16:9 proportion. */
 constexpr double kAspectRatio = 16.0 / 9.0;
@@ -112,10 +113,21 @@ VX9AudioProcessorEditor::VX9AudioProcessorEditor (VX9AudioProcessor& p) : juce::
     undoButton.setEnabled (processor.canUndo());
     redoButton.setEnabled (processor.canRedo());
 
+    if (offersBypassSwitch (processor.wrapperType))
+    {
+        // Outside the control layer: it keeps its full strength while the controls fade.
+        rootLayer.addAndMakeVisible (bypassButton);
+        bypassButton.getProperties().set (vx9laf::kChipProp, kBypassChipPt);
+        bypassButton.setTooltip (vx9tips::tooltip (vx9tips::header(), vx9tips::kBypassTip));
+        attachButton (bypassButton, IDs::bypass, bypassAttachment, UserButtonAttachment::Undo::notRecorded);
+        // The fade and the badge follow the click at once rather than on the next tick.
+        bypassButton.onClick = [this] { syncModeState(); };
+    }
+
     rootLayer.addAndMakeVisible (helpButton);
     helpButton.setWantsKeyboardFocus (false);
     helpButton.getProperties().set (vx9laf::kHelpProp, true);
-    helpButton.setTooltip (vx9tips::tooltip (vx9tips::header(), 0));
+    helpButton.setTooltip (vx9tips::tooltip (vx9tips::header(), vx9tips::kHelpTip));
     helpButton.setTitle ("Help");
     helpButton.onClick = [this] { showHelpMenu(); };
 
@@ -163,10 +175,16 @@ void VX9AudioProcessorEditor::setupKnob (KnobRow& row, const vx9ui::KnobSpec& sp
 }
 
 void VX9AudioProcessorEditor::attachButton (juce::ToggleButton& button, const juce::ParameterID& id,
-                                            std::unique_ptr<UserButtonAttachment>& link)
+                                            std::unique_ptr<UserButtonAttachment>& link,
+                                            UserButtonAttachment::Undo undo)
 {
     if (auto* parameter = processor.parameters.getParameter (id.getParamID()))
-        link = std::make_unique<UserButtonAttachment> (processor, *parameter, button);
+        link = std::make_unique<UserButtonAttachment> (processor, *parameter, button, undo);
+}
+
+bool VX9AudioProcessorEditor::offersBypassSwitch (juce::AudioProcessor::WrapperType loadedAs) noexcept
+{
+    return loadedAs != juce::AudioProcessor::wrapperType_LV2;
 }
 
 //==============================================================================
@@ -184,6 +202,7 @@ void VX9AudioProcessorEditor::resized()
     helpButton.setBounds (layout.helpButton);
     undoButton.setBounds (layout.undoButton);
     redoButton.setBounds (layout.redoButton);
+    bypassButton.setBounds (layout.bypassButton);
     learnButton.setBounds (layout.learnButton);
     sourceButton.setBounds (layout.sourceButton);
     autoReleaseButton.setBounds (layout.autoReleaseButton);

@@ -81,6 +81,10 @@ public:
     TargetMarker targetMarker { processor };
     juce::TextButton helpButton;
     juce::TextButton undoButton, redoButton;
+    /** BYPASS: the "bypass" parameter as a switch in the title row (none where the host's own
+        switch alone drives it, see offersBypassSwitch). Not a step of the undo history. */
+    juce::ToggleButton bypassButton { "BYPASS" };
+    std::unique_ptr<UserButtonAttachment> bypassAttachment;
     juce::TextButton sourceButton;
     int shownSource = -1, shownNuance = -1;
     std::unique_ptr<ChoiceChips> characterChips;
@@ -115,6 +119,11 @@ public:
     static constexpr int kTooltipDelayMs = 600;
     /** The refresh timer's period in ms. */
     static constexpr int kTimerPeriodMs = 33;
+
+    /** Whether the window shows the BYPASS switch for a processor loaded this way. Not as LV2:
+        JUCE's LV2 wrapper copies the host's enable port into the bypass parameter before every
+        block, so a click in the window would be undone at once and the host's switch is the one. */
+    static bool offersBypassSwitch (juce::AudioProcessor::WrapperType loadedAs) noexcept;
 
     /** The 33 ms refresh (undo and redo states, the TARGET marker, Learn's pick on the chips,
         the repaint of the meter ring and the bottom panel). Public for offline hosts and tests. */
@@ -153,7 +162,8 @@ private:
     void helpMenuChosen (int itemId);
     void setupKnob (KnobRow& row, const vx9ui::KnobSpec& spec, juce::Component& parent);
     void attachButton (juce::ToggleButton& button, const juce::ParameterID& id,
-                       std::unique_ptr<UserButtonAttachment>& link);
+                       std::unique_ptr<UserButtonAttachment>& link,
+                       UserButtonAttachment::Undo undo = UserButtonAttachment::Undo::oneStep);
     /** undo and redo enabled exactly when the processor can; set only when it changes. */
     void refreshUndoButtons();
     /** Width in design units of the maker's name as drawn at the top left. */
@@ -167,6 +177,8 @@ private:
     void paintReadouts (juce::Graphics& g);
     void paintLevelHistory (juce::Graphics& g);
     void paintRangeBadge (juce::Graphics& g);
+    /** BYPASSED on the meter face, drawn at full strength over the bypass fade. */
+    void paintBypassBadge (juce::Graphics& g);
     /** One level meter: its bar lit to the fraction, its clip indicator and its caption. */
     void paintMeter (juce::Graphics& g, juce::Rectangle<int> bar, juce::Rectangle<int> clipIndicator,
                      juce::Point<int> captionPos, float fraction, bool clipped, const juce::String& caption);

@@ -38,6 +38,8 @@ const std::vector<Entry>& header()
 {
     static const std::vector<Entry> table {
         { "HELP", "Send feedback, open the manual, contact support, or see the version." },
+        { "BYPASS", "Let the audio through unprocessed, still in time with the other tracks, to compare. Undo and "
+                    "redo leave it as it is." },
     };
     return table;
 }

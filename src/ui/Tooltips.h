@@ -20,8 +20,14 @@ const std::vector<Entry>& driveType();
 const std::vector<Entry>& character();
 /** The TARGET marker. Built on first use. */
 const std::vector<Entry>& target();
-/** The help button of the header. Built on first use. */
+/** The buttons of the title row, in the order of HeaderTip. Built on first use. */
 const std::vector<Entry>& header();
+/** Where each title-row button's entry sits in header(). */
+enum HeaderTip
+{
+    kHelpTip = 0,
+    kBypassTip = 1
+};
 
 /** The tooltip of entry index: its label, a line break and its text; empty for an index outside
     the table. Pure. */

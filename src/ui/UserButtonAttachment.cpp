@@ -2,6 +2,8 @@
 
 #include "plugin/UserEditScope.h"
 
+#include <optional>
+
 namespace
 {
 /** A bool parameter counts as on from this value. */
@@ -9,8 +11,8 @@ constexpr float kOnFrom = 0.5f;
 } // namespace
 
 UserButtonAttachment::UserButtonAttachment (VX9AudioProcessor& p, juce::RangedAudioParameter& parameter,
-                                            juce::Button& b)
-    : processor (p), button (b)
+                                            juce::Button& b, Undo undoRecording)
+    : processor (p), button (b), undo (undoRecording)
 {
     attachment = std::make_unique<juce::ParameterAttachment> (
         parameter,
@@ -32,6 +34,8 @@ void UserButtonAttachment::buttonClicked (juce::Button*)
 {
     if (ignoreCallbacks)
         return;
-    const UserEditScope scope (processor);
+    std::optional<UserEditScope> scope;
+    if (undo == Undo::oneStep)
+        scope.emplace (processor);
     attachment->setValueAsCompleteGesture (button.getToggleState() ? 1.0f : 0.0f);
 }

@@ -9,6 +9,8 @@ TEST (EditorLayout, DerivedRectanglesHaveTheirDesignValues)
     const auto l = vx9ui::makeEditorLayout (70);
     EXPECT_EQ (l.helpButton, juce::Rectangle<int> (116, 30, 16, 16)); // 32 + 70 + 14
     EXPECT_EQ (l.meterRing, juce::Rectangle<int> (357, 83, 246, 246));
+    EXPECT_EQ (l.bypassButton, juce::Rectangle<int> (872, 26, 64, 24));
+    EXPECT_EQ (l.bypassBadge, juce::Rectangle<int> (422, 133, 116, 22));
     EXPECT_EQ (l.historyPlot, juce::Rectangle<int> (44, 428, 802, 78));
     EXPECT_EQ (l.rangeBadge, juce::Rectangle<int> (50, 434, 52, 20));
     EXPECT_EQ (l.inMeterBar, juce::Rectangle<int> (878, 428, 10, 60));

@@ -68,6 +68,7 @@ TEST (PluginEditor, EveryControlSitsAtItsDesignRectangleAtEverySize)
         expectMapped (editor, editor.undoButton, l.undoButton);
         expectMapped (editor, editor.redoButton, l.redoButton);
         expectMapped (editor, editor.helpButton, l.helpButton);
+        expectMapped (editor, editor.bypassButton, l.bypassButton);
         expectMapped (editor, editor.driveSwitch, l.driveSwitch);
         expectMapped (editor, editor.autoGainButton, l.autoGainButton);
         expectMapped (editor, editor.autoReleaseButton, l.autoReleaseButton);

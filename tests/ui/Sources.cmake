@@ -17,4 +17,5 @@ list(APPEND VX9_TEST_SOURCES
     ui/WidgetPicturesTest.cpp
     ui/PluginEditorTest.cpp
     ui/EditorDisplayTest.cpp
-    ui/EditorMenusTest.cpp)
+    ui/EditorMenusTest.cpp
+    ui/EditorBypassTest.cpp)

@@ -14,7 +14,7 @@ TEST (Tooltips, TablesHoldTheirLabelsInCellOrder)
     } cases[] { { "drive type", vx9tips::driveType(), { "TUBE", "TRANSFORMER", "TAPE", "FET" } },
                 { "character", vx9tips::character(), { "AUTO", "OPTO", "FET", "VCA" } },
                 { "target", vx9tips::target(), { "TARGET" } },
-                { "header", vx9tips::header(), { "HELP" } } };
+                { "header", vx9tips::header(), { "HELP", "BYPASS" } } };
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
