@@ -3,9 +3,9 @@
 # that hang; for each hung run it keeps every thread's backtrace (gdb). Each run has its own home
 # (Ardour's configuration, its VST3 scan cache and ~/.vst3 with a copy of the bundle and the
 # preset) and its own session, under one temporary folder that is removed at the end unless a
-# run hung. Ardour 7.3 from Debian (ardour7-lua, the "None (Dummy)" backend); the Lua side is
-# tests/vst3/ardour-load-preset.lua, which the test Vst3InArdour.PresetFromThePresetListLoads
-# also runs once.
+# run hung. Ardour 7.3 from Debian (ardour7-lua, the "None (Dummy)" backend). The Lua side,
+# tests/fixtures/ardour/load-vst3-preset.lua, is the one the test
+# Vst3InArdour.PresetFromThePresetListLoads runs once.
 #
 # Usage: bench/ardour-preset-load.sh [--runs N] [--bundle VX-9.vst3] [build-dir]
 # Without --bundle the build's bundle is built (Release) and used; the preset is written by the
@@ -70,7 +70,7 @@ for run in $(seq 1 "$runs"); do
     export HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_CACHE_HOME="$home/.cache"
     LD_LIBRARY_PATH=/usr/lib/ardour7 timeout "$run_limit_s" "$scanner" -q "$home/.vst3/$(basename "$bundle")"
 
-    ardour7-lua "$repo/tests/vst3/ardour-load-preset.lua" "$home/session" Bench >"$home/log" 2>&1 &
+    ardour7-lua "$repo/tests/fixtures/ardour/load-vst3-preset.lua" "$home/session" Bench >"$home/log" 2>&1 &
     pid=$!
     for _ in $(seq 1 $((run_limit_s * 10))); do
         kill -0 "$pid" 2>/dev/null || break
