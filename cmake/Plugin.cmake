@@ -95,9 +95,10 @@ endfunction()
 # wrapper processes such a block in sub-blocks of the announced size. Its setComponentState also
 # called the host's restartComponent from inside the host's call, which hangs a host that holds a
 # lock of its own around the call that its restartComponent takes too (Ardour 7 loading a VST3
-# preset); the patched one asks from the message loop once the call has returned. It takes the
-# original's place among the sources of JUCE's VST3 client target, which VX9_VST3 alone links; the
-# original's folder stays on the include path for its "../utility/..." includes.
+# preset); the patched one asks from the message loop once the call has returned, and reports
+# success, so that such a host reads the loaded values at once. It takes the original's place among
+# the sources of JUCE's VST3 client target, which VX9_VST3 alone links; the original's folder stays
+# on the include path for its "../utility/..." includes.
 vx9_replace_juce_client_source(VST3 VX9_VST3 juce_audio_plugin_client/VST3/juce_VST3_Wrapper.cpp
     juce-vst3-oversized-blocks.patch juce-vst3-deferred-component-state-restart.patch)
 target_include_directories(VX9_VST3 PRIVATE ${VX9_JUCE_MODULES_DIR}/juce_audio_plugin_client/VST3)
