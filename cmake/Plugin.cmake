@@ -50,20 +50,22 @@ endif()
 unset(_vx9_copies)
 
 # A few JUCE sources are compiled into VX9_VST3 and VX9_LV2 from patched copies. Each patch in
-# cmake/patches applies, without fuzz, to one source under the JUCE modules folder; the copy is
-# written to the same relative path under patched-juce in the build folder.
+# cmake/patches applies, without fuzz, to one source under the JUCE modules folder (after the
+# patches named before it for that source); the copy is written to the same relative path under
+# patched-juce in the build folder.
 find_program(VX9_PATCH_EXECUTABLE patch REQUIRED)
 get_target_property(VX9_JUCE_MODULES_DIR juce::juce_audio_plugin_client INTERFACE_JUCE_MODULE_PATH)
 set(VX9_PATCHED_JUCE_DIR "${CMAKE_BINARY_DIR}/patched-juce")
 
-function(vx9_patch_juce_source source patch out_var)
+# Writes the copy of source with the patches that follow out_var applied in their order.
+function(vx9_patch_juce_source source out_var)
     set(original "${VX9_JUCE_MODULES_DIR}/${source}")
     set(patched "${VX9_PATCHED_JUCE_DIR}/${source}")
-    set(patch "${CMAKE_SOURCE_DIR}/cmake/patches/${patch}")
+    list(TRANSFORM ARGN PREPEND "${CMAKE_SOURCE_DIR}/cmake/patches/" OUTPUT_VARIABLE patches)
     add_custom_command(OUTPUT ${patched}
-        COMMAND ${CMAKE_COMMAND} -DSOURCE=${original} -DPATCH=${patch} -DOUTPUT=${patched}
+        COMMAND ${CMAKE_COMMAND} -DSOURCE=${original} "-DPATCHES=${patches}" -DOUTPUT=${patched}
                 -DPATCH_EXECUTABLE=${VX9_PATCH_EXECUTABLE} -P ${CMAKE_SOURCE_DIR}/cmake/PatchJuceSource.cmake
-        DEPENDS ${original} ${patch} ${CMAKE_SOURCE_DIR}/cmake/PatchJuceSource.cmake
+        DEPENDS ${original} ${patches} ${CMAKE_SOURCE_DIR}/cmake/PatchJuceSource.cmake
         COMMENT "Patching JUCE's ${source}"
         VERBATIM)
     set(${out_var} ${patched} PARENT_SCOPE)
@@ -71,15 +73,16 @@ endfunction()
 
 # Compiles the patched copy of one of JUCE's plug-in client sources into plugin_target, in place of
 # the original, which JUCE's client target for that format (linked by plugin_target alone) would
-# add. A JUCE whose client target no longer compiles that file stops the build.
-function(vx9_replace_juce_client_source format plugin_target source patch)
-    vx9_patch_juce_source(${source} ${patch} patched)
+# add; the patches follow source. A JUCE whose client target no longer compiles that file stops
+# the build.
+function(vx9_replace_juce_client_source format plugin_target source)
+    vx9_patch_juce_source(${source} patched ${ARGN})
     set(client_target juce_audio_plugin_client_${format})
     set(original "${VX9_JUCE_MODULES_DIR}/juce_audio_plugin_client/juce_audio_plugin_client_${format}.cpp")
     get_target_property(sources ${client_target} INTERFACE_SOURCES)
     if(NOT original IN_LIST sources)
         message(FATAL_ERROR "JUCE's ${format} client target does not compile ${original}: "
-                            "review cmake/patches/${patch} for this JUCE")
+                            "review the patches of ${source} in cmake/patches for this JUCE")
     endif()
     list(REMOVE_ITEM sources "${original}")
     set_property(TARGET ${client_target} PROPERTY INTERFACE_SOURCES ${sources})
@@ -89,11 +92,15 @@ endfunction()
 # JUCE's VST3 wrapper copies every block into buffers sized for the maxSamplesPerBlock the host
 # announced in setupProcessing, so a host that then sends a longer block, against the VST3
 # contract, makes it write past them on the audio thread and takes the host down. The patched
-# wrapper processes such a block in sub-blocks of the announced size. It takes the original's
-# place among the sources of JUCE's VST3 client target, which VX9_VST3 alone links; the original's
-# folder stays on the include path for its "../utility/..." includes.
+# wrapper processes such a block in sub-blocks of the announced size. Its setComponentState also
+# called the host's restartComponent from inside the host's call, which hangs a host that holds a
+# lock of its own around the call that its restartComponent takes too (Ardour 7 loading a VST3
+# preset); the patched one asks from the message loop once the call has returned, and reports
+# success, so that such a host reads the loaded values at once. It takes the original's place among
+# the sources of JUCE's VST3 client target, which VX9_VST3 alone links; the original's folder stays
+# on the include path for its "../utility/..." includes.
 vx9_replace_juce_client_source(VST3 VX9_VST3 juce_audio_plugin_client/VST3/juce_VST3_Wrapper.cpp
-    juce-vst3-oversized-blocks.patch)
+    juce-vst3-oversized-blocks.patch juce-vst3-deferred-component-state-restart.patch)
 target_include_directories(VX9_VST3 PRIVATE ${VX9_JUCE_MODULES_DIR}/juce_audio_plugin_client/VST3)
 
 # The wrapper maps the host's buses onto the plug-in's buffers in every block with code from
@@ -101,8 +108,8 @@ target_include_directories(VX9_VST3 PRIVATE ${VX9_JUCE_MODULES_DIR}/juce_audio_p
 # thread in every block. The patched header reads the map in place. patched-juce is searched
 # before the modules folder, so the wrapper's include finds the copy; no other code of the
 # plug-in instantiates that code.
-vx9_patch_juce_source(juce_audio_processors/format_types/juce_VST3Common.h
-    juce-vst3-input-mapping-by-reference.patch _vx9_patched_common)
+vx9_patch_juce_source(juce_audio_processors/format_types/juce_VST3Common.h _vx9_patched_common
+    juce-vst3-input-mapping-by-reference.patch)
 target_sources(VX9_VST3 PRIVATE ${_vx9_patched_common})
 target_include_directories(VX9_VST3 BEFORE PRIVATE ${VX9_PATCHED_JUCE_DIR})
 unset(_vx9_patched_common)

@@ -10,7 +10,7 @@ packages=(
     libcurl4-gnutls-dev libpng-dev libjpeg-dev libflac-dev libvorbis-dev libogg-dev zlib1g-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     fonts-inter sox ffmpeg serdi lilv-utils xvfb xauth xdotool clang clang-format
-    jalv jackd2
+    jalv jackd2 ardour
 )
 
 missing=()

@@ -4,7 +4,9 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <cmath>
 #include <cstring>
+#include <map>
 
 namespace vx9test
 {
@@ -59,6 +61,41 @@ inline juce::ValueTree treeOfBlob (const juce::MemoryBlock& blob)
 inline void loadState (VX9AudioProcessor& p, const juce::MemoryBlock& blob)
 {
     p.setStateInformation (blob.getData(), (int) blob.getSize());
+}
+
+/** A saved state in which every other parameter but Bypass has left its default, on the 0..1
+    scale: to 0.8, or to 0.2 where the default lies near 0.8. */
+inline juce::MemoryBlock everyOtherParameterEdited()
+{
+    constexpr float kEditedValue = 0.8f;
+    constexpr float kEditedValueNearDefault = 0.2f;
+    constexpr float kDistance = 0.25f;
+
+    VX9AudioProcessor edited;
+    bool edit = true;
+    for (auto* parameter : edited.getParameters())
+    {
+        if (parameter == edited.getBypassParameter())
+            continue;
+        if (edit)
+            parameter->setValueNotifyingHost (std::abs (parameter->getDefaultValue() - kEditedValue) > kDistance
+                                                  ? kEditedValue
+                                                  : kEditedValueNearDefault);
+        edit = ! edit;
+    }
+    return savedState (edited);
+}
+
+/** Each parameter's value on the 0..1 scale, by its name, in a processor that has loaded `blob`:
+    what a VST3 host reads back after it loads the same state. */
+inline std::map<juce::String, double> normalisedValuesAfterLoading (const juce::MemoryBlock& blob)
+{
+    VX9AudioProcessor processor;
+    loadState (processor, blob);
+    std::map<juce::String, double> values;
+    for (auto* parameter : processor.getParameters())
+        values[parameter->getName (128)] = parameter->getValue();
+    return values;
 }
 
 /** A parameter's value in its own units. */

@@ -11,6 +11,7 @@
 
 #include "common/ChildProcess.h"
 #include "common/HostedFormats.h"
+#include "common/StateBlobs.h"
 #include "common/XServer.h"
 #include "plugin/PluginProcessor.h"
 
@@ -168,28 +169,7 @@ struct EditedState
 
 EditedState editedState()
 {
-    // An edited value (0..1 scale) lies at least kDistance from the default: kEditedValue, or
-    // kEditedValueNearDefault where the default is close to kEditedValue.
-    constexpr float kEditedValue = 0.8f;
-    constexpr float kEditedValueNearDefault = 0.2f;
-    constexpr float kDistance = 0.25f;
-
-    EditedState state;
-    {
-        VX9AudioProcessor edited;
-        bool edit = true;
-        for (auto* parameter : edited.getParameters())
-        {
-            if (parameter == edited.getBypassParameter())
-                continue;
-            if (edit)
-                parameter->setValueNotifyingHost (std::abs (parameter->getDefaultValue() - kEditedValue) > kDistance
-                                                      ? kEditedValue
-                                                      : kEditedValueNearDefault);
-            edit = ! edit;
-        }
-        edited.getStateInformation (state.blob);
-    }
+    EditedState state { everyOtherParameterEdited(), {} };
     VX9AudioProcessor restored;
     restored.setStateInformation (state.blob.getData(), (int) state.blob.getSize());
     for (auto* parameter : restored.getParameters())

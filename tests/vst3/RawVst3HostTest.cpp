@@ -3,21 +3,17 @@
 // longer ones. Such a host must get the sound of the announced blocks, with nothing allocated on
 // its audio thread and nothing written outside the buffers it passes.
 
-#include "common/HostedFormats.h"
 #include "common/Program.h"
 #include "common/RealtimeGuard.h"
 #include "common/Signals.h"
+#include "vst3/RawVst3Module.h"
 
 #include <gtest/gtest.h>
-#include <pluginterfaces/base/ipluginbase.h>
 #include <pluginterfaces/vst/ivstaudioprocessor.h>
 #include <pluginterfaces/vst/ivstcomponent.h>
 #include <pluginterfaces/vst/vstspeaker.h>
 
-#include <dlfcn.h>
-
 #include <algorithm>
-#include <cstring>
 #include <vector>
 
 using namespace vx9test;
@@ -30,60 +26,6 @@ constexpr int kChannels = 2;
 // Samples past the end of each host buffer, filled with kUntouched and checked afterwards.
 constexpr int kGuardSamples = 64;
 constexpr float kUntouched = 1234.5f;
-
-/** The built binary, loaded as a host loads it, with an instance of its audio component. */
-class RawVst3Module
-{
-public:
-    RawVst3Module()
-    {
-        const auto bundle = vst3BundleUnderTest();
-        const auto binary = bundle.getChildFile (
-            juce::File (VX9_VST3_BINARY_PATH).getRelativePathFrom (juce::File (VX9_VST3_BUNDLE_PATH)));
-        handle = dlopen (binary.getFullPathName().toRawUTF8(), RTLD_NOW | RTLD_LOCAL);
-        if (handle == nullptr)
-            return;
-        using ModuleEntry = bool (*) (void*);
-        using GetFactory = Steinberg::IPluginFactory* (*) ();
-        const auto entry = reinterpret_cast<ModuleEntry> (dlsym (handle, "ModuleEntry"));
-        const auto getFactory = reinterpret_cast<GetFactory> (dlsym (handle, "GetPluginFactory"));
-        entered = entry != nullptr && entry (handle);
-        factory = entered && getFactory != nullptr ? getFactory() : nullptr;
-    }
-
-    ~RawVst3Module()
-    {
-        if (factory != nullptr)
-            factory->release();
-        using ModuleExit = bool (*)();
-        if (const auto exit = reinterpret_cast<ModuleExit> (dlsym (handle, "ModuleExit")); entered && exit != nullptr)
-            exit();
-        if (handle != nullptr)
-            dlclose (handle);
-    }
-
-    /** A new instance of the audio component, or nullptr. */
-    Vst::IComponent* createComponent() const
-    {
-        if (factory == nullptr)
-            return nullptr;
-        for (Steinberg::int32 i = 0; i < factory->countClasses(); ++i)
-        {
-            Steinberg::PClassInfo info {};
-            void* instance = nullptr;
-            if (factory->getClassInfo (i, &info) == Steinberg::kResultOk
-                && std::strcmp (info.category, kVstAudioEffectClass) == 0
-                && factory->createInstance (info.cid, Vst::IComponent::iid, &instance) == Steinberg::kResultOk)
-                return static_cast<Vst::IComponent*> (instance);
-        }
-        return nullptr;
-    }
-
-private:
-    void* handle = nullptr;
-    bool entered = false;
-    Steinberg::IPluginFactory* factory = nullptr;
-};
 
 /** One stereo instance, set up and activated for kAnnouncedBlock-sample blocks at kHostedRate,
     at its default settings. */
