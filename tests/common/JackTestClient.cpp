@@ -69,6 +69,21 @@ std::vector<std::string> JackTestClient::ports (const std::string& pattern, unsi
     return names;
 }
 
+int JackTestClient::connectionCount (const std::string& port) const
+{
+    int count = 0;
+    if (client == nullptr)
+        return count;
+    if (auto* found = jack_port_by_name (client, port.c_str()))
+        if (const char** connections = jack_port_get_all_connections (client, found))
+        {
+            while (connections[count] != nullptr)
+                ++count;
+            jack_free (connections);
+        }
+    return count;
+}
+
 std::string JackTestClient::portName (const std::string& shortName) const
 {
     return client != nullptr ? std::string (jack_get_client_name (client)) + ":" + shortName : shortName;

@@ -35,6 +35,9 @@ public:
         (JackPortIsInput, JackPortIsOutput), in the server's order. */
     std::vector<std::string> ports (const std::string& pattern, unsigned long flags) const;
 
+    /** How many connections the port of that full name has (0 for no such port). */
+    int connectionCount (const std::string& port) const;
+
     /** The full name of one of this client's own ports ("play_1", "record_2", ...). */
     std::string portName (const std::string& shortName) const;
 

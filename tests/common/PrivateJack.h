@@ -14,7 +14,9 @@ class PrivateJack
 public:
     /** Starts jackd under a name of its own (so that it meets no other server), at the rate with
         blocks of the size, its output in jackd.log in the desktop's home; ready tells whether it
-        accepts clients. */
+        accepts clients. The server runs synchronously: it waits for every client to finish its
+        cycle, so that a client slowed down (a sanitizer build, a busy machine) delays the cycle
+        instead of handing on a half-written buffer. */
     PrivateJack (const PrivateDesktop& desktopIn, double rate, int block)
         : serverName ("vx9-" + std::to_string (::getpid()) + "-" + std::to_string (++started)), desktop (desktopIn)
     {
@@ -23,7 +25,7 @@ public:
         ::posix_spawn_file_actions_init (&actions);
         ::posix_spawn_file_actions_addopen (&actions, 1, logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         ::posix_spawn_file_actions_adddup2 (&actions, 1, 2);
-        const int error = server.start ({ "jackd", "--no-realtime", "-n", serverName, "-d", "dummy", "-r",
+        const int error = server.start ({ "jackd", "--no-realtime", "--sync", "-n", serverName, "-d", "dummy", "-r",
                                           std::to_string ((int) rate), "-p", std::to_string (block) },
                                         environment(), &actions);
         ::posix_spawn_file_actions_destroy (&actions);

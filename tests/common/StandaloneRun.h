@@ -4,17 +4,33 @@
 // with real X events (xdotool).
 
 #include "common/ChildProcess.h"
+#include "common/EditorCorners.h"
+#include "common/XServer.h"
 #include "ui/EditorLayout.h"
 #include "ui/UiSettings.h"
 
 #include <juce_core/juce_core.h>
 
+#include <functional>
 #include <optional>
 
 namespace vx9test
 {
 /** Waits for X and for the application: generous, for sanitizer builds on a busy machine. */
 inline constexpr int kStandaloneWaitMs = 20000;
+
+/** Asks again and again, every pollMs, until the condition holds or limitMs pass; whether it held. */
+inline bool waitUntil (const std::function<bool()>& condition, int limitMs, int pollMs = 10)
+{
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) limitMs;
+    while (! condition())
+    {
+        if (juce::Time::getMillisecondCounter() >= end)
+            return false;
+        juce::Thread::sleep (pollMs);
+    }
+    return true;
+}
 
 class StandaloneRun
 {
@@ -77,6 +93,14 @@ public:
                  kEditorHeight };
     }
 
+    /** Waits until the screen shows the editor's backdrop in its corners (the colours the
+        editor draws there, see freshEditorCorners): the application is up and handles events. */
+    bool waitForEditor (const std::string& display, const std::array<juce::Colour, 3>& backdrop) const
+    {
+        return waitUntil ([&] { return showsCorners (grabScreen (display, editorOnScreen()), backdrop); },
+                          kStandaloneWaitMs, kPollMs);
+    }
+
     /** A point of the editor's design on the screen. */
     juce::Point<int> onScreen (juce::Point<float> design) const
     {
@@ -94,26 +118,48 @@ public:
             .has_value();
     }
 
-    /** Ctrl+Q from the keyboard, into the window with the input focus. */
-    bool pressCtrlQ() { return xdotool ({ "windowfocus", "--sync", window }) && xdotool ({ "key", "ctrl+q" }); }
+    /** Ctrl+Q from the keyboard into the window, with the input focus, then waits for the
+        application to end (killing it when it does not within kStandaloneWaitMs). The framework
+        reads its X connection only when new data arrives there, so an event that came in while it
+        was drawing can wait for the next one (a slow sanitizer build draws for long): the key is
+        pressed once, then small pointer moves over the backdrop follow until the application
+        ends, as a user's hand on the mouse would. */
+    bool quitWithCtrlQ()
+    {
+        if (! xdotool ({ "windowfocus", "--sync", window }) || ! xdotool ({ "key", "ctrl+q" }))
+            return false;
+        int nudge = 0;
+        const bool ended = waitUntil (
+            [&] {
+            if (app.waitForExit (kNudgeMs))
+                return true;
+            const auto at = onScreen (kRestingPoint + juce::Point<float> ((float) (++nudge % 2), 0.0f));
+            runProgram ({ "xdotool", "mousemove", std::to_string (at.x), std::to_string (at.y) }, env,
+                        kStandaloneWaitMs);
+            return false;
+            },
+            kStandaloneWaitMs);
+        if (! ended)
+            stop();
+        return ended;
+    }
 
     /** Waits for the application to end; kills it when it does not within kStandaloneWaitMs. */
     bool waitForExit()
     {
         const bool ended = app.waitForExit (kStandaloneWaitMs);
         if (! ended)
-        {
-            app.signal (SIGKILL);
-            app.waitForExit (kStandaloneWaitMs);
-        }
+            stop();
         return ended;
     }
 
     /** True when it ended by itself with status 0. */
     bool exitedCleanly() const { return WIFEXITED (app.status) && WEXITSTATUS (app.status) == 0; }
 
-    /** The settings file it reads at start and writes on quit. */
-    juce::File settingsFile() const { return home.getChildFile (".config/VX-9.settings"); }
+    /** The settings file it reads at start and writes on quit, in a home folder. */
+    static juce::File settingsFileOf (const juce::File& home) { return home.getChildFile (".config/VX-9.settings"); }
+    /** The settings file of this run. */
+    juce::File settingsFile() const { return settingsFileOf (home); }
 
     /** One value of the settings file (a PropertiesFile's <VALUE name="..." val="..."/>). */
     juce::String savedSetting (const juce::String& name) const
@@ -136,6 +182,10 @@ public:
     /** The editor's size when no settings say otherwise. */
     static constexpr int kEditorWidth = vx9ui::EditorSize::kDesignWidth;
     static constexpr int kEditorHeight = vx9ui::EditorSize::kDesignHeight;
+    /** How often a wait looks again. */
+    static constexpr int kPollMs = 50;
+    /** How long a quit waits before the pointer moves again. */
+    static constexpr int kNudgeMs = 500;
     /** A point of the design on the bare backdrop, where the pointer rests between clicks. */
     static inline const juce::Point<float> kRestingPoint { 3.0f, 3.0f };
 
@@ -146,6 +196,12 @@ public:
     std::string problem;
 
 private:
+    void stop()
+    {
+        app.signal (SIGKILL);
+        app.waitForExit (kStandaloneWaitMs);
+    }
+
     juce::File logFile() const { return home.getChildFile ("standalone.log"); }
 
     const juce::File home;

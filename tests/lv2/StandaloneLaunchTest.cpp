@@ -74,16 +74,20 @@ TEST (Standalone, RunsUnderXAndQuitsCleanlyOnInterrupt)
 
 TEST (Standalone, CtrlQQuitsAndSavesAsANormalQuitDoes)
 {
+    const auto backdrop = freshEditorCorners (StandaloneRun::kEditorWidth, StandaloneRun::kEditorHeight);
     const PrivateDesktop desktop ("vx9-standalone-quit-home");
     ASSERT_FALSE (desktop.display.empty()) << "Xvfb did not start: scripts/install-deps.sh installs xvfb";
 
     StandaloneRun standalone (desktop.home, desktop.environment());
     ASSERT_EQ (standalone.startError, 0) << ::strerror (standalone.startError);
     ASSERT_TRUE (standalone.findWindow()) << standalone.problem;
+    ASSERT_TRUE (standalone.waitForEditor (desktop.display, backdrop)) << "no editor in the window\n"
+                                                                       << standalone.log();
 
     // A real key event from the X server to the focused window, as a keyboard sends it.
-    ASSERT_TRUE (standalone.pressCtrlQ()) << standalone.problem;
-    ASSERT_TRUE (standalone.waitForExit()) << "still running after Ctrl+Q\n" << standalone.log();
+    ASSERT_TRUE (standalone.quitWithCtrlQ()) << "still running after Ctrl+Q\n"
+                                             << standalone.problem << "\n"
+                                             << standalone.log();
     EXPECT_TRUE (standalone.exitedCleanly()) << standalone.app.describeExit() << "\n" << standalone.log();
 
     // What a normal quit saves: the plug-in's state (saved only by a requested quit, never by an

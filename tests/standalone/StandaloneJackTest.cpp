@@ -5,13 +5,11 @@
 // default settings say; then a real click on LEARN, with the sine still playing, must end in a
 // Learn of that sine, which the plug-in state saved on Ctrl+Q holds.
 
-#include "common/EditorCorners.h"
 #include "common/JackTestClient.h"
 #include "common/PrivateJack.h"
 #include "common/Signals.h"
 #include "common/StandaloneRun.h"
 #include "common/StateBlobs.h"
-#include "common/XServer.h"
 #include "learn/LearnAnalyzer.h"
 #include "state/ParameterIds.h"
 #include "state/StateKeys.h"
@@ -22,7 +20,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <functional>
 
 using namespace vx9test;
 
@@ -79,19 +76,6 @@ void writeJackSettings (const juce::File& settings)
     properties.writeTo (settings);
 }
 
-/** Polls the condition until it holds or limitMs pass; whether it held. */
-bool waitUntil (const std::function<bool()>& condition, int limitMs)
-{
-    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) limitMs;
-    while (! condition())
-    {
-        if (juce::Time::getMillisecondCounter() >= end)
-            return false;
-        juce::Thread::sleep (10);
-    }
-    return true;
-}
-
 double peakDb (const std::vector<float>& x)
 {
     float peak = 0.0f;
@@ -119,8 +103,7 @@ TEST (StandaloneJack, CompressesWhatAJackClientPlaysAndLearnsItAfterAClickOnLear
     const PrivateDesktop desktop ("vx9-standalone-jack-home");
     ASSERT_FALSE (desktop.display.empty()) << "Xvfb did not start: scripts/install-deps.sh installs xvfb";
     const PrivateJack jack (desktop, kRate, kBlock);
-    if (! jack.ready)
-        GTEST_SKIP() << "no JACK server could be started (scripts/install-deps.sh installs jackd2):\n" << jack.log();
+    ASSERT_TRUE (jack.ready) << "jackd did not start a dummy server:\n" << jack.log();
 
     // The player: the sine in a loop on both channels; room to record the longest recording.
     const auto sine = sineSamples ((int) kRate, kRate, kSineHz, kSinePeakDb);
@@ -129,21 +112,26 @@ TEST (StandaloneJack, CompressesWhatAJackClientPlaysAndLearnsItAfterAClickOnLear
     ASSERT_TRUE (player.isOpen()) << player.error << "\n" << jack.log();
     ASSERT_EQ (player.sampleRate(), kRate);
 
+    writeJackSettings (StandaloneRun::settingsFileOf (desktop.home));
     StandaloneRun standalone (desktop.home, jack.environment());
-    writeJackSettings (standalone.settingsFile());
     ASSERT_EQ (standalone.startError, 0) << ::strerror (standalone.startError);
 
-    // The application registers its ports as the JACK client "VX-9" and connects them to the
-    // "system" ports the settings name; the player connects to them too.
+    // The application registers its ports as the JACK client "VX-9" and, once its device runs,
+    // connects them to the "system" ports the settings name (JACK connects only running
+    // clients); then the player connects to them too.
     std::vector<std::string> inputs, outputs;
-    ASSERT_TRUE (waitUntil (
-        [&] {
+    const auto connected = [&] (const std::vector<std::string>& ports) {
+        return ports.size() == 2 && std::all_of (ports.begin(), ports.end(), [&] (const auto& p) {
+                   return player.connectionCount (p) > 0;
+               });
+    };
+    const auto clientRuns = [&] {
         inputs = player.ports ("^VX-9:in_[0-9]+$", JackPortIsInput);
         outputs = player.ports ("^VX-9:out_[0-9]+$", JackPortIsOutput);
-        return inputs.size() == 2 && outputs.size() == 2;
-        },
-        kStandaloneWaitMs))
-        << "no VX-9 ports on the JACK server\n"
+        return connected (inputs) && connected (outputs);
+    };
+    ASSERT_TRUE (waitUntil (clientRuns, kStandaloneWaitMs))
+        << "no running VX-9 client with two inputs and two outputs on the JACK server\n"
         << standalone.log() << "\n"
         << jack.log();
     for (size_t ch = 0; ch < 2; ++ch)
@@ -187,10 +175,9 @@ TEST (StandaloneJack, CompressesWhatAJackClientPlaysAndLearnsItAfterAClickOnLear
 
     // LEARN, clicked as a user clicks it once the window shows the editor, with the sine playing.
     ASSERT_TRUE (standalone.findWindow()) << standalone.problem;
-    const auto editor = standalone.editorOnScreen();
-    ASSERT_TRUE (
-        waitUntil ([&] { return showsCorners (grabScreen (desktop.display, editor), backdrop); }, kStandaloneWaitMs))
-        << "no editor at " << editor.toString() << " in the window at " << standalone.windowOnScreen.toString();
+    ASSERT_TRUE (standalone.waitForEditor (desktop.display, backdrop))
+        << "no editor at " << standalone.editorOnScreen().toString() << " in the window at "
+        << standalone.windowOnScreen.toString();
     const auto clickedAt = player.playedSamples();
     ASSERT_TRUE (standalone.click (vx9ui::makeEditorLayout (0).learnButton.toFloat().getCentre()))
         << standalone.problem;
@@ -202,9 +189,14 @@ TEST (StandaloneJack, CompressesWhatAJackClientPlaysAndLearnsItAfterAClickOnLear
     const auto enough = clickedAt + analyzer.completionSamples() + (long long) (kLearnMarginSeconds * kRate);
     const auto audioLimitMs = (int) (1000.0 * (double) (enough - clickedAt) / kRate) + kStandaloneWaitMs;
     ASSERT_TRUE (waitUntil ([&] { return player.playedSamples() >= enough; }, audioLimitMs));
-    ASSERT_TRUE (standalone.pressCtrlQ()) << standalone.problem;
-    ASSERT_TRUE (standalone.waitForExit()) << "still running after Ctrl+Q\n" << standalone.log();
+    ASSERT_TRUE (standalone.quitWithCtrlQ()) << "still running after Ctrl+Q\n"
+                                             << standalone.problem << "\n"
+                                             << standalone.log();
     EXPECT_TRUE (standalone.exitedCleanly()) << standalone.app.describeExit() << "\n" << standalone.log();
+
+    // The audio set-up it keeps is still the JACK device.
+    EXPECT_TRUE (standalone.settingsFile().loadFileAsString().contains ("deviceType=\"JACK\""))
+        << standalone.settingsFile().loadFileAsString();
 
     // The saved state holds a Learn of the sine: its peak and RMS as the test played them, and
     // the full run.
