@@ -32,6 +32,27 @@ inline bool waitUntil (const std::function<bool()>& condition, int limitMs, int 
     return true;
 }
 
+/** Waits up to kStandaloneWaitMs for an application to end after the event that ends it. The
+    framework reads its X connection only when new data arrives there, so an event that came in
+    while it was drawing can wait for the next one (a slow sanitizer build draws for long): small
+    pointer moves between `rest` (where the pointer is) and the pixel beside it follow until the
+    application ends, as a user's hand on the mouse would. */
+inline bool waitForExitMovingThePointer (Child& app, const std::vector<std::string>& env, juce::Point<int> rest)
+{
+    /** How long the wait lasts before the pointer moves again. */
+    constexpr int kMoveEveryMs = 500;
+    int moves = 0;
+    return waitUntil (
+        [&] {
+        if (app.waitForExit (kMoveEveryMs))
+            return true;
+        const auto at = rest + juce::Point<int> (++moves % 2, 0);
+        runProgram ({ "xdotool", "mousemove", std::to_string (at.x), std::to_string (at.y) }, env, kStandaloneWaitMs);
+        return false;
+        },
+        kStandaloneWaitMs);
+}
+
 class StandaloneRun
 {
 public:
@@ -119,26 +140,12 @@ public:
     }
 
     /** Ctrl+Q from the keyboard into the window, with the input focus, then waits for the
-        application to end (killing it when it does not within kStandaloneWaitMs). The framework
-        reads its X connection only when new data arrives there, so an event that came in while it
-        was drawing can wait for the next one (a slow sanitizer build draws for long): the key is
-        pressed once, then small pointer moves over the backdrop follow until the application
-        ends, as a user's hand on the mouse would. */
+        application to end (see waitForExitMovingThePointer), killing it when it does not. */
     bool quitWithCtrlQ()
     {
         if (! xdotool ({ "windowfocus", "--sync", window }) || ! xdotool ({ "key", "ctrl+q" }))
             return false;
-        int nudge = 0;
-        const bool ended = waitUntil (
-            [&] {
-            if (app.waitForExit (kNudgeMs))
-                return true;
-            const auto at = onScreen (kRestingPoint + juce::Point<float> ((float) (++nudge % 2), 0.0f));
-            runProgram ({ "xdotool", "mousemove", std::to_string (at.x), std::to_string (at.y) }, env,
-                        kStandaloneWaitMs);
-            return false;
-            },
-            kStandaloneWaitMs);
+        const bool ended = waitForExitMovingThePointer (app, env, onScreen (kRestingPoint));
         if (! ended)
             stop();
         return ended;
@@ -184,8 +191,6 @@ public:
     static constexpr int kEditorHeight = vx9ui::EditorSize::kDesignHeight;
     /** How often a wait looks again. */
     static constexpr int kPollMs = 50;
-    /** How long a quit waits before the pointer moves again. */
-    static constexpr int kNudgeMs = 500;
     /** A point of the design on the bare backdrop, where the pointer rests between clicks. */
     static inline const juce::Point<float> kRestingPoint { 3.0f, 3.0f };
 
