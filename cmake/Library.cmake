@@ -59,10 +59,17 @@ target_compile_definitions(VX9 PUBLIC
     JUCE_USE_OGGVORBIS=1
     JUCE_SILENCE_XCODE_15_LINKER_WARNING=1
     JUCE_DISABLE_JUCE_VERSION_PRINTING=1
+    # The Standalone application offers JACK beside ALSA.
+    JUCE_JACK=1
+    # The Standalone application is our own class (src/standalone) around the framework's window.
+    JUCE_USE_CUSTOM_PLUGIN_STANDALONE_APP=1
     VX9_LV2_URI="${VX9_LV2_URI}"
     # JUCE 7.0.5 ignores LV2URI; every plug-in client source must see the URI (see Plugin.cmake).
     JucePlugin_LV2URI="${VX9_LV2_URI}"
     VX9_COMPANY_WEBSITE="${VX9_COMPANY_WEBSITE}")
+
+# The audio device module includes JACK's header (see VX9_JACK in CMakeLists.txt).
+target_include_directories(VX9 PRIVATE ${VX9_JACK_INCLUDE_DIRS})
 
 target_link_libraries(VX9
     PRIVATE

@@ -118,6 +118,16 @@ private:
     bool exited = false;
 };
 
+/** True when a program of that name lies in a folder of PATH. */
+inline bool onPath (const juce::String& program)
+{
+    for (const auto& folder :
+         juce::StringArray::fromTokens (juce::SystemStats::getEnvironmentVariable ("PATH", {}), ":", {}))
+        if (juce::File (folder).getChildFile (program).existsAsFile())
+            return true;
+    return false;
+}
+
 /** The current environment with some variables replaced. */
 inline std::vector<std::string> environmentWith (const std::vector<std::pair<std::string, std::string>>& overrides)
 {

@@ -11,6 +11,7 @@
 
 #include "common/ChildProcess.h"
 #include "common/HostedFormats.h"
+#include "common/PrivateJack.h"
 #include "common/StateBlobs.h"
 #include "common/XServer.h"
 #include "plugin/PluginProcessor.h"
@@ -46,15 +47,6 @@ constexpr int kQuietCyclesMs = 500;
 constexpr int kDumpShown = 4000;
 // Values travel as 32-bit floats and print with a few decimals.
 constexpr double kValueTolerance = 1.0e-3;
-
-bool onPath (const juce::String& program)
-{
-    for (const auto& folder :
-         juce::StringArray::fromTokens (juce::SystemStats::getEnvironmentVariable ("PATH", {}), ":", {}))
-        if (juce::File (folder).getChildFile (program).existsAsFile())
-            return true;
-    return false;
-}
 
 /** The statements of a Turtle file as N-Triples lines, read by serdi. */
 juce::StringArray triples (const juce::File& file)
@@ -108,57 +100,6 @@ std::vector<Announcement> announcements (const juce::String& dump)
     return found;
 }
 
-/** A JACK server of the test's own, on the dummy driver: no sound card, no other clients. */
-class PrivateJack
-{
-public:
-    explicit PrivateJack (const PrivateDesktop& desktopIn)
-        : desktop (desktopIn), name ("vx9-" + std::to_string (::getpid()))
-    {
-        posix_spawn_file_actions_t actions;
-        ::posix_spawn_file_actions_init (&actions);
-        ::posix_spawn_file_actions_addopen (&actions, 1, "/dev/null", O_WRONLY, 0);
-        ::posix_spawn_file_actions_addopen (&actions, 2, "/dev/null", O_WRONLY, 0);
-        const int error = server.start ({ "jackd", "--no-realtime", "-n", name, "-d", "dummy", "-r",
-                                          std::to_string ((int) kHostedRate), "-p", std::to_string (kHostedBlock) },
-                                        environment(), &actions);
-        ::posix_spawn_file_actions_destroy (&actions);
-        if (error != 0)
-            return;
-        std::string waitError;
-        ready = runProgram ({ "jack_wait", "-s", name, "-w", "-t", std::to_string (kStartLimitMs / 1000) },
-                            environment(), kStartLimitMs + kStopLimitMs, &waitError)
-                    .has_value();
-    }
-
-    ~PrivateJack()
-    {
-        server.signal (SIGTERM);
-        server.waitForExit (kStopLimitMs);
-    }
-
-    /** The environment of a client of this server, on the test's desktop. */
-    std::vector<std::string> environment() const
-    {
-        return environmentWith ({ { "DISPLAY", desktop.display },
-                                  { "HOME", desktop.home.getFullPathName().toStdString() },
-                                  { "ASAN_OPTIONS", asanOptionsWithoutLeakReport() },
-                                  { "JACK_DEFAULT_SERVER", name },
-                                  { "JACK_NO_START_SERVER", "1" },
-                                  { "JACK_NO_AUDIO_RESERVATION", "1" } });
-    }
-
-    bool ready = false;
-
-private:
-    const PrivateDesktop& desktop;
-    const std::string name;
-    Child server;
-};
-} // namespace
-
-namespace
-{
 /** A saved state in which every other parameter has left its default, and the values of a
     plug-in that has loaded it, by property. Bypass stays on: it follows the host's switch. */
 struct EditedState
@@ -270,7 +211,7 @@ TEST (Lv2PropertyAnnouncement, HostLearnsEveryValueAndNothingElse)
     ASSERT_FALSE (desktop.display.empty()) << "Xvfb did not start";
     const auto& folder = desktop.home;
 
-    const PrivateJack jack (desktop);
+    const PrivateJack jack (desktop, kHostedRate, kHostedBlock);
     ASSERT_TRUE (jack.ready) << "jackd did not start a dummy server";
 
     const auto edited = editedState();

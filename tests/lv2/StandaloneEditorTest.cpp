@@ -6,6 +6,7 @@
 
 #include "common/EditorCorners.h"
 #include "common/Pictures.h"
+#include "common/StandaloneRun.h"
 #include "common/StateBlobs.h"
 #include "common/XServer.h"
 #include "state/ParameterIds.h"
@@ -231,7 +232,7 @@ TEST (StandaloneEditor, ChipClicksAndCtrlZFromRealXEventsReachTheSavedState)
     const auto closeX = windowOnScreen.getRight() - border - 15, closeY = windowOnScreen.getY() + border + 10;
     ASSERT_TRUE (xdotool ({ "mousemove", "--sync", std::to_string (closeX), std::to_string (closeY), "click", "1" }))
         << problem;
-    const bool quit = standalone.waitForExit (kWaitMs);
+    const bool quit = waitForExitMovingThePointer (standalone, env, { closeX, closeY });
     if (! quit)
         standalone.signal (SIGKILL);
     ASSERT_TRUE (quit) << "still running after a click on the close button\n" << log.loadFileAsString();

@@ -1,0 +1,3 @@
+list(APPEND VX9_TEST_SOURCES
+    common/JackTestClient.cpp
+    standalone/StandaloneJackTest.cpp)
