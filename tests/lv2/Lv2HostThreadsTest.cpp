@@ -11,8 +11,6 @@
 #include "common/StateBlobs.h"
 
 #include "state/ParameterIds.h"
-#include "state/StateCodecs.h"
-#include "state/StateKeys.h"
 
 #include <gtest/gtest.h>
 #include <lv2/atom/atom.h>
@@ -29,6 +27,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <map>
 #include <mutex>
 #include <string>
@@ -45,6 +44,11 @@ const juce::String kStateKey = kUri + ":StateString";
 
 constexpr double kRate = kLearnTestRate;
 constexpr int kBlock = 256;
+/** Audio ports by symbol: the inputs, then the outputs, kChannels of each. */
+constexpr const char* kAudioPorts[] { "audio_in_1", "audio_in_2", "audio_out_1", "audio_out_2" };
+constexpr size_t kChannels = std::size (kAudioPorts) / 2;
+/** Peak to peak of the noise played in (linear). */
+constexpr float kNoiseAmplitude = 0.5f;
 /** Bytes of each atom sequence buffer (the bundle asks for at least 9344). */
 constexpr size_t kAtomBufferBytes = 16384;
 /** Saves the host's GUI thread makes; a restore follows every kRestoreEvery-th. */
@@ -97,12 +101,14 @@ struct Instance
 {
     Instance (const LV2_Descriptor& d, UridMap& urids) : descriptor (d)
     {
-        blockLength = kBlock;
-        options[0] = {
-            LV2_OPTIONS_INSTANCE,      0,           urids.map (LV2_BUF_SIZE__maxBlockLength), sizeof (int32_t),
-            urids.map (LV2_ATOM__Int), &blockLength
-        };
-        options[1] = { LV2_OPTIONS_INSTANCE, 0, 0, 0, 0, nullptr };
+        // The largest block (the only option the wrapper needs); the zeroed entry after it ends
+        // the list.
+        auto& blockOption = options[0];
+        blockOption.context = LV2_OPTIONS_INSTANCE;
+        blockOption.key = urids.map (LV2_BUF_SIZE__maxBlockLength);
+        blockOption.size = sizeof (blockLength);
+        blockOption.type = urids.map (LV2_ATOM__Int);
+        blockOption.value = &blockLength;
         mapFeature = { LV2_URID__map, &urids.feature };
         const LV2_Feature* const features[] { &mapFeature, &boundedFeature, &optionsFeature, nullptr };
         handle = descriptor.instantiate (&descriptor, kRate, "", features);
@@ -155,7 +161,7 @@ struct Instance
     }
 
     const LV2_Descriptor& descriptor;
-    int32_t blockLength = 0;
+    int32_t blockLength = kBlock;
     LV2_Options_Option options[2] {};
     LV2_Feature mapFeature {};
     LV2_Feature boundedFeature { LV2_BUF_SIZE__boundedBlockLength, nullptr };
@@ -187,27 +193,12 @@ static_assert (sizeof (PatchSetEvent)
                == sizeof (LV2_Atom_Event) + sizeof (LV2_Atom_Object_Body)
                       + 2 * atomPadded (sizeof (LV2_Atom_Property_Body) + sizeof (float)));
 
-/** True when a saved string holds a VX-9 state in which every parameter is a finite number. */
-bool wholeState (const std::string& text)
-{
-    juce::MemoryBlock blob;
-    if (! blob.fromBase64Encoding (text))
-        return false;
-    const auto tree = treeOfBlob (blob);
-    if (! tree.hasType (vx9::keys::stateType))
-        return false;
-    for (const auto* id : IDs::all)
-    {
-        float value = 0.0f;
-        if (! vx9::paramValueInTree (tree, id->getParamID(), value) || ! std::isfinite (value))
-            return false;
-    }
-    return true;
-}
 } // namespace
 
 TEST (HostThreads, Lv2SaveOnTheGuiThreadWhileRunAndTheTimersGoOn)
 {
+    // The library stays loaded to the end of the process, as hosts keep it: JUCE inside it keeps
+    // state of its own.
     const auto bundle = lv2BundleUnderTest();
     void* library = dlopen (bundle.getChildFile ("libVX-9.so").getFullPathName().toRawUTF8(), RTLD_NOW | RTLD_LOCAL);
     ASSERT_NE (library, nullptr) << dlerror();
@@ -217,7 +208,9 @@ TEST (HostThreads, Lv2SaveOnTheGuiThreadWhileRunAndTheTimersGoOn)
     ASSERT_NE (descriptor, nullptr);
 
     auto ports = portIndices (bundle);
-    for (const auto* symbol : { "audio_in_1", "audio_in_2", "audio_out_1", "audio_out_2", "in", "out", "enabled" })
+    for (const auto* symbol : kAudioPorts)
+        ASSERT_EQ (ports.count (symbol), 1u) << symbol;
+    for (const auto* symbol : { "in", "out", "enabled" })
         ASSERT_EQ (ports.count (symbol), 1u) << symbol;
 
     UridMap urids;
@@ -250,12 +243,11 @@ TEST (HostThreads, Lv2SaveOnTheGuiThreadWhileRunAndTheTimersGoOn)
     const auto learnedText = learned.toBase64Encoding().toStdString();
     ASSERT_EQ (plugin.restore (learnedText, stateKey, stringType), LV2_STATE_SUCCESS);
 
-    std::vector<std::vector<float>> audio (4, std::vector<float> ((size_t) kBlock));
+    std::vector<std::vector<float>> audio (std::size (kAudioPorts), std::vector<float> ((size_t) kBlock));
     std::vector<uint8_t> inBuffer (kAtomBufferBytes), outBuffer (kAtomBufferBytes);
     float enabled = 1.0f;
-    const char* const audioPorts[] { "audio_in_1", "audio_in_2", "audio_out_1", "audio_out_2" };
-    for (size_t i = 0; i < 4; ++i)
-        descriptor->connect_port (plugin.handle, ports[audioPorts[i]], audio[i].data());
+    for (size_t i = 0; i < std::size (kAudioPorts); ++i)
+        descriptor->connect_port (plugin.handle, ports[kAudioPorts[i]], audio[i].data());
     descriptor->connect_port (plugin.handle, ports["in"], inBuffer.data());
     descriptor->connect_port (plugin.handle, ports["out"], outBuffer.data());
     descriptor->connect_port (plugin.handle, ports["enabled"], &enabled);
@@ -272,9 +264,9 @@ TEST (HostThreads, Lv2SaveOnTheGuiThreadWhileRunAndTheTimersGoOn)
         juce::Random rng (21);
         for (int n = 0; ! stop.load(); ++n)
         {
-            for (int ch = 0; ch < 2; ++ch)
-                for (auto& s : audio[(size_t) ch])
-                    s = 0.5f * (rng.nextFloat() - 0.5f);
+            for (size_t ch = 0; ch < kChannels; ++ch)
+                for (auto& s : audio[ch])
+                    s = kNoiseAmplitude * (rng.nextFloat() - 0.5f);
 
             // The host's messages for this block, and room for the plug-in's.
             auto* in = reinterpret_cast<LV2_Atom_Sequence*> (inBuffer.data());
@@ -299,8 +291,8 @@ TEST (HostThreads, Lv2SaveOnTheGuiThreadWhileRunAndTheTimersGoOn)
 
             descriptor->run (plugin.handle, (uint32_t) kBlock);
 
-            for (int ch = 2; ch < 4; ++ch)
-                for (const auto s : audio[(size_t) ch])
+            for (size_t ch = kChannels; ch < 2 * kChannels; ++ch)
+                for (const auto s : audio[ch])
                     if (! std::isfinite (s))
                         finiteOut = false;
             if (n % 8 == 0)
@@ -314,7 +306,8 @@ TEST (HostThreads, Lv2SaveOnTheGuiThreadWhileRunAndTheTimersGoOn)
     for (int i = 1; i <= kSaves; ++i)
     {
         const auto text = plugin.save();
-        if (wholeState (text))
+        juce::MemoryBlock blob;
+        if (blob.fromBase64Encoding (text) && isWholeState (blob))
             ++wholeSaves;
         if (i % kRestoreEvery == 0)
         {

@@ -10,7 +10,6 @@
 #include "../common/Signals.h"
 #include "../common/StateBlobs.h"
 
-#include "learn/SourceProfile.h"
 #include "state/ParameterIds.h"
 #include "state/StateKeys.h"
 
@@ -18,7 +17,6 @@
 
 #include <atomic>
 #include <chrono>
-#include <cmath>
 #include <thread>
 #include <vector>
 
@@ -43,20 +41,6 @@ constexpr int kMaxTurns = 20000;
 const juce::ParameterID* const kAutomated[] = { &IDs::threshold, &IDs::ratio,  &IDs::attack,
                                                 &IDs::mix,       &IDs::source, &IDs::nuance };
 
-/** True when a blob holds a VX-9 state in which every parameter is a finite number. */
-bool wholeState (const juce::MemoryBlock& blob)
-{
-    const auto tree = treeOfBlob (blob);
-    if (! tree.hasType (vx9::keys::stateType))
-        return false;
-    for (const auto* id : IDs::all)
-    {
-        float value = 0.0f;
-        if (! vx9::paramValueInTree (tree, id->getParamID(), value) || ! std::isfinite (value))
-            return false;
-    }
-    return true;
-}
 } // namespace
 
 TEST (HostThreads, SaveAndRestoreOnAHostThreadWhileAudioAndTimersRun)
@@ -112,7 +96,7 @@ TEST (HostThreads, SaveAndRestoreOnAHostThreadWhileAudioAndTimersRun)
                 restoresEnded.store (true);
             juce::MemoryBlock blob;
             p.getStateInformation (blob);
-            if (wholeState (blob))
+            if (isWholeState (blob))
                 ++wholeSaves;
             if (i % kRestoreEvery == 0 && ! restoresEnd.load())
             {
