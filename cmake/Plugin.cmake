@@ -116,8 +116,12 @@ unset(_vx9_patched_common)
 
 # LV2: JUCE's wrapper tells the host a parameter's value only when it changes inside the plug-in,
 # so hosts show 0 for every value the plug-in starts with or restores, and it sends the bypass
-# parameter, which step 3 above hides from hosts, in every block. The patched wrapper announces
-# every value after construction and after a state restore, and never the bypass parameter. It
+# parameter, which step 3 above hides from hosts, in every block; it drops changes the plug-in makes
+# on its message thread while the audio thread applies a host's value, through a flag the two
+# threads share unguarded; and its listeners go before the processor whose timers call them. The
+# patched wrapper announces every value after construction and after a state restore, and never
+# the bypass parameter; it drops only the callbacks of the host's own value, on the thread that
+# applies it; and its listeners leave the processor first, between two messages. It
 # takes the place of JUCE's LV2 client source in the target that VX9_LV2 alone links; the
 # wrapper's includes are all module paths and the generated JuceLV2Defines.h, which VX9_LV2 sees.
 vx9_replace_juce_client_source(LV2 VX9_LV2 juce_audio_plugin_client/LV2/juce_LV2_Client.cpp

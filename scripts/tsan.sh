@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds the test program with ThreadSanitizer in a build directory of its own and runs the tests
 # in which threads meet under it: the host's audio thread with the message thread (processing,
-# preparing, parameter callbacks, undo, the editor coming and going, the level history), the
-# Learn capture FIFO, the drive EQ worker, the processor's timer driving a Learn, and the
+# preparing, parameter callbacks, undo, the editor coming and going, the level history), a host
+# thread saving and restoring beside both (the processor, and the LV2 binary as Ardour drives
+# it), the Learn capture FIFO, the drive EQ worker, the processor's timer driving a Learn, and the
 # feedback path (the sender's thread, the stream watchdog, the completion and the test server).
 # Usage: scripts/tsan.sh [build-dir]
 set -euo pipefail

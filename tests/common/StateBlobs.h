@@ -1,6 +1,9 @@
 #pragma once
 
 #include "plugin/PluginProcessor.h"
+#include "state/ParameterIds.h"
+#include "state/StateCodecs.h"
+#include "state/StateKeys.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -56,6 +59,21 @@ inline juce::ValueTree treeOfBlob (const juce::MemoryBlock& blob)
     if (auto xml = juce::parseXML (textOfBlob (blob)))
         return juce::ValueTree::fromXml (*xml);
     return {};
+}
+
+/** True when a blob holds a VX-9 state in which every parameter is a finite number. */
+inline bool isWholeState (const juce::MemoryBlock& blob)
+{
+    const auto tree = treeOfBlob (blob);
+    if (! tree.hasType (vx9::keys::stateType))
+        return false;
+    for (const auto* id : IDs::all)
+    {
+        float value = 0.0f;
+        if (! vx9::paramValueInTree (tree, id->getParamID(), value) || ! std::isfinite (value))
+            return false;
+    }
+    return true;
 }
 
 inline void loadState (VX9AudioProcessor& p, const juce::MemoryBlock& blob)

@@ -8,6 +8,7 @@ list(APPEND VX9_TEST_SOURCES
     plugin/RealtimeSafetyTest.cpp
     plugin/StateTest.cpp
     plugin/TargetAndUndoTest.cpp
+    plugin/HostSaveThreadTest.cpp
     plugin/LearnFlowTest.cpp
     plugin/LevelHistoryTest.cpp
     plugin/FontsTest.cpp)
