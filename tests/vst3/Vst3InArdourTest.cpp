@@ -31,15 +31,6 @@ constexpr int kOutputShown = 4000;
 const juce::File kArdourLibraries { "/usr/lib/ardour7" };
 const juce::String kPresetLabel { "Edited" };
 
-bool onPath (const juce::String& program)
-{
-    for (const auto& folder :
-         juce::StringArray::fromTokens (juce::SystemStats::getEnvironmentVariable ("PATH", {}), ":", {}))
-        if (juce::File (folder).getChildFile (program).existsAsFile())
-            return true;
-    return false;
-}
-
 /** Dates a folder and everything in it a minute back. Ardour takes its scanner's cache entry for
     a bundle only when the entry is newer than the binary, to the second. */
 void dateBack (const juce::File& folder)
