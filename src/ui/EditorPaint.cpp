@@ -50,6 +50,17 @@ constexpr float kBypassBadgeKerning = 0.2f;
 constexpr float kBypassBadgeFillAlpha = 0.9f, kBypassBadgeOutlineAlpha = 0.55f;
 constexpr float kBypassBadgeBaselineDrop = 0.36f;
 
+/** A badge's pill: filled, then outlined one unit wide, the outline inset by outlineInset. */
+void paintBadgePill (juce::Graphics& g, juce::Rectangle<float> badge, juce::Colour fill, juce::Colour outline,
+                     float outlineInset)
+{
+    const float corner = badge.getHeight() / 2.0f;
+    g.setColour (fill);
+    g.fillRoundedRectangle (badge, corner);
+    g.setColour (outline);
+    g.drawRoundedRectangle (badge.reduced (outlineInset), corner - outlineInset, 1.0f);
+}
+
 // The drive glow: three outlines around the right panel, widest and faintest first.
 constexpr float kDriveGlowGrowth = 2.0f;
 constexpr float kDriveGlowCorner = 23.0f;
@@ -566,11 +577,8 @@ void VX9AudioProcessorEditor::paintRangeBadge (juce::Graphics& g)
     if (k <= 0.0f)
         return;
     const auto badge = layout.rangeBadge.toFloat();
-    const float corner = badge.getHeight() / 2.0f;
-    g.setColour (vx9laf::popupBase.withAlpha (kBadgeFillAlpha * k));
-    g.fillRoundedRectangle (badge, corner);
-    g.setColour (juce::Colours::white.withAlpha (kBadgeOutlineAlpha * k));
-    g.drawRoundedRectangle (badge, corner, 1.0f);
+    paintBadgePill (g, badge, vx9laf::popupBase.withAlpha (kBadgeFillAlpha * k),
+                    juce::Colours::white.withAlpha (kBadgeOutlineAlpha * k), 0.0f);
     vx9laf::drawText (g, juce::String (historyRangeDb) + " dB",
                       VX9Fonts::boldPt (kSmallPt).withExtraKerningFactor (kBadgeKerning),
                       juce::Colours::white.withAlpha (kBadgeTextAlpha * k), badge.getCentreX(),
@@ -580,11 +588,9 @@ void VX9AudioProcessorEditor::paintRangeBadge (juce::Graphics& g)
 void VX9AudioProcessorEditor::paintBypassBadge (juce::Graphics& g)
 {
     const auto badge = layout.bypassBadge.toFloat();
-    const float corner = badge.getHeight() / 2.0f;
-    g.setColour (vx9laf::popupBase.withAlpha (kBypassBadgeFillAlpha));
-    g.fillRoundedRectangle (badge, corner);
-    g.setColour (vx9laf::amber.withAlpha (kBypassBadgeOutlineAlpha));
-    g.drawRoundedRectangle (badge.reduced (0.5f), corner - 0.5f, 1.0f);
+    // Its outline lies half a unit inside, so that the whole line stays within the badge.
+    paintBadgePill (g, badge, vx9laf::popupBase.withAlpha (kBypassBadgeFillAlpha),
+                    vx9laf::amber.withAlpha (kBypassBadgeOutlineAlpha), 0.5f);
     // The spacing also follows the last letter: half of it moves the text right, so that the
     // letters themselves sit in the middle.
     const auto font = VX9Fonts::boldPt (kBypassBadgePt).withExtraKerningFactor (kBypassBadgeKerning);
