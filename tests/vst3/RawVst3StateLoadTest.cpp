@@ -36,6 +36,21 @@ constexpr auto kLockLimit = std::chrono::seconds (10);
 // Parameter values travel as doubles and are stored as floats.
 constexpr double kValueTolerance = 1.0e-6;
 
+/** queryInterface of a test object that is one interface (and FUnknown): itself for either,
+    nothing for any other. */
+template <typename Interface>
+tresult answerQuery (Interface* self, const Steinberg::TUID iid, void** obj)
+{
+    if (Steinberg::FUnknownPrivate::iidEqual (iid, Interface::iid)
+        || Steinberg::FUnknownPrivate::iidEqual (iid, Steinberg::FUnknown::iid))
+    {
+        *obj = self;
+        return kResultOk;
+    }
+    *obj = nullptr;
+    return Steinberg::kNoInterface;
+}
+
 /** The bytes of a state as a host hands them to setState and setComponentState. It lives on the
     test's stack, so counting references is left out. */
 class ReadStream final : public Steinberg::IBStream
@@ -45,14 +60,7 @@ public:
 
     tresult PLUGIN_API queryInterface (const Steinberg::TUID iid, void** obj) override
     {
-        if (Steinberg::FUnknownPrivate::iidEqual (iid, Steinberg::IBStream::iid)
-            || Steinberg::FUnknownPrivate::iidEqual (iid, Steinberg::FUnknown::iid))
-        {
-            *obj = this;
-            return kResultOk;
-        }
-        *obj = nullptr;
-        return Steinberg::kNoInterface;
+        return answerQuery<Steinberg::IBStream> (this, iid, obj);
     }
     Steinberg::uint32 PLUGIN_API addRef() override { return 1; }
     Steinberg::uint32 PLUGIN_API release() override { return 1; }
@@ -153,14 +161,7 @@ public:
 
     tresult PLUGIN_API queryInterface (const Steinberg::TUID iid, void** obj) override
     {
-        if (Steinberg::FUnknownPrivate::iidEqual (iid, Vst::IComponentHandler::iid)
-            || Steinberg::FUnknownPrivate::iidEqual (iid, Steinberg::FUnknown::iid))
-        {
-            *obj = this;
-            return kResultOk;
-        }
-        *obj = nullptr;
-        return Steinberg::kNoInterface;
+        return answerQuery<Vst::IComponentHandler> (this, iid, obj);
     }
     // The test owns the host; the plug-in's references do not keep it.
     Steinberg::uint32 PLUGIN_API addRef() override { return 1; }
