@@ -35,6 +35,7 @@ set(VX9_LEARN_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/learn/SourceProfile.cpp
     ${CMAKE_CURRENT_LIST_DIR}/learn/Decide.cpp)
 set(VX9_STATE_SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/state/ParameterSpecs.cpp
     ${CMAKE_CURRENT_LIST_DIR}/state/StateCodecs.cpp
     ${CMAKE_CURRENT_LIST_DIR}/state/StateBlob.cpp
     ${CMAKE_CURRENT_LIST_DIR}/state/HostStateFiles.cpp

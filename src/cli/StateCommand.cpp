@@ -7,7 +7,7 @@
 #include "plugin/PluginProcessor.h"
 #include "state/Baselines.h"
 #include "state/LoudnessProfileReader.h"
-#include "state/ParameterIds.h"
+#include "state/ParameterSpecs.h"
 #include "state/StateBlob.h"
 #include "state/StateCodecs.h"
 #include "state/StateKeys.h"
@@ -181,10 +181,10 @@ StateReport readReport (const juce::String& path, const juce::MemoryBlock& blob)
     float source = 0.0f;
     if (paramValueInTree (tree, IDs::source.getParamID(), source) && std::isfinite (source))
         processor.currentSourceIndex->store (juce::roundToInt (juce::jlimit (0.0f, 12.0f, source)));
-    for (const auto* id : IDs::all)
+    for (const auto& spec : vx9::parameterSpecs())
     {
         StateReport::Parameter p;
-        p.id = id->getParamID();
+        p.id = spec.id.getParamID();
         float value = 0.0f;
         if (paramValueInTree (tree, p.id, value))
         {

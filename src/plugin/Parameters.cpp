@@ -1,7 +1,6 @@
 #include "plugin/Parameters.h"
 
 #include "learn/NuanceNames.h"
-#include "state/ParameterIds.h"
 
 namespace vx9::params
 {
@@ -71,22 +70,33 @@ int detailFromText (int source, const juce::String& text)
 
 namespace
 {
-juce::NormalisableRange<float> rangeWithCentre (float start, float end, float interval, float centre)
+/** The text function of a number's text style. */
+juce::String (*textFunction (ParamText text)) (float)
 {
-    juce::NormalisableRange<float> range (start, end, interval);
-    range.setSkewForCentre (centre);
-    return range;
+    switch (text)
+    {
+        case ParamText::decibels: return decibelText;
+        case ParamText::ratio: return ratioText;
+        case ParamText::time: return timeText;
+        case ParamText::knee: return kneeText;
+        case ParamText::percent: return percentText;
+        case ParamText::none:
+        case ParamText::detail: break;
+    }
+    jassertfalse;
+    return percentText;
 }
 
-using FloatText = juce::String (*) (float);
-
-std::unique_ptr<juce::AudioParameterFloat> floatParam (const juce::ParameterID& id, const juce::String& name,
-                                                       juce::NormalisableRange<float> range, float defaultValue,
-                                                       FloatText toText)
+std::unique_ptr<juce::AudioParameterFloat> numberParam (const ParameterSpec& spec)
 {
+    const auto toText = textFunction (spec.text);
     auto attributes = juce::AudioParameterFloatAttributes().withStringFromValueFunction (
         [toText] (float value, int) { return toText (value); });
-    return std::make_unique<juce::AudioParameterFloat> (id, name, range, defaultValue, attributes);
+    if (spec.text == ParamText::knee)
+        attributes = attributes.withValueFromStringFunction (
+            [] (const juce::String& text) { return kneeFromText (text); });
+    return std::make_unique<juce::AudioParameterFloat> (spec.id, spec.name, spec.range(), spec.defaultValue,
+                                                        attributes);
 }
 
 /** Detail counts items (a source's nuances), so hosts step it: the framework's integer parameter
@@ -97,49 +107,46 @@ public:
     using juce::AudioParameterInt::AudioParameterInt;
     bool isDiscrete() const override { return true; }
 };
-} // namespace
 
-juce::AudioProcessorValueTreeState::ParameterLayout createLayout (std::shared_ptr<std::atomic<int>> currentSourceIndex)
+/** Detail names the nuance of whichever source is current; the audio block (and a state load)
+    keeps the shared source index up to date. */
+std::unique_ptr<juce::AudioParameterInt> detailParam (const ParameterSpec& spec,
+                                                      std::shared_ptr<std::atomic<int>> currentSourceIndex)
 {
-    juce::AudioProcessorValueTreeState::ParameterLayout layout;
-
-    layout.add (floatParam (IDs::threshold, "Threshold", { -60.0f, 0.0f, 0.1f }, -18.0f, decibelText));
-    layout.add (floatParam (IDs::ratio, "Ratio", rangeWithCentre (1.0f, 20.0f, 0.01f, 4.0f), 4.0f, ratioText));
-    layout.add (floatParam (IDs::attack, "Attack", rangeWithCentre (0.1f, 200.0f, 0.01f, 10.0f), 10.0f, timeText));
-    layout.add (floatParam (IDs::release, "Release", rangeWithCentre (10.0f, 2000.0f, 0.1f, 200.0f), 200.0f, timeText));
-
-    layout.add (std::make_unique<juce::AudioParameterFloat> (
-        IDs::knee, "Knee", juce::NormalisableRange<float> { 0.0f, 100.0f, 1.0f }, 25.0f,
-        juce::AudioParameterFloatAttributes()
-            .withStringFromValueFunction ([] (float value, int) { return kneeText (value); })
-            .withValueFromStringFunction ([] (const juce::String& text) { return kneeFromText (text); })));
-
-    layout.add (floatParam (IDs::mix, "Mix", { 0.0f, 100.0f, 0.1f }, 100.0f, percentText));
-    layout.add (floatParam (IDs::output, "Output", { -24.0f, 24.0f, 0.1f }, 0.0f, decibelText));
-    layout.add (std::make_unique<juce::AudioParameterBool> (IDs::autoMakeup, "Auto Makeup", false));
-    layout.add (std::make_unique<juce::AudioParameterBool> (IDs::autoRelease, "Auto Release", false));
-    layout.add (std::make_unique<juce::AudioParameterChoice> (IDs::character, "Character", characterChoices, 0));
-    layout.add (std::make_unique<juce::AudioParameterChoice> (IDs::source, "Source", sourceChoices, 0));
-
-    // Detail names the nuance of whichever source is current; the audio block (and a state
-    // load) keeps the shared source index up to date.
+    jassert (spec.text == ParamText::detail);
     auto sourceForText = currentSourceIndex;
     auto sourceForParse = currentSourceIndex;
-    layout.add (std::make_unique<DetailParameter> (
-        IDs::nuance, "Detail", 0, 7, 0,
+    return std::make_unique<DetailParameter> (
+        spec.id, spec.name, (int) spec.minimum, (int) spec.maximum, (int) spec.defaultValue,
         juce::AudioParameterIntAttributes()
             .withStringFromValueFunction ([sourceForText] (int value, int) {
                 return detailText (sourceForText != nullptr ? sourceForText->load() : 0, value);
             })
             .withValueFromStringFunction ([sourceForParse] (const juce::String& text) {
                 return detailFromText (sourceForParse != nullptr ? sourceForParse->load() : 0, text);
-            })));
+            }));
+}
+} // namespace
 
-    layout.add (std::make_unique<juce::AudioParameterBool> (IDs::bypass, "Bypass", false));
-    layout.add (std::make_unique<juce::AudioParameterBool> (IDs::driveOn, "Drive On", false));
-    layout.add (floatParam (IDs::drive, "Drive", { 0.0f, 100.0f, 0.1f }, 0.0f, percentText));
-    layout.add (std::make_unique<juce::AudioParameterChoice> (IDs::driveType, "Drive Type", driveTypeChoices, 0));
-
+juce::AudioProcessorValueTreeState::ParameterLayout createLayout (std::shared_ptr<std::atomic<int>> currentSourceIndex)
+{
+    juce::AudioProcessorValueTreeState::ParameterLayout layout;
+    for (const auto& spec : parameterSpecs())
+    {
+        switch (spec.kind)
+        {
+            case ParamKind::number: layout.add (numberParam (spec)); break;
+            case ParamKind::integer: layout.add (detailParam (spec, currentSourceIndex)); break;
+            case ParamKind::toggle:
+                layout.add (std::make_unique<juce::AudioParameterBool> (spec.id, spec.name, spec.defaultValue > 0.5f));
+                break;
+            case ParamKind::choice:
+                jassert ((float) (spec.choices.size() - 1) == spec.maximum);
+                layout.add (std::make_unique<juce::AudioParameterChoice> (spec.id, spec.name, spec.choices,
+                                                                          (int) spec.defaultValue));
+                break;
+        }
+    }
     return layout;
 }
 } // namespace vx9::params

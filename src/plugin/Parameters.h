@@ -1,5 +1,7 @@
 #pragma once
 
+#include "state/ParameterSpecs.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <atomic>
@@ -8,11 +10,9 @@
 /** Value texts and choice lists of the parameters, shared by the layout, the CLI and the tests. */
 namespace vx9::params
 {
-inline const juce::StringArray characterChoices { "AUTO", "OPTO", "FET", "VCA" };
-inline const juce::StringArray sourceChoices { "Universal", "Vocal",    "Drum", "Percussion", "Bass",
-                                               "Guitar",    "Piano",    "Keys", "Synth",      "Strings",
-                                               "Brass",     "Woodwind", "MIX" };
-inline const juce::StringArray driveTypeChoices { "TUBE", "TRANSFORMER", "TAPE", "FET" };
+inline const juce::StringArray& characterChoices = specOf (Param::character).choices;
+inline const juce::StringArray& sourceChoices = specOf (Param::source).choices;
+inline const juce::StringArray& driveTypeChoices = specOf (Param::driveType).choices;
 
 /** Round to the nearest integer, halves to even (the framework's fast float rounding). */
 int roundToInt (float value) noexcept;
@@ -29,6 +29,7 @@ juce::String detailText (int source, int value);
 /** Index of the first nuance name of the source that equals the text ignoring case; 0 if none. */
 int detailFromText (int source, const juce::String& text);
 
-/** The sixteen parameters, in host order. The Detail texts read the shared source index. */
+/** The parameters of parameterSpecs(), in host order. The Detail texts read the shared source
+    index. */
 juce::AudioProcessorValueTreeState::ParameterLayout createLayout (std::shared_ptr<std::atomic<int>> currentSourceIndex);
 } // namespace vx9::params

@@ -4,7 +4,7 @@
 #include "dsp/InputGuard.h"
 #include "plugin/Parameters.h"
 #include "state/LoudnessProfileReader.h"
-#include "state/ParameterIds.h"
+#include "state/ParameterSpecs.h"
 #include "state/StateKeys.h"
 #include "ui/PluginEditor.h"
 
@@ -63,30 +63,16 @@ VX9AudioProcessor::VX9AudioProcessor()
       currentSourceIndex (std::make_shared<std::atomic<int>> (0)),
       parameters (*this, nullptr, vx9::keys::stateType, createParameterLayout (currentSourceIndex))
 {
-    thresholdValue = parameters.getRawParameterValue (IDs::threshold.getParamID());
-    ratioValue = parameters.getRawParameterValue (IDs::ratio.getParamID());
-    attackValue = parameters.getRawParameterValue (IDs::attack.getParamID());
-    releaseValue = parameters.getRawParameterValue (IDs::release.getParamID());
-    kneeValue = parameters.getRawParameterValue (IDs::knee.getParamID());
-    mixValue = parameters.getRawParameterValue (IDs::mix.getParamID());
-    outputValue = parameters.getRawParameterValue (IDs::output.getParamID());
-    autoMakeupValue = parameters.getRawParameterValue (IDs::autoMakeup.getParamID());
-    autoReleaseValue = parameters.getRawParameterValue (IDs::autoRelease.getParamID());
-    characterValue = parameters.getRawParameterValue (IDs::character.getParamID());
-    sourceValue = parameters.getRawParameterValue (IDs::source.getParamID());
-    nuanceValue = parameters.getRawParameterValue (IDs::nuance.getParamID());
-    bypassValue = parameters.getRawParameterValue (IDs::bypass.getParamID());
-    driveOnValue = parameters.getRawParameterValue (IDs::driveOn.getParamID());
-    driveValue = parameters.getRawParameterValue (IDs::drive.getParamID());
-    driveTypeValue = parameters.getRawParameterValue (IDs::driveType.getParamID());
+    for (const auto& spec : vx9::parameterSpecs())
+        rawValues[(size_t) spec.param] = parameters.getRawParameterValue (spec.id.getParamID());
     bypassParameter = parameters.getParameter (IDs::bypass.getParamID());
 
     {
         const StateScope scope (*this);
         auto state = parameters.state;
-        state.setProperty (vx9::keys::appliedSource, juce::roundToInt (sourceValue->load()), nullptr);
-        state.setProperty (vx9::keys::appliedNuance, juce::roundToInt (nuanceValue->load()), nullptr);
-        state.setProperty (vx9::keys::appliedCharacter, juce::roundToInt (characterValue->load()), nullptr);
+        state.setProperty (vx9::keys::appliedSource, juce::roundToInt (raw (vx9::Param::source)), nullptr);
+        state.setProperty (vx9::keys::appliedNuance, juce::roundToInt (raw (vx9::Param::nuance)), nullptr);
+        state.setProperty (vx9::keys::appliedCharacter, juce::roundToInt (raw (vx9::Param::character)), nullptr);
         fillMissingBaselines (state);
     }
     syncAutoCharacter();
@@ -249,7 +235,7 @@ void VX9AudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mi
         profileLock.exit();
     }
 
-    currentSourceIndex->exchange (juce::roundToInt (sourceValue->load()));
+    currentSourceIndex->exchange (juce::roundToInt (raw (vx9::Param::source)));
 
     // Input metering.
     // Clip: a true peak of 0.999 (-0.009 dBFS) or more, including peaks between the samples.
@@ -271,7 +257,7 @@ void VX9AudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mi
         learnCapture.write (buffer.getArrayOfReadPointers(), inputs, n);
 
     // While Learn listens, or bypassed, the output fades to the latency-aligned dry input.
-    const bool dry = learnRequested.load() || bypassValue->load() > 0.5f;
+    const bool dry = learnRequested.load() || raw (vx9::Param::bypass) > 0.5f;
     core.setWetTarget (dry ? 0.0f : 1.0f);
     const auto settings = currentSettings (audioProfile);
     core.process (buffer, inputs, settings);
@@ -332,26 +318,26 @@ void VX9AudioProcessor::writeHistory (float inputPeak, float outputPeak, float g
 vx9::CompressorSettings VX9AudioProcessor::currentSettings (const vx9::LoudnessProfile& profile) const
 {
     vx9::CompressorSettings s;
-    s.thresholdDb = thresholdValue->load();
-    s.ratio = ratioValue->load();
-    s.attackMs = attackValue->load();
-    s.releaseMs = releaseValue->load();
-    s.kneeDb = vx9::kneeDbOfPercent (juce::jlimit (0.0f, 100.0f, kneeValue->load()));
-    s.mix = mixValue->load() * 0.01f;
-    s.outputDb = outputValue->load();
-    s.autoMakeup = autoMakeupValue->load() > 0.5f;
-    s.autoRelease = autoReleaseValue->load() > 0.5f;
+    s.thresholdDb = raw (vx9::Param::threshold);
+    s.ratio = raw (vx9::Param::ratio);
+    s.attackMs = raw (vx9::Param::attack);
+    s.releaseMs = raw (vx9::Param::release);
+    s.kneeDb = vx9::kneeDbOfPercent (juce::jlimit (0.0f, 100.0f, raw (vx9::Param::knee)));
+    s.mix = raw (vx9::Param::mix) * 0.01f;
+    s.outputDb = raw (vx9::Param::output);
+    s.autoMakeup = raw (vx9::Param::autoMakeup) > 0.5f;
+    s.autoRelease = raw (vx9::Param::autoRelease) > 0.5f;
 
-    int character = juce::roundToInt (characterValue->load());
+    int character = juce::roundToInt (raw (vx9::Param::character));
     if (character == vx9::kCharacterAuto)
         character = autoCharacter.load();
     if (character == vx9::kCharacterAuto)
         character = vx9::kCharacterVca;
     s.character = character;
 
-    s.driveOn = driveOnValue->load() > 0.5f;
-    s.drive = driveValue->load();
-    s.driveType = juce::roundToInt (driveTypeValue->load());
+    s.driveOn = raw (vx9::Param::driveOn) > 0.5f;
+    s.drive = raw (vx9::Param::drive);
+    s.driveType = juce::roundToInt (raw (vx9::Param::driveType));
 
     if (profile.valid)
     {

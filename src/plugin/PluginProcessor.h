@@ -10,6 +10,7 @@
 #include "learn/ThresholdModel.h"
 #include "plugin/LevelHistory.h"
 #include "plugin/ShutdownGuard.h"
+#include "state/ParameterSpecs.h"
 #include "state/StateCodecs.h"
 #include "state/UndoHistory.h"
 
@@ -371,23 +372,10 @@ private:
 
     VX9ShutdownGuard shutdownGuard;
 
-    // Raw parameter values, read lock-free on the audio thread.
-    std::atomic<float>* thresholdValue = nullptr;
-    std::atomic<float>* ratioValue = nullptr;
-    std::atomic<float>* attackValue = nullptr;
-    std::atomic<float>* releaseValue = nullptr;
-    std::atomic<float>* kneeValue = nullptr;
-    std::atomic<float>* mixValue = nullptr;
-    std::atomic<float>* outputValue = nullptr;
-    std::atomic<float>* autoMakeupValue = nullptr;
-    std::atomic<float>* autoReleaseValue = nullptr;
-    std::atomic<float>* characterValue = nullptr;
-    std::atomic<float>* sourceValue = nullptr;
-    std::atomic<float>* nuanceValue = nullptr;
-    std::atomic<float>* bypassValue = nullptr;
-    std::atomic<float>* driveOnValue = nullptr;
-    std::atomic<float>* driveValue = nullptr;
-    std::atomic<float>* driveTypeValue = nullptr;
+    /** Raw parameter values by position, read lock-free on the audio thread. */
+    std::array<std::atomic<float>*, vx9::kNumParams> rawValues {};
+    /** A parameter's raw value in its own units. Any thread; never blocks. */
+    float raw (vx9::Param param) const noexcept { return rawValues[(size_t) param]->load(); }
     juce::AudioProcessorParameter* bypassParameter = nullptr;
 
     /** The profile the audio thread uses. */

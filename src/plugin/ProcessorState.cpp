@@ -6,7 +6,7 @@
 #include "learn/NuanceNames.h"
 #include "state/Baselines.h"
 #include "state/LoudnessProfileReader.h"
-#include "state/ParameterIds.h"
+#include "state/ParameterSpecs.h"
 #include "state/StateBlob.h"
 #include "state/StateCodecs.h"
 #include "state/StateKeys.h"
@@ -92,8 +92,8 @@ juce::ValueTree VX9AudioProcessor::copyStateForSave()
     // The framework's copy holds the values its listeners last heard; a value written in a
     // scope whose listeners are still being told is taken from the parameter itself.
     auto copy = parameters.copyState();
-    for (const auto* id : IDs::all)
-        vx9::setParamValueInTree (copy, id->getParamID(), plainValue (*id));
+    for (const auto& spec : vx9::parameterSpecs())
+        vx9::setParamValueInTree (copy, spec.id.getParamID(), plainValue (spec.id));
     return copy;
 }
 
@@ -150,9 +150,9 @@ void VX9AudioProcessor::replaceStateAsNonUser (const juce::ValueTree& newState, 
     for (int i = copy.getNumChildren(); --i >= 0;)
         if (vx9::isParamChild (copy.getChild (i), kLegacyLearnParam))
             copy.removeChild (i, nullptr);
-    for (const auto* id : IDs::all)
+    for (const auto& spec : vx9::parameterSpecs())
     {
-        auto* parameter = parameters.getParameter (id->getParamID());
+        auto* parameter = parameters.getParameter (spec.id.getParamID());
         if (parameter == nullptr)
             continue;
         const double defaultValue = parameter->convertFrom0to1 (parameter->getDefaultValue());
@@ -160,7 +160,7 @@ void VX9AudioProcessor::replaceStateAsNonUser (const juce::ValueTree& newState, 
         for (int i = 0; i < copy.getNumChildren(); ++i)
         {
             auto child = copy.getChild (i);
-            if (! vx9::isParamChild (child, id->getParamID()))
+            if (! vx9::isParamChild (child, spec.id.getParamID()))
                 continue;
             if (first.isValid())
             {
@@ -175,7 +175,7 @@ void VX9AudioProcessor::replaceStateAsNonUser (const juce::ValueTree& newState, 
         if (! first.isValid())
         {
             juce::ValueTree child (vx9::keys::paramType);
-            child.setProperty (vx9::keys::paramId, id->getParamID(), nullptr);
+            child.setProperty (vx9::keys::paramId, spec.id.getParamID(), nullptr);
             child.setProperty (vx9::keys::paramValue, defaultValue, nullptr);
             copy.appendChild (child, nullptr);
         }
@@ -236,14 +236,15 @@ void VX9AudioProcessor::replaceStateAsNonUser (const juce::ValueTree& newState, 
     // the lock. It is handed the values its listeners already know instead; the loaded values
     // are written in this scope, and the listeners hear of those that moved once it ends.
     std::vector<std::pair<juce::RangedAudioParameter*, float>> loaded;
-    for (const auto* id : IDs::all)
+    for (const auto& spec : vx9::parameterSpecs())
     {
-        auto* parameter = parameters.getParameter (id->getParamID());
+        auto* parameter = parameters.getParameter (spec.id.getParamID());
         float value = 0.0f;
-        if (parameter == nullptr || ! vx9::paramValueInTree (copy, id->getParamID(), value))
+        if (parameter == nullptr || ! vx9::paramValueInTree (copy, spec.id.getParamID(), value))
             continue;
         loaded.emplace_back (parameter, value);
-        vx9::setParamValueInTree (copy, id->getParamID(), parameters.getRawParameterValue (id->getParamID())->load());
+        vx9::setParamValueInTree (copy, spec.id.getParamID(),
+                                  parameters.getRawParameterValue (spec.id.getParamID())->load());
     }
     parameters.replaceState (copy);
     for (const auto& [parameter, value] : loaded)

@@ -3,7 +3,8 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 /** Identifiers of the sixteen host parameters. Never rename or reuse one: hosts and saved
-    projects address parameters by these strings. Version hint 1 for all. */
+    projects address parameters by these strings. Version hint 1 for all. Everything else about a
+    parameter, and the host order, is in its spec (state/ParameterSpecs.h). */
 namespace IDs
 {
 inline const juce::ParameterID threshold { "threshold", 1 };
@@ -23,9 +24,4 @@ inline const juce::ParameterID driveOn { "driveOn", 1 };
 inline const juce::ParameterID drive { "drive", 1 };
 inline const juce::ParameterID driveType { "driveType", 1 };
 
-/** All sixteen, in the order the host enumerates them. */
-inline const std::array<const juce::ParameterID*, 16> all { &threshold,   &ratio,     &attack, &release,
-                                                            &knee,        &mix,       &output, &autoMakeup,
-                                                            &autoRelease, &character, &source, &nuance,
-                                                            &bypass,      &driveOn,   &drive,  &driveType };
 } // namespace IDs

@@ -4,7 +4,7 @@
 #include "common/ParameterContract.h"
 #include "common/Signals.h"
 #include "dsp/Loudness.h"
-#include "state/ParameterIds.h"
+#include "state/ParameterSpecs.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -647,12 +647,12 @@ TEST_F (CliTest, ParamsListsTheSixteenParametersInHostOrder)
     ASSERT_EQ (r.exitCode, 0) << r.err;
     const auto json = juce::JSON::parse (r.out);
     ASSERT_TRUE (json.isArray()) << r.out;
-    ASSERT_EQ (json.size(), (int) IDs::all.size());
+    ASSERT_EQ (json.size(), (int) vx9::parameterSpecs().size());
 
     std::map<juce::String, juce::var> byId;
     for (int i = 0; i < json.size(); ++i)
     {
-        EXPECT_EQ (json[i]["id"].toString(), IDs::all[(size_t) i]->getParamID());
+        EXPECT_EQ (json[i]["id"].toString(), vx9::parameterSpecs()[(size_t) i].id.getParamID());
         byId[json[i]["id"].toString()] = json[i];
     }
 
@@ -689,9 +689,10 @@ TEST_F (CliTest, ParamsListsTheSixteenParametersInHostOrder)
     const auto table = run ({ "params" });
     ASSERT_EQ (table.exitCode, 0) << table.err;
     const auto rows = juce::StringArray::fromLines (table.out.trimEnd());
-    ASSERT_EQ (rows.size(), (int) IDs::all.size() + 1) << table.out;
-    for (size_t i = 0; i < IDs::all.size(); ++i)
-        EXPECT_TRUE (rows[(int) i + 1].startsWith (IDs::all[i]->getParamID() + " ")) << rows[(int) i + 1];
+    ASSERT_EQ (rows.size(), (int) vx9::parameterSpecs().size() + 1) << table.out;
+    for (size_t i = 0; i < vx9::parameterSpecs().size(); ++i)
+        EXPECT_TRUE (rows[(int) i + 1].startsWith (vx9::parameterSpecs()[i].id.getParamID() + " "))
+            << rows[(int) i + 1];
 }
 
 //==============================================================================

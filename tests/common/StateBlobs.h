@@ -1,7 +1,7 @@
 #pragma once
 
 #include "plugin/PluginProcessor.h"
-#include "state/ParameterIds.h"
+#include "state/ParameterSpecs.h"
 #include "state/StateCodecs.h"
 #include "state/StateKeys.h"
 
@@ -67,10 +67,10 @@ inline bool isWholeState (const juce::MemoryBlock& blob)
     const auto tree = treeOfBlob (blob);
     if (! tree.hasType (vx9::keys::stateType))
         return false;
-    for (const auto* id : IDs::all)
+    for (const auto& spec : vx9::parameterSpecs())
     {
         float value = 0.0f;
-        if (! vx9::paramValueInTree (tree, id->getParamID(), value) || ! std::isfinite (value))
+        if (! vx9::paramValueInTree (tree, spec.id.getParamID(), value) || ! std::isfinite (value))
             return false;
     }
     return true;

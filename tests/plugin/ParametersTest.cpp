@@ -2,6 +2,7 @@
 #include "plugin/Parameters.h"
 #include "plugin/PluginProcessor.h"
 #include "state/ParameterIds.h"
+#include "state/ParameterSpecs.h"
 
 #include <gtest/gtest.h>
 
@@ -26,6 +27,12 @@ void setValue (VX9AudioProcessor& p, const juce::ParameterID& id, float value)
 {
     auto& parameter = param (p, id);
     parameter.setValueNotifyingHost (parameter.convertTo0to1 (value));
+}
+
+juce::StringArray parameterChoicesOf (const juce::RangedAudioParameter& parameter)
+{
+    const auto* choice = dynamic_cast<const juce::AudioParameterChoice*> (&parameter);
+    return choice != nullptr ? choice->choices : juce::StringArray();
 }
 
 /** Runs one block so that the audio thread publishes the current source. */
@@ -53,8 +60,8 @@ TEST (Parameters, LayoutMatchesTheHostContract)
         auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (params[i]);
         ASSERT_NE (ranged, nullptr);
         EXPECT_EQ (ranged->getParameterID(), e.id);
-        EXPECT_EQ (IDs::all[(size_t) i]->getParamID(), e.id);
-        EXPECT_EQ (IDs::all[(size_t) i]->getVersionHint(), 1);
+        EXPECT_EQ (vx9::parameterSpecs()[(size_t) i].id.getParamID(), e.id);
+        EXPECT_EQ (vx9::parameterSpecs()[(size_t) i].id.getVersionHint(), 1);
         EXPECT_EQ (ranged->getName (64), e.name);
         const auto& range = ranged->getNormalisableRange();
         EXPECT_FLOAT_EQ (range.start, e.minimum);
@@ -64,6 +71,26 @@ TEST (Parameters, LayoutMatchesTheHostContract)
         EXPECT_TRUE (ranged->isAutomatable());
     }
     EXPECT_EQ (p.getBypassParameter(), params[12]);
+}
+
+TEST (Parameters, EachSpecSitsAtItsPositionAndBuildsItsParameter)
+{
+    VX9AudioProcessor p;
+    const auto& params = p.getParameters();
+    ASSERT_EQ (params.size(), vx9::kNumParams);
+    for (int i = 0; i < vx9::kNumParams; ++i)
+    {
+        const auto& spec = vx9::parameterSpecs()[(size_t) i];
+        SCOPED_TRACE (spec.id.getParamID());
+        EXPECT_EQ ((int) spec.param, i);
+        auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (params[i]);
+        ASSERT_NE (ranged, nullptr);
+        EXPECT_EQ (ranged->getParameterID(), spec.id.getParamID());
+        EXPECT_EQ (ranged->isDiscrete(), spec.kind != vx9::ParamKind::number);
+        EXPECT_EQ (ranged->isBoolean(), spec.kind == vx9::ParamKind::toggle);
+        if (spec.kind == vx9::ParamKind::choice)
+            EXPECT_EQ (parameterChoicesOf (*ranged), spec.choices);
+    }
 }
 
 TEST (Parameters, SkewedControlsSitMidTravelAtTheirCentre)

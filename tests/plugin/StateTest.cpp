@@ -4,7 +4,7 @@
 #include "learn/NuanceNames.h"
 #include "plugin/StateFixtures.h"
 #include "state/Baselines.h"
-#include "state/ParameterIds.h"
+#include "state/ParameterSpecs.h"
 #include "state/StateBlob.h"
 #include "state/StateKeys.h"
 #include "state/TargetRule.h"
@@ -22,8 +22,8 @@ namespace
 std::vector<float> allValues (VX9AudioProcessor& p)
 {
     std::vector<float> v;
-    for (const auto* id : IDs::all)
-        v.push_back (valueOf (p, *id));
+    for (const auto& spec : vx9::parameterSpecs())
+        v.push_back (valueOf (p, spec.id));
     return v;
 }
 
@@ -626,11 +626,11 @@ TEST (State, AbsurdValuesLoadAsSaneState)
         OfflineHost host;
         loadState (host.processor, editedFreshState (c.change));
         EXPECT_EQ (host.processor.loadEpoch.load(), 1);
-        for (const auto* id : IDs::all)
+        for (const auto& spec : vx9::parameterSpecs())
         {
-            SCOPED_TRACE (id->getParamID());
-            auto* param = host.processor.parameters.getParameter (id->getParamID());
-            const float v = valueOf (host.processor, *id);
+            SCOPED_TRACE (spec.id.getParamID());
+            auto* param = host.processor.parameters.getParameter (spec.id.getParamID());
+            const float v = valueOf (host.processor, spec.id);
             ASSERT_TRUE (std::isfinite (v));
             EXPECT_GE (v, param->getNormalisableRange().start);
             EXPECT_LE (v, param->getNormalisableRange().end);
@@ -741,7 +741,7 @@ TEST (StateFixtures, EditedStateOfThisVersion)
     const auto values = allValues (p);
     ASSERT_EQ (values.size(), expected.size());
     for (size_t i = 0; i < expected.size(); ++i)
-        EXPECT_NEAR (values[i], expected[i], 1.0e-4f) << IDs::all[i]->getParamID();
+        EXPECT_NEAR (values[i], expected[i], 1.0e-4f) << vx9::parameterSpecs()[i].id.getParamID();
     EXPECT_EQ (p.currentSourceIndex->load(), 2);
     EXPECT_TRUE (treeOfBlob (savedState (p)).isEquivalentTo (treeOfBlob (blob)));
 }
