@@ -29,7 +29,9 @@ struct EditorRig
         for (int i = 0; i < vx9::LevelHistory::kSize; ++i)
         {
             const float decay = (float) (i % 25) * 1.2f;
-            processor.levelHistory.push ({ -4.0f - decay, -8.0f - decay * 0.7f, std::max (0.0f, 6.0f - decay) });
+            auto& meters = processor.meters();
+            meters.writeHistory (vx9::dbToGain (-4.0f - decay), vx9::dbToGain (-8.0f - decay * 0.7f),
+                                 std::max (0.0f, 6.0f - decay), meters.slotSamples());
         }
         editor = std::make_unique<VX9AudioProcessorEditor> (processor);
         editor->setSize (kWidth, vx9ui::EditorSize::heightFor (kWidth));
@@ -82,9 +84,7 @@ void BM_EditorTimerTick1280 (benchmark::State& state)
     {
         // The audio thread's meters between two ticks.
         const float level = 0.3f + 0.2f * (float) std::sin (0.3 * ++block);
-        rig.processor.meterInputPeak.store (level);
-        rig.processor.meterOutputPeak.store (level * 0.7f);
-        rig.processor.meterGainReductionDb.store (4.0f * level);
+        rig.processor.meters().showBlock ({ level, false }, { level * 0.7f, false }, 4.0f * level);
         editor.timerCallback();
         for (const auto& area : { editor.layout.meterRing, editor.layout.bottomPanel })
         {

@@ -209,7 +209,7 @@ int main (int argc, char** argv)
                           learnStartedAt);
             failed = true;
         }
-        if (! learning && processor.targetAvailable.load())
+        if (! learning && processor.targetView().available)
         {
             if (now >= nextTarget)
             {

@@ -8,6 +8,9 @@ set(VX9_PLUGIN_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/plugin/ProcessorUndo.cpp
     ${CMAKE_CURRENT_LIST_DIR}/plugin/ProcessorLearn.cpp
     ${CMAKE_CURRENT_LIST_DIR}/plugin/ProcessorTimer.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/plugin/ProcessorMeters.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/plugin/ProfileHandoff.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/plugin/StateRepair.cpp
     ${CMAKE_CURRENT_LIST_DIR}/plugin/FontOptions.cpp
     ${CMAKE_CURRENT_LIST_DIR}/plugin/VX9Fonts.cpp)
 

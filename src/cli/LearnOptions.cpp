@@ -101,7 +101,7 @@ float parseTargetOption (const juce::String& text, const juce::String& command)
 TargetMove moveTarget (VX9AudioProcessor& processor, float requestedDb, const juce::String& statePath)
 {
     processor.refreshTargetView();
-    if (! processor.targetAvailable.load())
+    if (! processor.targetView().available)
         valueError ("--target needs learned data: add --learn"
                     + (statePath.isNotEmpty() ? juce::String (" (" + quoted (statePath) + " holds no Learn)")
                                               : juce::String (", or load a state that holds a Learn with --state")));
@@ -116,9 +116,10 @@ TargetMove moveTarget (VX9AudioProcessor& processor, float requestedDb, const ju
     processor.refreshTargetView();
     TargetMove move;
     move.requestedDb = requestedDb;
-    move.appliedDb = processor.targetViewDb.load();
-    move.learnedDb = processor.targetBaseDb.load();
-    move.maxDb = processor.targetMaxDb.load();
+    const auto view = processor.targetView();
+    move.appliedDb = view.viewDb;
+    move.learnedDb = view.baseDb;
+    move.maxDb = view.maxDb;
     return move;
 }
 } // namespace vx9::cli

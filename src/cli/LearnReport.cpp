@@ -110,12 +110,13 @@ LearnReport readLearnReport (VX9AudioProcessor& processor)
     r.driveType = (int) std::lround (readParameter (processor, IDs::driveType).value);
 
     processor.refreshTargetView();
-    r.hasTarget = processor.targetAvailable.load();
+    const auto view = processor.targetView();
+    r.hasTarget = view.available;
     if (r.hasTarget)
     {
-        r.targetDb = processor.targetViewDb.load();
-        r.targetLearnedDb = processor.targetBaseDb.load();
-        r.targetMaxDb = processor.targetMaxDb.load();
+        r.targetDb = view.viewDb;
+        r.targetLearnedDb = view.baseDb;
+        r.targetMaxDb = view.maxDb;
     }
     return r;
 }

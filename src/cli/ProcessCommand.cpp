@@ -426,7 +426,7 @@ int runProcessCommand (const juce::StringArray& args)
                 stats.addInput (view, 0, fromFile);
 
             processor.processBlock (view, midi);
-            stats.addGainReduction (processor.meterGainReductionDb.exchange (0.0f));
+            stats.addGainReduction (processor.meters().takePeaks().gainReductionDb);
 
             // This block covers [fed, fed + n) of the processed stream; OUT takes [skip, skip + length).
             const juce::int64 first = std::max (fed, skip);

@@ -3,6 +3,7 @@
 #include "dsp/Decibels.h"
 #include "dsp/InputGuard.h"
 #include "plugin/Parameters.h"
+#include "plugin/StateRepair.h"
 #include "state/LoudnessProfileReader.h"
 #include "state/ParameterSpecs.h"
 #include "state/StateKeys.h"
@@ -73,7 +74,7 @@ VX9AudioProcessor::VX9AudioProcessor()
         state.setProperty (vx9::keys::appliedSource, juce::roundToInt (raw (vx9::Param::source)), nullptr);
         state.setProperty (vx9::keys::appliedNuance, juce::roundToInt (raw (vx9::Param::nuance)), nullptr);
         state.setProperty (vx9::keys::appliedCharacter, juce::roundToInt (raw (vx9::Param::character)), nullptr);
-        fillMissingBaselines (state);
+        vx9::fillMissingBaselines (state, parameters);
     }
     syncAutoCharacter();
 
@@ -141,13 +142,6 @@ void VX9AudioProcessor::prepareToPlay (double sampleRate, int)
     core.prepare (sampleRate, numChannels);
     jassert (core.latency == getLatencySamples());
 
-    const int slot = std::max (1, juce::roundToInt (sampleRate * 0.01));
-    if (slot != historySlotSamples.load())
-    {
-        historySlotSamples.store (slot);
-        clearHistory();
-    }
-
     // Twice the latency: published for hosts that ask on another thread.
     tailLengthSeconds.store (2.0 * core.latency / sampleRate);
     preparedRate = sampleRate;
@@ -173,17 +167,13 @@ void VX9AudioProcessor::prepareToPlay (double sampleRate, int)
     inputPeakDetectors.assign ((size_t) numChannels, designed);
     outputPeakDetectors.assign ((size_t) numChannels, designed);
 
-    meterInputPeak.store (0.0f);
-    meterOutputPeak.store (0.0f);
-    meterGainReductionDb.store (0.0f);
-    inputClip.store (false);
-    outputClip.store (false);
+    processorMeters.prepare (sampleRate);
 }
 
 void VX9AudioProcessor::releaseResources()
 {
     core.reset();
-    clearHistory();
+    processorMeters.clearHistory();
     preparedRate = 0.0;
     preparedChannels = 0;
 }
@@ -191,26 +181,10 @@ void VX9AudioProcessor::releaseResources()
 void VX9AudioProcessor::reset()
 {
     core.reset();
-    double none = -1.0;
-    historyResumeTimeMs.compare_exchange_strong (none, juce::Time::getMillisecondCounterHiRes());
-}
-
-void VX9AudioProcessor::clearHistory() noexcept
-{
-    levelHistory.clear();
-    slotCount = 0;
-    slotInputPeak = slotOutputPeak = slotGainReduction = 0.0f;
-    historyResumeTimeMs.store (-1.0);
+    processorMeters.noteStopped (juce::Time::getMillisecondCounterHiRes());
 }
 
 //==============================================================================
-void VX9AudioProcessor::raise (std::atomic<float>& hold, float value) noexcept
-{
-    float current = hold.load (std::memory_order_relaxed);
-    while (value > current && ! hold.compare_exchange_weak (current, value, std::memory_order_relaxed))
-    {
-    }
-}
 
 void VX9AudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
@@ -227,23 +201,13 @@ void VX9AudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mi
         vx9::silenceFaultySamples (buffer.getWritePointer (ch), n);
 
     // Take a newly published profile; a busy lock leaves it for the next block.
-    const int generation = profileGeneration.load();
-    if (generation != audioProfileGeneration && profileLock.tryEnter())
-    {
-        audioProfile = pendingProfile;
-        audioProfileGeneration = generation;
-        profileLock.exit();
-    }
+    const auto& profile = profileHandoff.take();
 
     currentSourceIndex->exchange (juce::roundToInt (raw (vx9::Param::source)));
 
     // Input metering.
     // Clip: a true peak of 0.999 (-0.009 dBFS) or more, including peaks between the samples.
     const auto input = vx9::scanBlockPeak (inputPeakDetectors, buffer, inputs, n, kClipLevel);
-    const float inputPeak = input.magnitude;
-    raise (meterInputPeak, inputPeak);
-    if (input.clips)
-        inputClip.exchange (true);
 
     // Learn capture: the first block of a run restarts the FIFO (state 1 -> 2); from then on
     // each block goes in as far as it fits and the rest is dropped, never waiting.
@@ -259,59 +223,14 @@ void VX9AudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mi
     // While Learn listens, or bypassed, the output fades to the latency-aligned dry input.
     const bool dry = learnRequested.load() || raw (vx9::Param::bypass) > 0.5f;
     core.setWetTarget (dry ? 0.0f : 1.0f);
-    const auto settings = currentSettings (audioProfile);
+    const auto settings = currentSettings (profile);
     core.process (buffer, inputs, settings);
 
     // Output metering.
     const auto output = vx9::scanBlockPeak (outputPeakDetectors, buffer, inputs, n, kClipLevel);
-    const float outputPeak = output.magnitude;
-    raise (meterOutputPeak, outputPeak);
-    if (output.clips)
-        outputClip.exchange (true);
     const float gr = core.gainReductionMeterDb;
-    raise (meterGainReductionDb, gr);
-
-    writeHistory (inputPeak, outputPeak, gr, n);
-}
-
-void VX9AudioProcessor::writeHistory (float inputPeak, float outputPeak, float gainReductionDb, int numSamples) noexcept
-{
-    const double resumedAt = historyResumeTimeMs.load();
-    if (resumedAt != -1.0)
-    {
-        // Silence for the time the stream was interrupted, one entry per 10 ms.
-        const double gapMs = juce::Time::getMillisecondCounterHiRes() - resumedAt;
-        const int entries = (int) juce::jlimit (0.0, (double) vx9::LevelHistory::kSize, gapMs / 10.0);
-        for (int i = 0; i < entries; ++i)
-            levelHistory.push ({});
-        slotCount = 0;
-        slotInputPeak = slotOutputPeak = slotGainReduction = 0.0f;
-        historyResumeTimeMs.store (-1.0);
-    }
-
-    slotInputPeak = std::max (slotInputPeak, inputPeak);
-    slotOutputPeak = std::max (slotOutputPeak, outputPeak);
-    slotGainReduction = std::max (slotGainReduction, gainReductionDb);
-    slotCount += numSamples;
-
-    const int slot = historySlotSamples.load (std::memory_order_relaxed);
-    while (slotCount >= slot)
-    {
-        levelHistory.push (
-            { vx9::amplitudeToDb (slotInputPeak), vx9::amplitudeToDb (slotOutputPeak), slotGainReduction });
-        slotCount -= slot;
-        if (slotCount < 1)
-        {
-            slotInputPeak = slotOutputPeak = slotGainReduction = 0.0f;
-        }
-        else
-        {
-            // The rest of the block belongs to the next slot.
-            slotInputPeak = inputPeak;
-            slotOutputPeak = outputPeak;
-            slotGainReduction = gainReductionDb;
-        }
-    }
+    processorMeters.showBlock (input, output, gr);
+    processorMeters.writeHistory (input.magnitude, output.magnitude, gr, n);
 }
 
 //==============================================================================
@@ -352,15 +271,6 @@ vx9::CompressorSettings VX9AudioProcessor::currentSettings (const vx9::LoudnessP
 }
 
 //==============================================================================
-void VX9AudioProcessor::publishProfile (const vx9::LoudnessProfile& profile)
-{
-    const juce::SpinLock::ScopedLockType lock (profileLock);
-    pendingProfile = profile;
-    // Moved while the lock is held: a block that sees the new generation either copies the new
-    // profile or finds the lock busy and tries again.
-    ++profileGeneration;
-}
-
 void VX9AudioProcessor::notifyHostOfStateChange()
 {
     updateHostDisplay (ChangeDetails().withNonParameterStateChanged (true));

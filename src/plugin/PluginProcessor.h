@@ -8,8 +8,10 @@
 #include "learn/LearnResult.h"
 #include "learn/SourceProfile.h"
 #include "learn/ThresholdModel.h"
-#include "plugin/LevelHistory.h"
+#include "plugin/ProcessorMeters.h"
+#include "plugin/ProfileHandoff.h"
 #include "plugin/ShutdownGuard.h"
+#include "plugin/TargetView.h"
 #include "state/ParameterSpecs.h"
 #include "state/StateCodecs.h"
 #include "state/UndoHistory.h"
@@ -32,18 +34,12 @@ namespace vx9
 float truePeakScan (std::vector<TruePeakDetector>& detectors, const juce::AudioBuffer<float>& buffer, int numChannels,
                     int numSamples) noexcept;
 
-/** What the meters read from a block: the largest magnitude over the first numChannels
-    channels and numSamples samples (never beyond the buffer; 0 for none), and whether
+/** What the meters read from a block (BlockPeak): the largest magnitude over the first
+    numChannels channels and numSamples samples (never beyond the buffer; 0 for none), and whether
     truePeakScan over the same channels and samples would return clipLevel (linear) or more,
     with the detectors' histories updated alike (quiet stretches are not filtered; see
     TruePeakDetector::reaches). Defined with the processor, which runs it on the input and the
     output of every block. Audio thread; never allocates. */
-struct BlockPeak
-{
-    float magnitude = 0.0f;
-    bool clips = false;
-};
-
 BlockPeak scanBlockPeak (std::vector<TruePeakDetector>& detectors, const juce::AudioBuffer<float>& buffer,
                          int numChannels, int numSamples, float clipLevel) noexcept;
 } // namespace vx9
@@ -117,44 +113,25 @@ public:
         JUCE_DECLARE_NON_COPYABLE (StateScope)
     };
 
-    /** A copy of the state tree as it is saved: every parameter at its present value, including
-        values whose listeners have not been told yet. Takes stateLock. Any thread but the audio
-        thread. */
-    juce::ValueTree copyStateForSave();
-
     /** A parameter's present value in its own units, read from the parameter itself (the raw
         values the audio thread reads follow once the listeners have been told). Message
         thread and host threads. */
     float plainValue (const juce::ParameterID& id) const;
 
-    /** Learned profile: written by the message thread under profileLock, taken by the audio
-        thread at the start of a block when the lock is free. */
-    vx9::LoudnessProfile pendingProfile;
-    juce::SpinLock profileLock;
-    /** Counts profiles handed over; the audio thread copies pendingProfile only when it moved. */
-    std::atomic<int> profileGeneration { 0 };
+    /** Hands a profile to the audio thread, which takes it at the start of a block without
+        waiting. Any thread but the audio thread. */
+    void publishProfile (const vx9::LoudnessProfile& profile) { profileHandoff.publish (profile); }
+    /** The learned profile on its way to the audio thread; see publishProfile. */
+    const vx9::ProfileHandoff& profile() const noexcept { return profileHandoff; }
 
-    /** Hands a profile to the audio thread (pendingProfile under profileLock, then a new
-        generation). Never blocks the audio thread, which only tries the lock. Any thread but
-        the audio thread. */
-    void publishProfile (const vx9::LoudnessProfile& profile);
     /** The character Learn chose (OPTO, FET or VCA; AUTO while none is known); what Character
         "AUTO" stands for. */
     std::atomic<int> autoCharacter { vx9::kCharacterVca };
 
-    // Meters: the largest value since the editor last took it (atomic exchange against 0).
-    std::atomic<float> meterInputPeak { 0.0f };
-    std::atomic<float> meterOutputPeak { 0.0f };
-    std::atomic<float> meterGainReductionDb { 0.0f };
-    std::atomic<bool> inputClip { false };
-    std::atomic<bool> outputClip { false };
-
-    /** 10 ms slots of input level, output level and gain reduction. */
-    vx9::LevelHistory levelHistory;
-    /** Samples per history entry: 10 ms of samples once prepared. */
-    std::atomic<int> historySlotSamples { 480 };
-    /** Millisecond time of the last reset, -1 when none is pending. */
-    std::atomic<double> historyResumeTimeMs { -1.0 };
+    /** The meters and level history the editor draws: the audio thread writes them, the editor
+        takes the peaks and reads the history. */
+    vx9::ProcessorMeters& meters() noexcept { return processorMeters; }
+    const vx9::ProcessorMeters& meters() const noexcept { return processorMeters; }
 
     // Learn flags shared with the editor and the timer.
     /** Set by the LEARN button; cleared when Learn ends or is cancelled. */
@@ -198,8 +175,6 @@ public:
 
     /** Sample rate of the last preparation (44100 before the first). */
     std::atomic<double> currentSampleRate { 44100.0 };
-    /** getTailLengthSeconds: twice the latency of the last full preparation, 0 before it. */
-    std::atomic<double> tailLengthSeconds { 0.0 };
     /** The rate of the audio a Learn run captures: the host rate of the last preparation.
         Guarded by learnLock, together with the capture and the analyzer. */
     double learnCaptureRate = 44100.0;
@@ -215,10 +190,10 @@ public:
     //==============================================================================
     // Persisted state.
 
-    /** Repairs a copy of newState (missing applied keys and baselines, nuance clamping, legacy
-        keys) and puts it in place as the live state without recording an undo step; then
-        re-reads the automatic character and the learned profile. fromHost: a host load (sets
-        stateReplaced and takes the saved format version). Takes stateLock. */
+    /** Repairs a copy of newState (repairStateTree) and puts it in place as the live state
+        without recording an undo step; then re-reads the automatic character and the learned
+        profile. fromHost: a host load (sets stateReplaced and takes the saved format version).
+        Takes stateLock. */
     void replaceStateAsNonUser (const juce::ValueTree& newState, bool fromHost);
 
     /** Format version of the state: the loaded one after a host load, written back on save. */
@@ -227,10 +202,6 @@ public:
     std::atomic<int> loadEpoch { 0 };
     /** A host load happened since the timer last looked. */
     std::atomic<bool> stateReplaced { false };
-    /** Counts completed Learns and whole-state replacements; keys the target base cache. */
-    std::atomic<int> learnGeneration { 0 };
-    /** The last stored trace text decoded (snapshots under stateLock). */
-    mutable vx9::TraceTextCache traceCache;
 
     //==============================================================================
     // Baselines and TARGET (message thread).
@@ -272,22 +243,12 @@ public:
     TargetBase* ensureTargetBase (int source, int nuance, const StateSnapshot& snapshot, int character);
     /** Moves TARGET (dB); false when nothing was applied. */
     bool setTarget (float targetDb);
-    void writeTargetState (float targetDb);
     void refreshTargetView();
-    /** autoCharacter from the character baseline. */
-    void syncAutoCharacter();
-    /** Gives every control without a baseline one (state lock held by the caller). */
-    void fillMissingBaselines (juce::ValueTree& state) const;
     /** OPTO, FET or VCA: the Character parameter, or for AUTO autoCharacter, else VCA. */
     int effectiveCharacter() const;
 
-    TargetBase targetBase;
-    // The target view the editor draws; each written by exchange in refreshTargetView.
-    std::atomic<bool> targetAvailable { false };
-    std::atomic<bool> targetDetached { false };
-    std::atomic<float> targetViewDb { 0.0f };
-    std::atomic<float> targetBaseDb { 0.0f };
-    std::atomic<float> targetMaxDb { 0.0f };
+    /** The TARGET view the editor draws, published by refreshTargetView. Any thread. */
+    vx9::TargetView::Reading targetView() const noexcept { return publishedTargetView.read(); }
 
     //==============================================================================
     // Undo and redo (message thread).
@@ -302,7 +263,6 @@ public:
     bool canRedo();
     bool undo();
     bool redo();
-    bool restoreSnapshot (const vx9::UndoSnapshot& snapshot, int epoch);
 
     vx9::UndoHistory undoHistory { loadEpoch };
     /** Open user gestures. */
@@ -323,10 +283,6 @@ public:
     vx9::LevelHistogram learnedHistogram;
     int learnRunEpoch = 0;
 
-    /** Tells the host that the saved state changed outside the parameters (learned data, the
-        drive EQ table), so that it marks the project modified. Never with stateLock held. */
-    void notifyHostOfStateChange();
-
     /** Starts a Learn run: stops a pending drive EQ job, notes the load epoch, resets the
         analyzer and the progress, then asks the audio thread to capture. The timer calls it
         when LEARN is pressed. Message thread. */
@@ -336,6 +292,24 @@ public:
     void timerCallback() override;
 
 private:
+    /** A copy of the state tree as it is saved: every parameter at its present value, including
+        values whose listeners have not been told yet. Takes stateLock. Any thread but the audio
+        thread. */
+    juce::ValueTree copyStateForSave();
+    /** getTailLengthSeconds: twice the latency of the last full preparation, 0 before it. */
+    std::atomic<double> tailLengthSeconds { 0.0 };
+    /** Counts completed Learns and whole-state replacements; keys the target base cache. */
+    std::atomic<int> learnGeneration { 0 };
+    /** The last stored trace text decoded (snapshots under stateLock). */
+    mutable vx9::TraceTextCache traceCache;
+    void writeTargetState (float targetDb);
+    /** autoCharacter from the character baseline. */
+    void syncAutoCharacter();
+    bool restoreSnapshot (const vx9::UndoSnapshot& snapshot, int epoch);
+    /** Tells the host that the saved state changed outside the parameters (learned data, the
+        drive EQ table), so that it marks the project modified. Never with stateLock held. */
+    void notifyHostOfStateChange();
+
     /** A parameter written inside a StateScope whose listeners are still to be told; gesture:
         the change is an automatic edit that the host sees as one gesture. */
     struct UnsentChange
@@ -354,11 +328,6 @@ private:
     mutable std::vector<UnsentChange> unsentChanges;
     mutable int stateScopeDepth = 0;
 
-    /** Brings the stored values of a loaded tree into their ranges: TARGET to 1..20 dB, each
-        baseline within its parameter's range, the applied source, nuance and character to a
-        valid choice. Values already in range stay exactly as stored; one that is no number, or
-        no valid choice, is dropped, so that the repairs after it fill it like a missing one. */
-    void bringStoredValuesIntoRange (juce::ValueTree& state) const;
     /** Re-decides learned settings after a Source or Detail change (timer, state lock held). */
     void reconcileSource();
     /** Takes a finished drive EQ table into the state and the matching undo steps (timer). */
@@ -366,9 +335,11 @@ private:
     /** One undo (from the undo stack to the redo stack) or redo (the other way). */
     bool stepHistory (std::deque<vx9::UndoSnapshot>& from, std::deque<vx9::UndoSnapshot>& to);
 
-    void clearHistory() noexcept;
-    void writeHistory (float inputPeak, float outputPeak, float gainReductionDb, int numSamples) noexcept;
-    static void raise (std::atomic<float>& hold, float value) noexcept;
+    vx9::ProcessorMeters processorMeters;
+    vx9::ProfileHandoff profileHandoff;
+    vx9::TargetView publishedTargetView;
+    /** The target base of the last refresh (message thread). */
+    TargetBase targetBase;
 
     VX9ShutdownGuard shutdownGuard;
 
@@ -377,15 +348,6 @@ private:
     /** A parameter's raw value in its own units. Any thread; never blocks. */
     float raw (vx9::Param param) const noexcept { return rawValues[(size_t) param]->load(); }
     juce::AudioProcessorParameter* bypassParameter = nullptr;
-
-    /** The profile the audio thread uses. */
-    vx9::LoudnessProfile audioProfile;
-    /** The profileGeneration that audioProfile was copied at (-1: none yet). */
-    int audioProfileGeneration = -1;
-
-    // Slot accumulators of the level history (audio thread).
-    int slotCount = 0;
-    float slotInputPeak = 0.0f, slotOutputPeak = 0.0f, slotGainReduction = 0.0f;
 
     double preparedRate = 0.0;
     int preparedChannels = 0;

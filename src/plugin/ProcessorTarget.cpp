@@ -192,11 +192,7 @@ void VX9AudioProcessor::writeTargetState (float targetDb)
 void VX9AudioProcessor::refreshTargetView()
 {
     auto publish = [this] (bool available, bool detached, float view, float base, float max) {
-        targetAvailable.exchange (available);
-        targetViewDb.exchange (view);
-        targetBaseDb.exchange (base);
-        targetMaxDb.exchange (max);
-        targetDetached.exchange (detached);
+        publishedTargetView.publish ({ available, detached, view, base, max });
     };
     auto unavailable = [&] { publish (false, false, 0.0f, 0.0f, 20.0f); };
 

@@ -137,13 +137,15 @@ void VX9AudioProcessorEditor::updateDisplay()
     lastTickMs = now;
 
     // Exchanges leave 0 behind: each audio block's maximum is shown exactly once.
-    inputPeakShown = vx9ui::decayedPeak (inputPeakShown, processor.meterInputPeak.exchange (0.0f), dt);
-    outputPeakShown = vx9ui::decayedPeak (outputPeakShown, processor.meterOutputPeak.exchange (0.0f), dt);
-    grShown = vx9ui::smoothedGainReduction (grShown, processor.meterGainReductionDb.exchange (0.0f), dt);
+    auto& meters = processor.meters();
+    const auto peaks = meters.takePeaks();
+    inputPeakShown = vx9ui::decayedPeak (inputPeakShown, peaks.inputPeak, dt);
+    outputPeakShown = vx9ui::decayedPeak (outputPeakShown, peaks.outputPeak, dt);
+    grShown = vx9ui::smoothedGainReduction (grShown, peaks.gainReductionDb, dt);
 
     // The clip flags stay set until the user clears them with a click on a meter.
-    inputClipShown = processor.inputClip.load();
-    outputClipShown = processor.outputClip.load();
+    inputClipShown = meters.inputClipped();
+    outputClipShown = meters.outputClipped();
 
     learnProgressShown = processor.learnProgress.load();
     learnLowSignalShown = processor.learnLowSignal.load();

@@ -439,11 +439,11 @@ void VX9AudioProcessorEditor::paintReadouts (juce::Graphics& g)
                           juce::Justification::left);
     }
 
-    if (processor.targetAvailable.load())
+    if (const auto target = processor.targetView(); target.available)
     {
-        const float k = processor.targetDetached.load() ? kTargetDetachedFade : 1.0f;
+        const float k = target.detached ? kTargetDetachedFade : 1.0f;
         const juce::String label ("TARGET");
-        const auto value = juce::String (processor.targetViewDb.load(), 1) + " dB";
+        const auto value = juce::String (target.viewDb, 1) + " dB";
         const auto font = VX9Fonts::boldPt (kSmallPt).withExtraKerningFactor (kTargetKerning);
         const float x = pairStart (font, label, font, value, kTargetGap, (float) layout.targetReadoutPos.x);
         const auto baseline = (float) layout.targetReadoutPos.y;
@@ -462,9 +462,10 @@ void VX9AudioProcessorEditor::paintReadouts (juce::Graphics& g)
 void VX9AudioProcessorEditor::paintLevelHistory (juce::Graphics& g)
 {
     const auto plot = layout.historyPlot.toFloat();
-    const auto view = vx9ui::makeHistoryView (plot, historyRangeDb,
-                                              vx9ui::historyGap (processor.historyResumeTimeMs.load(), nowMs()),
-                                              processor.levelHistory.written());
+    const auto& meters = processor.meters();
+    const auto& history = meters.history();
+    const auto view = vx9ui::makeHistoryView (plot, historyRangeDb, vx9ui::historyGap (meters.resumeTimeMs(), nowMs()),
+                                              history.written());
     if (view.drawable())
     {
         // Oldest slot first; the gap's slots are silence.
@@ -473,7 +474,7 @@ void VX9AudioProcessorEditor::paintLevelHistory (juce::Graphics& g)
         {
             const int ring = view.ringSlot (view.count - 1 - k);
             if (ring >= 0)
-                slots[(size_t) k] = processor.levelHistory.read (ring);
+                slots[(size_t) k] = history.read (ring);
         }
         const auto signalAt = [&] (int k, bool output) {
             const auto& slot = slots[(size_t) k];

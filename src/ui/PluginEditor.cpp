@@ -271,8 +271,7 @@ void VX9AudioProcessorEditor::mouseDown (const juce::MouseEvent& event)
     const auto design = event.position.transformedBy (designTransform.inverted());
     if (! vx9ui::clearsClipIndicators (layout, design))
         return;
-    processor.inputClip.store (false);
-    processor.outputClip.store (false);
+    processor.meters().clearClips();
     repaint();
 }
 

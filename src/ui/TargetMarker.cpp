@@ -127,11 +127,12 @@ juce::String TargetMarker::getTooltip()
 
 void TargetMarker::refreshView()
 {
-    const bool available = processor.targetAvailable.load();
-    const float view = processor.targetViewDb.load();
-    const float base = processor.targetBaseDb.load();
-    const float max = processor.targetMaxDb.load();
-    const bool detached = processor.targetDetached.load();
+    const auto target = processor.targetView();
+    const bool available = target.available;
+    const float view = target.viewDb;
+    const float base = target.baseDb;
+    const float max = target.maxDb;
+    const bool detached = target.detached;
 
     const bool changed = available != targetAvailable || detached != targetDetached
                          || std::abs (view - targetViewDb) > kViewChangeDb

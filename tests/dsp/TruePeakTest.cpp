@@ -413,9 +413,9 @@ TEST (TruePeakClip, FlagsLightAtATruePeakOf0999)
         const int samples = 4096 + host.processor.getLatencySamples();
         auto buffer = c.signal (c.hostChannels, samples);
         host.run (buffer);
-        EXPECT_EQ (host.processor.meterOutputPeak.load(), host.processor.meterInputPeak.load());
-        EXPECT_EQ (host.processor.inputClip.load(), c.clips);
-        EXPECT_EQ (host.processor.outputClip.load(), c.clips);
+        EXPECT_EQ (host.processor.meters().peaks().outputPeak, host.processor.meters().peaks().inputPeak);
+        EXPECT_EQ (host.processor.meters().inputClipped(), c.clips);
+        EXPECT_EQ (host.processor.meters().outputClipped(), c.clips);
     }
 }
 
@@ -452,27 +452,25 @@ TEST (TruePeakClip, DetectorsAreRebuiltAndFlagsClearedByAFullPrepare)
 
             auto loud = spike (channels, 512, channels - 1, 511, 1.2f);
             host.run (loud);
-            EXPECT_TRUE (p.inputClip.load());
+            EXPECT_TRUE (p.meters().inputClipped());
 
-            p.inputClip = false; // as a click on the meter does
-            p.outputClip = false;
+            p.meters().clearClips(); // as a click on the meter does
             c.between (p);
             EXPECT_EQ (p.inputPeakDetectors.size(), (size_t) channels);
             EXPECT_EQ (p.outputPeakDetectors.size(), (size_t) channels);
 
             auto silent = silence (channels, 512);
             host.run (silent);
-            EXPECT_EQ (p.inputClip.load(), c.historyKept);
+            EXPECT_EQ (p.meters().inputClipped(), c.historyKept);
         }
     }
 
     // A full preparation clears the flags themselves too.
     OfflineHost host;
-    host.processor.inputClip = true;
-    host.processor.outputClip = true;
+    host.processor.meters().showBlock ({ 0.0f, true }, { 0.0f, true }, 0.0f);
     host.processor.prepareToPlay (96000.0, 512);
-    EXPECT_FALSE (host.processor.inputClip.load());
-    EXPECT_FALSE (host.processor.outputClip.load());
+    EXPECT_FALSE (host.processor.meters().inputClipped());
+    EXPECT_FALSE (host.processor.meters().outputClipped());
     for (const auto& d : host.processor.inputPeakDetectors)
         for (float h : d.history)
             EXPECT_EQ (h, 0.0f);

@@ -86,7 +86,7 @@ TEST (HostMatrix, OutputIsFiniteAndTheSameHoweverTheHostSplitsIt)
                 const auto referenceHost = hostFor (setup, channels, rate);
                 referenceHost->run (reference, { kReferenceBlock });
                 ASSERT_TRUE (allFinite (reference));
-                EXPECT_GT (referenceHost->processor.meterGainReductionDb.load(), 6.0f) << "it compresses";
+                EXPECT_GT (referenceHost->processor.meters().peaks().gainReductionDb, 6.0f) << "it compresses";
 
                 for (const auto& sizes : blockPatterns())
                 {

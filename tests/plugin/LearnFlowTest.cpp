@@ -198,7 +198,7 @@ TEST (LearnFlow, UndoWaitsForTheTableThenRestoresThePreLearnState)
     ASSERT_TRUE (p.canUndo());
     ASSERT_TRUE (p.undo());
     EXPECT_TRUE (p.makeSnapshot().tree.isEquivalentTo (before));
-    EXPECT_FALSE (p.targetAvailable.load());
+    EXPECT_FALSE (p.targetView().available);
 
     // Redo returns the learned state, its drive EQ table included.
     ASSERT_TRUE (p.redo());

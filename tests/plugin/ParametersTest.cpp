@@ -89,7 +89,9 @@ TEST (Parameters, EachSpecSitsAtItsPositionAndBuildsItsParameter)
         EXPECT_EQ (ranged->isDiscrete(), spec.kind != vx9::ParamKind::number);
         EXPECT_EQ (ranged->isBoolean(), spec.kind == vx9::ParamKind::toggle);
         if (spec.kind == vx9::ParamKind::choice)
+        {
             EXPECT_EQ (parameterChoicesOf (*ranged), spec.choices);
+        }
     }
 }
 

@@ -129,7 +129,7 @@ TEST (Processor, FaultyInputIsSilenceForOutputAndMeters)
         buffer.setSample (i % 2, i, faults[(i / 3) % 4]);
     host.run (buffer);
     EXPECT_TRUE (allFinite (buffer));
-    const float inputPeak = host.processor.meterInputPeak.exchange (0.0f);
+    const float inputPeak = host.processor.meters().takePeaks().inputPeak;
     EXPECT_NEAR (linearToDb (inputPeak), -12.0, 0.1);
 }
 
@@ -165,10 +165,10 @@ TEST (Processor, BypassAndLearnFadeToTheAlignedDryInputWithin10ms)
         for (int ch = 0; ch < 2; ++ch)
             for (int i = dryFrom; i < 48000; ++i)
                 ASSERT_EQ (buffer.getSample (ch, i), in.getSample (ch, i - latency)) << "sample " << i;
-        EXPECT_EQ (host.processor.meterGainReductionDb.exchange (0.0f) > 0.0f, true); // from before the switch
+        EXPECT_EQ (host.processor.meters().takePeaks().gainReductionDb > 0.0f, true); // from before the switch
         juce::AudioBuffer<float> more (in);
         host.run (more);
-        EXPECT_EQ (host.processor.meterGainReductionDb.exchange (0.0f), 0.0f);
+        EXPECT_EQ (host.processor.meters().takePeaks().gainReductionDb, 0.0f);
     }
 }
 
@@ -197,38 +197,39 @@ TEST (Processor, MetersHoldTheLargestValueUntilTaken)
     host.run (loud);
     host.run (quiet);
     auto& p = host.processor;
-    EXPECT_NEAR (linearToDb (p.meterInputPeak.exchange (0.0f)), -3.0, 0.05);
-    EXPECT_GT (p.meterGainReductionDb.exchange (0.0f), 20.0f);
-    EXPECT_GT (p.meterOutputPeak.exchange (0.0f), 0.0f);
-    EXPECT_EQ (p.meterInputPeak.load(), 0.0f);
+    const auto peaks = p.meters().takePeaks();
+    EXPECT_NEAR (linearToDb (peaks.inputPeak), -3.0, 0.05);
+    EXPECT_GT (peaks.gainReductionDb, 20.0f);
+    EXPECT_GT (peaks.outputPeak, 0.0f);
+    EXPECT_EQ (p.meters().peaks().inputPeak, 0.0f);
     auto quietAgain = sine (2, 4800, 48000.0, 1000.0, -30.0);
     host.run (quietAgain);
-    EXPECT_NEAR (linearToDb (p.meterInputPeak.exchange (0.0f)), -30.0, 0.05);
-    EXPECT_FALSE (p.inputClip.load());
+    EXPECT_NEAR (linearToDb (p.meters().takePeaks().inputPeak), -30.0, 0.05);
+    EXPECT_FALSE (p.meters().inputClipped());
 
     auto hot = sine (2, 4800, 48000.0, 1000.0, 0.0);
     host.run (hot);
-    EXPECT_TRUE (p.inputClip.load());
+    EXPECT_TRUE (p.meters().inputClipped());
 }
 
 TEST (Processor, HistoryWritesOneEntryPer10ms)
 {
     OfflineHost host;
     auto& p = host.processor;
-    EXPECT_EQ (p.historySlotSamples.load(), 480);
+    EXPECT_EQ (p.meters().slotSamples(), 480);
     auto buffer = sine (2, 7680, 48000.0, 1000.0, -6.0);
     host.run (buffer); // 15 blocks of 512 = 16 slots of 480
-    EXPECT_EQ (p.levelHistory.written(), 16);
-    const auto entry = p.levelHistory.read (15);
+    EXPECT_EQ (p.meters().history().written(), 16);
+    const auto entry = p.meters().history().read (15);
     EXPECT_NEAR (entry.inputDb, -6.0f, 0.05f);
     EXPECT_LT (entry.outputDb, -6.0f);
 
     // Odd block sizes: the slot count follows the sample count exactly.
     OfflineHost odd (2, 44100.0, 100);
-    EXPECT_EQ (odd.processor.historySlotSamples.load(), 441);
+    EXPECT_EQ (odd.processor.meters().slotSamples(), 441);
     auto longer = sine (2, 44100, 44100.0, 1000.0, -6.0);
     odd.run (longer, { 100, 333, 1 });
-    EXPECT_EQ (odd.processor.levelHistory.written(), 100);
+    EXPECT_EQ (odd.processor.meters().history().written(), 100);
 }
 
 TEST (Processor, HistoryFillsTheGapAfterAReset)
@@ -247,23 +248,23 @@ TEST (Processor, HistoryFillsTheGapAfterAReset)
         auto& p = host.processor;
         auto buffer = sine (2, 4800, 48000.0, 1000.0, -6.0);
         host.run (buffer);
-        ASSERT_EQ (p.levelHistory.written(), 10);
+        ASSERT_EQ (p.meters().history().written(), 10);
 
         p.reset();
-        ASSERT_NE (p.historyResumeTimeMs.load(), -1.0);
+        ASSERT_NE (p.meters().resumeTimeMs(), -1.0);
         // The host was stopped for a while.
-        p.historyResumeTimeMs = juce::Time::getMillisecondCounterHiRes() - c.gapMs;
+        p.meters().noteStopped (juce::Time::getMillisecondCounterHiRes() - c.gapMs);
         juce::AudioBuffer<float> one (2, 480);
         one.makeCopyOf (juce::AudioBuffer<float> (buffer.getArrayOfWritePointers(), 2, 0, 480));
         host.run (one);
 
-        EXPECT_EQ (p.levelHistory.written(), 10 + c.silenceEntries + 1);
-        EXPECT_EQ (p.historyResumeTimeMs.load(), -1.0);
-        const int last = p.levelHistory.written() - 1;
-        EXPECT_TRUE (isSilence (p.levelHistory.read (last - 1)));
+        EXPECT_EQ (p.meters().history().written(), 10 + c.silenceEntries + 1);
+        EXPECT_EQ (p.meters().resumeTimeMs(), -1.0);
+        const int last = p.meters().history().written() - 1;
+        EXPECT_TRUE (isSilence (p.meters().history().read (last - 1)));
         // The oldest silence entry still in the ring (a full ring keeps 511 of them).
-        EXPECT_TRUE (isSilence (p.levelHistory.read (last - std::min (c.silenceEntries, 511))));
-        EXPECT_NEAR (p.levelHistory.read (last).inputDb, -6.0f, 0.05f);
+        EXPECT_TRUE (isSilence (p.meters().history().read (last - std::min (c.silenceEntries, 511))));
+        EXPECT_NEAR (p.meters().history().read (last).inputDb, -6.0f, 0.05f);
     }
 }
 
@@ -277,11 +278,11 @@ TEST (Processor, RepeatedPrepareKeepsEverythingANewRateRestarts)
     a.run (x);
     b.run (y);
 
-    const float meter = b.processor.meterInputPeak.load();
-    const int written = b.processor.levelHistory.written();
+    const float meter = b.processor.meters().peaks().inputPeak;
+    const int written = b.processor.meters().history().written();
     b.processor.prepareToPlay (48000.0, 512);
-    EXPECT_EQ (b.processor.meterInputPeak.load(), meter);
-    EXPECT_EQ (b.processor.levelHistory.written(), written);
+    EXPECT_EQ (b.processor.meters().peaks().inputPeak, meter);
+    EXPECT_EQ (b.processor.meters().history().written(), written);
 
     // DSP state carried on: both instances keep producing the same samples.
     auto x2 = in, y2 = in;
@@ -290,9 +291,9 @@ TEST (Processor, RepeatedPrepareKeepsEverythingANewRateRestarts)
     EXPECT_EQ (maxDifference (x2, y2), 0.0f);
 
     b.processor.prepareToPlay (96000.0, 512);
-    EXPECT_EQ (b.processor.meterInputPeak.load(), 0.0f);
-    EXPECT_EQ (b.processor.levelHistory.written(), 0);
-    EXPECT_EQ (b.processor.historySlotSamples.load(), 960);
+    EXPECT_EQ (b.processor.meters().peaks().inputPeak, 0.0f);
+    EXPECT_EQ (b.processor.meters().history().written(), 0);
+    EXPECT_EQ (b.processor.meters().slotSamples(), 960);
     EXPECT_EQ (b.processor.currentSampleRate.load(), 96000.0);
 }
 
@@ -301,12 +302,12 @@ TEST (Processor, ReleaseClearsHistoryAndForcesAFullPrepare)
     OfflineHost host;
     auto buffer = sine (2, 4800, 48000.0, 1000.0, -6.0);
     host.run (buffer);
-    host.processor.inputClip = true;
+    host.processor.meters().showBlock ({ 0.0f, true }, {}, 0.0f);
     host.processor.releaseResources();
-    EXPECT_EQ (host.processor.levelHistory.written(), 0);
-    EXPECT_TRUE (host.processor.inputClip.load());
+    EXPECT_EQ (host.processor.meters().history().written(), 0);
+    EXPECT_TRUE (host.processor.meters().inputClipped());
     host.processor.prepareToPlay (48000.0, 512); // same rate, but prepares fully after a release
-    EXPECT_FALSE (host.processor.inputClip.load());
+    EXPECT_FALSE (host.processor.meters().inputClipped());
 }
 
 TEST (Processor, SettingsFollowTheParameters)

@@ -132,7 +132,7 @@ TEST (RealtimeSafety, ProcessBlockNeverWaitsForTheMessageThreadsLocks)
     std::atomic<bool> locked { false }, release { false };
     std::thread holder ([&] {
         const juce::ScopedLock state (host.processor.stateLock);
-        const juce::SpinLock::ScopedLockType profile (host.processor.profileLock);
+        const auto profile = host.processor.profile().holdLock();
         locked = true;
         while (! release)
             std::this_thread::sleep_for (std::chrono::milliseconds (1));

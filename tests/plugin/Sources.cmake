@@ -7,6 +7,7 @@ list(APPEND VX9_TEST_SOURCES
     plugin/ReferenceRendersTest.cpp
     plugin/RealtimeSafetyTest.cpp
     plugin/StateTest.cpp
+    plugin/StateRepairTest.cpp
     plugin/TargetAndUndoTest.cpp
     plugin/HostSaveThreadTest.cpp
     plugin/LearnFlowTest.cpp

@@ -705,9 +705,9 @@ TEST (State, StoredValuesLoadInsideTheirRanges)
 
         // What the editor shows of TARGET is a target it could be set to.
         p.refreshTargetView();
-        const float shown = p.targetViewDb.load();
+        const float shown = p.targetView().viewDb;
         EXPECT_TRUE (std::isfinite (shown));
-        if (p.targetAvailable.load())
+        if (p.targetView().available)
         {
             EXPECT_GE (shown, vx9::kLeastTargetDb);
             EXPECT_LE (shown, vx9::kMostTargetDb);
@@ -765,11 +765,7 @@ TEST (StateFixtures, LearnedStateOfThisVersion)
     EXPECT_EQ (m.riseN, 14);
 
     // The learned profile reaches the audio thread's hand-over slot.
-    vx9::LoudnessProfile profile;
-    {
-        const juce::SpinLock::ScopedLockType lock (p.profileLock);
-        profile = p.pendingProfile;
-    }
+    const auto profile = p.profile().published();
     ASSERT_TRUE (profile.valid);
     EXPECT_TRUE (profile.makeupHist.valid);
     EXPECT_TRUE (profile.driveEq.valid);
@@ -782,8 +778,7 @@ TEST (StateFixtures, LearnedStateOfThisVersion)
 
     // A state without learned data hands over the invalid profile.
     loadState (p, fixtures::load ("fresh-v1.vc2", fixtures::makeFresh));
-    const juce::SpinLock::ScopedLockType lock (p.profileLock);
-    EXPECT_FALSE (p.pendingProfile.valid);
+    EXPECT_FALSE (p.profile().published().valid);
 }
 
 TEST (StateFixtures, StateOfAnOlderVersion)

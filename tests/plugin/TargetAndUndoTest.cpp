@@ -58,11 +58,11 @@ TEST (Target, UnavailableWithoutLearnedData)
     Host host;
     auto& p = host.processor;
     p.timerCallback();
-    EXPECT_FALSE (p.targetAvailable.load());
-    EXPECT_FALSE (p.targetDetached.load());
-    EXPECT_EQ (p.targetViewDb.load(), 0.0f);
-    EXPECT_EQ (p.targetBaseDb.load(), 0.0f);
-    EXPECT_EQ (p.targetMaxDb.load(), 20.0f);
+    EXPECT_FALSE (p.targetView().available);
+    EXPECT_FALSE (p.targetView().detached);
+    EXPECT_EQ (p.targetView().viewDb, 0.0f);
+    EXPECT_EQ (p.targetView().baseDb, 0.0f);
+    EXPECT_EQ (p.targetView().maxDb, 20.0f);
     EXPECT_FALSE (p.setTarget (6.0f));
     EXPECT_EQ (p.autoCharacter.load(), vx9::kCharacterAuto);
     EXPECT_EQ (p.effectiveCharacter(), vx9::kCharacterVca);
@@ -73,10 +73,10 @@ TEST (Target, StoredValuesFollowTheGrid)
     Host host;
     host.load (learnedState());
     auto& p = host.processor;
-    ASSERT_TRUE (p.targetAvailable.load());
-    EXPECT_FLOAT_EQ (p.targetBaseDb.load(), kDrumKickTarget);
-    EXPECT_FLOAT_EQ (p.targetViewDb.load(), kDrumKickTarget);
-    const float maxTarget = p.targetMaxDb.load();
+    ASSERT_TRUE (p.targetView().available);
+    EXPECT_FLOAT_EQ (p.targetView().baseDb, kDrumKickTarget);
+    EXPECT_FLOAT_EQ (p.targetView().viewDb, kDrumKickTarget);
+    const float maxTarget = p.targetView().maxDb;
     ASSERT_GT (maxTarget, 7.1f);
     ASSERT_LT (maxTarget, 25.0f);
 
@@ -100,7 +100,7 @@ TEST (Target, StoredValuesFollowTheGrid)
     // At the base target the learned ratio and knee come back (the rule's scale is 1).
     ASSERT_TRUE (p.setTarget (kDrumKickTarget));
     EXPECT_FLOAT_EQ (host.param (IDs::ratio), (float) host.stateProperty (vx9::keys::baseRatio));
-    EXPECT_FALSE (p.targetDetached.load());
+    EXPECT_FALSE (p.targetView().detached);
 
     // Refused while Learn is requested.
     p.learnRequested.store (true);
@@ -118,18 +118,18 @@ TEST (Target, DetachedViewAndItsClearing)
 
     host.set (IDs::character, (float) other);
     p.refreshTargetView();
-    EXPECT_TRUE (p.targetDetached.load());
+    EXPECT_TRUE (p.targetView().detached);
 
     ASSERT_TRUE (p.setTarget (6.0f));
     EXPECT_EQ ((int) host.stateProperty (vx9::keys::appliedCharacter), other);
-    EXPECT_FALSE (p.targetDetached.load());
+    EXPECT_FALSE (p.targetView().detached);
 
     // The user turns ratio: detached again; TARGET overrides the user's ratio and its baseline.
     host.set (IDs::ratio, host.param (IDs::ratio) + 1.0f);
     p.refreshTargetView();
-    EXPECT_TRUE (p.targetDetached.load());
+    EXPECT_TRUE (p.targetView().detached);
     ASSERT_TRUE (p.setTarget (6.0f));
-    EXPECT_FALSE (p.targetDetached.load());
+    EXPECT_FALSE (p.targetView().detached);
     EXPECT_FLOAT_EQ (host.param (IDs::ratio), (float) host.stateProperty (vx9::keys::baseRatio));
 }
 
@@ -273,7 +273,7 @@ TEST (Undo, TargetDragIsOneStepAndUndoRestoresTheTarget)
     ASSERT_TRUE (p.undo());
     EXPECT_DOUBLE_EQ ((double) host.stateProperty (vx9::keys::targetDb), before);
     EXPECT_FLOAT_EQ (host.param (IDs::ratio), ratioBefore);
-    EXPECT_TRUE (p.targetAvailable.load());
+    EXPECT_TRUE (p.targetView().available);
 }
 
 TEST (Undo, HostThreadAndMessageThreadTogether)

@@ -91,19 +91,20 @@ juce::Point<int> ringPoint (const Editor& editor, float fraction)
 TEST (EditorDisplay, GainReductionRisesAndFallsWithItsTimeConstants)
 {
     ClockedEditor e;
-    auto& gr = e.host.processor.meterGainReductionDb;
+    // What the audio thread writes before every tick.
+    const auto writeGainReduction = [] (VX9AudioProcessor& p, float db) { p.meters().showBlock ({}, {}, db); };
 
     // A sudden, steady 12 dB: the audio thread writes it again before every tick.
-    gr.store (12.0f);
+    writeGainReduction (e.host.processor, 12.0f);
     e.tickAfter (25.0);
-    gr.store (12.0f);
+    writeGainReduction (e.host.processor, 12.0f);
     e.tickAfter (25.0);
     EXPECT_NEAR (e.editor.grShown, 12.0 * (1.0 - std::exp (-0.05 / 0.05)), 1e-4); // 7.6 dB after 50 ms
     // At the editor's own pace, the tick that covers 50 ms comes at 66 ms and reads about 8.7 dB.
     ClockedEditor paced;
     for (int tick = 0; tick < 2; ++tick)
     {
-        paced.host.processor.meterGainReductionDb.store (12.0f);
+        writeGainReduction (paced.host.processor, 12.0f);
         paced.tickAfter (Editor::kTimerPeriodMs);
     }
     EXPECT_NEAR (paced.editor.grShown, 8.7, 0.15);
@@ -111,7 +112,7 @@ TEST (EditorDisplay, GainReductionRisesAndFallsWithItsTimeConstants)
     // Settled at 12 dB, the reduction stops: the reading falls with 0.3 s.
     for (int tick = 0; tick < 20; ++tick)
     {
-        gr.store (12.0f);
+        writeGainReduction (e.host.processor, 12.0f);
         e.tickAfter (33.0);
     }
     const float settled = e.editor.grShown;
@@ -119,7 +120,7 @@ TEST (EditorDisplay, GainReductionRisesAndFallsWithItsTimeConstants)
     for (int tick = 0; tick < 10; ++tick)
         e.tickAfter (30.0);
     EXPECT_NEAR (e.editor.grShown, settled * std::exp (-1.0), 1e-3);
-    EXPECT_EQ (gr.load(), 0.0f); // every reading was taken
+    EXPECT_EQ (e.host.processor.meters().peaks().gainReductionDb, 0.0f); // every reading was taken
 }
 
 TEST (EditorDisplay, PeaksDecayAndEachBlockMaximumShowsOnce)
@@ -211,9 +212,12 @@ TEST (EditorDisplay, HistoryKeepsScrollingWhileTheHostIsStopped)
     const auto empty = e.render();
     // Five seconds of loud material, then the host stops (reset) at clock 1000 ms.
     for (int i = 0; i < vx9::LevelHistory::kSize; ++i)
-        processor.levelHistory.push ({ -6.0f, -9.0f, 3.0f });
+    {
+        auto& meters = processor.meters();
+        meters.writeHistory (vx9::dbToGain (-6.0f), vx9::dbToGain (-9.0f), 3.0f, meters.slotSamples());
+    }
     e.clockMs = 1000.0;
-    processor.historyResumeTimeMs.store (1000.0);
+    processor.meters().noteStopped (1000.0);
 
     // Strips at the left and right ends of the plot, under the levels.
     const auto leftStrip = juce::Rectangle<int> (plot.getX() + 10, plot.getY() + 20, 40, 40);

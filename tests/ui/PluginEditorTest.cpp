@@ -192,13 +192,12 @@ TEST (PluginEditor, ClickNearAMeterClearsTheClipIndicators)
         editor.mouseDown (vx9test::mouseEventOn (editor, at, juce::ModifierKeys::leftButtonModifier, at, 1, false));
     };
 
-    host.processor.inputClip.store (true);
-    host.processor.outputClip.store (true);
+    host.processor.meters().showBlock ({ 0.0f, true }, { 0.0f, true }, 0.0f);
     clickAt ({ 480, 60 });
-    EXPECT_TRUE (host.processor.inputClip.load());
+    EXPECT_TRUE (host.processor.meters().inputClipped());
     clickAt (editor.layout.inMeterBar.getCentre());
-    EXPECT_FALSE (host.processor.inputClip.load());
-    EXPECT_FALSE (host.processor.outputClip.load());
+    EXPECT_FALSE (host.processor.meters().inputClipped());
+    EXPECT_FALSE (host.processor.meters().outputClipped());
 }
 
 TEST (PluginEditor, ClosingInTheMiddleOfADragLeavesNoGestureOpen)

@@ -62,7 +62,7 @@ TEST (TargetMarker, MirrorsTheLearnedTargetView)
     ASSERT_TRUE (rig.marker.targetAvailable);
     EXPECT_FLOAT_EQ (rig.marker.targetViewDb, kDrumKickTarget);
     EXPECT_FLOAT_EQ (rig.marker.targetBaseDb, kDrumKickTarget);
-    EXPECT_FLOAT_EQ (rig.marker.targetMaxDb, rig.host.processor.targetMaxDb.load());
+    EXPECT_FLOAT_EQ (rig.marker.targetMaxDb, rig.host.processor.targetView().maxDb);
     EXPECT_FALSE (rig.marker.targetDetached);
     EXPECT_EQ (rig.marker.getTooltip(), vx9tips::tooltip (vx9tips::target(), 0));
     EXPECT_EQ (rig.marker.getMouseCursor(), juce::MouseCursor (juce::MouseCursor::PointingHandCursor));
@@ -94,7 +94,7 @@ TEST (TargetMarker, WithoutLearnedDataDoesNothing)
     pointer.dragTo (rig.atTarget (10.0f));
     pointer.release();
     pointer.doubleClick (rig.atTarget (0.0f));
-    EXPECT_FALSE (rig.host.processor.targetAvailable.load());
+    EXPECT_FALSE (rig.host.processor.targetView().available);
     EXPECT_FALSE (rig.host.processor.canUndo());
 }
 
@@ -154,7 +154,7 @@ TEST (TargetMarker, DragSendsTheGridValueAndIsOneUndoStep)
         pointer.release();
 
         EXPECT_FLOAT_EQ (rig.marker.lastSentDb, expected);
-        EXPECT_FLOAT_EQ (p.targetViewDb.load(), expected);
+        EXPECT_FLOAT_EQ (p.targetView().viewDb, expected);
         EXPECT_FLOAT_EQ (rig.marker.targetViewDb, expected);
         EXPECT_EQ (p.gestureDepth, 0);
 
@@ -196,7 +196,7 @@ TEST (TargetMarker, DetachedMarkerResendsAnUnchangedValue)
         pointer.release();
 
         EXPECT_TRUE (rig.marker.dragMoved);
-        EXPECT_FALSE (p.targetDetached.load());
+        EXPECT_FALSE (p.targetView().detached);
         EXPECT_FALSE (rig.marker.targetDetached);
         EXPECT_FLOAT_EQ (rig.marker.targetViewDb, kDrumKickTarget);
         EXPECT_EQ ((int) rig.host.stateProperty (vx9::keys::appliedCharacter), c.sends ? other : applied);
