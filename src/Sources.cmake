@@ -8,6 +8,8 @@ set(VX9_PLUGIN_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/plugin/ProcessorUndo.cpp
     ${CMAKE_CURRENT_LIST_DIR}/plugin/ProcessorLearn.cpp
     ${CMAKE_CURRENT_LIST_DIR}/plugin/ProcessorTimer.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/plugin/LearnRun.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/plugin/OfflineLearn.cpp
     ${CMAKE_CURRENT_LIST_DIR}/plugin/FontOptions.cpp
     ${CMAKE_CURRENT_LIST_DIR}/plugin/VX9Fonts.cpp)
 

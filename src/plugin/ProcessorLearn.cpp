@@ -40,20 +40,10 @@ void VX9AudioProcessor::finishLearn()
     std::vector<float> mono;
     std::vector<std::vector<float>> channels;
 
-    auto endRun = [this] {
-        learnRequested.exchange (false);
-        learnProgress.exchange (0.0f);
-        learnLowSignal.exchange (false);
-        learnElapsedSeconds.exchange (0.0f);
-    };
+    auto endRun = [this] { learnRun.end(); };
 
     // Stop the capture and reduce the run.
-    learnCaptureState.exchange (0);
-    learnActive.store (false);
-    {
-        const juce::ScopedLock lock (learnLock);
-        learnedMeasurements = learnAnalyzer.reduce();
-    }
+    learnedMeasurements = learnRun.stopAndReduce();
 
     // The state before the run, for the single undo step.
     undoHistory.synchronise();
@@ -64,12 +54,7 @@ void VX9AudioProcessor::finishLearn()
     const int nuance = (int) std::lround (plainValue (IDs::nuance));
     const int character = (int) std::lround (plainValue (IDs::character));
     // The audio comes with its rate: a host may prepare for another rate on its own thread.
-    double captureRate = 44100.0;
-    {
-        const juce::ScopedLock lock (learnLock);
-        learnAnalyzer.takeCapture (mono, channels);
-        captureRate = learnCaptureRate;
-    }
+    const double captureRate = learnRun.takeCapture (mono, channels);
 
     // The decision, with ratio, knee and threshold from the profile's own target.
     auto result = vx9::decide (learnedMeasurements, source, nuance, character);
