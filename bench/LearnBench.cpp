@@ -147,15 +147,14 @@ void finishLearn (benchmark::State& state)
         auto processor = std::make_unique<VX9AudioProcessor>();
         processor->setRateAndBufferSizeDetails (kRate, 512);
         processor->prepareToPlay (kRate, 512);
-        processor->learnAnalyzer.processChunk (mono.data(), (int) mono.size(), channels, 2);
-        if (! processor->learnAnalyzer.isComplete())
+        processor->startLearnRun();
+        processor->learnRun.analyzeDirectly (mono.data(), (int) mono.size(), channels, 2);
+        if (! processor->learnRun.isComplete())
         {
             state.SkipWithError ("the run did not complete");
             break;
         }
-        capturedSeconds = (double) processor->learnAnalyzer.getCaptureMono().size() / kRate;
-        processor->learnActive.store (true);
-        processor->learnRunEpoch = processor->loadEpoch.load();
+        capturedSeconds = (double) processor->learnRun.analyzer().getCaptureMono().size() / kRate;
         state.ResumeTiming();
 
         processor->finishLearn();

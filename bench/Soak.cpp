@@ -10,6 +10,7 @@
 //
 //   vx9_soak [--minutes N] [--rate HZ]
 
+#include "plugin/OfflineLearn.h"
 #include "plugin/PluginProcessor.h"
 
 #include <juce_events/juce_events.h>
@@ -105,6 +106,8 @@ int main (int argc, char** argv)
     VX9AudioProcessor processor;
     processor.setRateAndBufferSizeDetails (options.rate, kBlock);
     processor.prepareToPlay (options.rate, kBlock);
+    // The user's LEARN button; the message thread below ticks the processor's timer.
+    vx9::OfflineLearn learn (processor);
 
     const auto source = material (options.rate, 30.0);
     const auto totalSamples = (juce::int64) (options.minutes * 60.0 * options.rate);
@@ -163,7 +166,7 @@ int main (int argc, char** argv)
             if (saves.size() > 2)
                 saves.erase (saves.begin());
             // Loads wait for a Learn to end: a load discards a run in progress, as it should.
-            if (stateSaves.load() % 3 == 0 && ! processor.learnActive.load() && ! processor.learnRequested.load())
+            if (stateSaves.load() % 3 == 0 && learn.isOver())
             {
                 const auto& earlier = saves.front();
                 processor.setStateInformation (earlier.getData(), (int) earlier.getSize());
@@ -188,17 +191,17 @@ int main (int argc, char** argv)
         while (played.load() + kBlock <= allowed.load() && played.load() < totalSamples && ! failed.load())
             std::this_thread::yield();
         const double now = (double) played.load() / options.rate;
-        processor.timerCallback();
+        learn.tick();
 
         if (! learning && now >= nextLearn)
         {
-            processor.learnRequested.store (true);
+            learn.press();
             learning = true;
             learnStartedAt = now;
             ++learnsStarted;
             nextLearn = now + kLearnEverySeconds;
         }
-        if (learning && ! processor.learnActive.load() && ! processor.learnRequested.load())
+        if (learning && learn.isOver())
         {
             learning = false;
             ++learnsEnded;

@@ -34,9 +34,8 @@ std::unique_ptr<VX9AudioProcessor> learnedProcessor()
     auto p = std::make_unique<VX9AudioProcessor>();
     p->setRateAndBufferSizeDetails (kRate, 512);
     p->prepareToPlay (kRate, 512);
-    p->learnAnalyzer.processChunk (left.data(), (int) samples, channels, 2);
-    p->learnActive.store (true);
-    p->learnRunEpoch = p->loadEpoch.load();
+    p->startLearnRun();
+    p->learnRun.analyzeDirectly (left.data(), (int) samples, channels, 2);
     p->finishLearn();
     p->driveEqWorker.stop();
     p->driveEqPending.store (false);

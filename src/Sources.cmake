@@ -11,6 +11,8 @@ set(VX9_PLUGIN_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/plugin/ProcessorMeters.cpp
     ${CMAKE_CURRENT_LIST_DIR}/plugin/ProfileHandoff.cpp
     ${CMAKE_CURRENT_LIST_DIR}/plugin/StateRepair.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/plugin/LearnRun.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/plugin/OfflineLearn.cpp
     ${CMAKE_CURRENT_LIST_DIR}/plugin/FontOptions.cpp
     ${CMAKE_CURRENT_LIST_DIR}/plugin/VX9Fonts.cpp)
 

@@ -7,6 +7,8 @@
 #include "cli/LearnOptions.h"
 #include "cli/LearnReport.h"
 #include "cli/LearnSession.h"
+#include "cli/OptionParser.h"
+#include "cli/StartingState.h"
 #include "cli/StateFile.h"
 #include "plugin/PluginProcessor.h"
 
@@ -85,25 +87,16 @@ struct LearnCommandOptions
 LearnCommandOptions parseOptions (const juce::StringArray& args)
 {
     LearnCommandOptions options;
-    juce::StringArray positionals;
-    ArgumentCursor cursor (args, "learn");
-    while (cursor.next())
-    {
-        if (! cursor.isOption())
-        {
-            positionals.add (cursor.name());
-        }
-        else if (! (takeLearnChoice (cursor, options.choices) || cursor.takeFileName ("--state", options.statePath)
-                    || cursor.takeFileName ("--save-state", options.saveStatePath)
-                    || cursor.takeFlag ("--json", options.json) || cursor.takeFlag ("--quiet", options.quiet)))
-        {
-            cursor.unknownOption();
-        }
-    }
+    OptionParser parser ("learn");
+    parser.reader ([&] (ArgumentCursor& cursor) { return takeLearnChoice (cursor, options.choices); })
+        .fileName ("--state", options.statePath)
+        .fileName ("--save-state", options.saveStatePath)
+        .flag ("--json", options.json)
+        .flag ("--quiet", options.quiet);
+    const auto positionals = parser.parse (args);
     if (positionals.isEmpty())
         usageError ("learn", "missing input file");
-    if (positionals.size() > 1)
-        usageError ("learn", "unexpected argument '" + positionals[1] + "'");
+    parser.rejectExtraPositionals (positionals, 1);
     options.inPath = positionals[0];
     return options;
 }
@@ -114,10 +107,7 @@ int runLearnCommand (const juce::StringArray& args)
     const auto options = parseOptions (args);
 
     VX9AudioProcessor processor;
-    if (options.statePath.isNotEmpty())
-        loadStateInto (processor, readStateFile (resolvePath (options.statePath), options.statePath),
-                       options.statePath);
-    applyLearnChoices (processor, options.choices, "learn");
+    loadStartingState (processor, { options.statePath, {}, &options.choices }, "learn");
 
     juce::AudioFormatManager formats;
     formats.registerBasicFormats();

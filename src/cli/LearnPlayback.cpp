@@ -16,7 +16,7 @@ constexpr auto kNap = std::chrono::milliseconds (1);
 LearnPlayback::LearnPlayback (VX9AudioProcessor& p, juce::AudioFormatReader& r, int block)
     : processor (p), reader (r), blockSize (block), channels ((int) r.numChannels), length (r.lengthInSamples)
 {
-    jassert (blockSize > 0 && processor.learnCapture.capacity() >= 3 * blockSize);
+    jassert (blockSize > 0 && processor.learnRun.captureCapacity() >= 3 * blockSize);
 }
 
 LearnPlayback::~LearnPlayback()
@@ -59,10 +59,10 @@ bool LearnPlayback::readBlock (juce::AudioBuffer<float>& block)
 void LearnPlayback::run()
 {
     // The user starts playback once LEARN is armed: wait for the timer to start the run.
-    while (! stopRequested.load() && processor.learnCaptureState.load() == 0)
+    while (! stopRequested.load() && processor.learnRun.captureState() == LearnCaptureState::off)
         std::this_thread::sleep_for (kNap);
 
-    const int capacity = processor.learnCapture.capacity();
+    const int capacity = processor.learnRun.captureCapacity();
     // The most samples that may wait in the capture once a block is in.
     const int mostWaiting = capacity - blockSize;
 
@@ -70,13 +70,13 @@ void LearnPlayback::run()
     juce::MidiBuffer midi;
     while (! stopRequested.load())
     {
-        const int state = processor.learnCaptureState.load();
-        if (state == 0)
+        const auto state = processor.learnRun.captureState();
+        if (state == LearnCaptureState::off)
             break; // the run is over
 
         // Only this thread writes the capture, so what waits can only shrink while it naps.
-        // In state 1 the next block restarts the capture empty.
-        if (state == 2 && processor.learnCapture.readable() + blockSize > mostWaiting)
+        // While a start is requested the next block restarts the capture empty.
+        if (state == LearnCaptureState::capturing && processor.learnRun.captureWaiting() + blockSize > mostWaiting)
         {
             std::this_thread::sleep_for (kNap);
             continue;

@@ -14,9 +14,9 @@ namespace vx9::cli
     start and round again from the start for as long as the run needs material.
 
     Playback waits until the processor's timer has started the run (the capture state leaves
-    0), so that the first block it plays opens the capture, and ends by itself when the capture
-    state returns to 0 (the run finished or was cancelled). It runs faster than real time but
-    never outruns the timer: before each block it waits until the samples waiting in the capture
+    off), so that the first block it plays opens the capture, and ends by itself when the
+    capture state returns to off (the run finished or was cancelled). It runs faster than real
+    time but never outruns the timer: before each block it waits until the samples waiting in the capture
     (written by the audio thread and not yet taken by the analyzer) plus the block come to at
     most the capture's capacity less one block, so that no captured sample is ever dropped.
 

@@ -29,7 +29,7 @@ juce::String seconds (double value)
 
 LearnSession::LearnSession (VX9AudioProcessor& p, juce::AudioFormatReader& reader, const juce::String& inputPath,
                             bool progress)
-    : processor (p), path (inputPath), fileLength (reader.lengthInSamples), playback (p, reader, kBlockSize),
+    : processor (p), learn (p), path (inputPath), fileLength (reader.lengthInSamples), playback (p, reader, kBlockSize),
       status ("vx9: learning " + quoted (inputPath), progress)
 {
 }
@@ -50,7 +50,7 @@ LearnOutcome LearnSession::run()
 
     // Press LEARN, start playback, and let the message thread run as a host's would.
     startMs = nowMs();
-    processor.learnRequested.store (true);
+    learn.press();
     playback.start();
     startTimer (kPollMs);
     messageManager->runDispatchLoop();
@@ -60,7 +60,7 @@ LearnOutcome LearnSession::run()
 
     if (failure != nullptr)
     {
-        processor.learnRequested.store (false); // LEARN pressed again: the run is cancelled
+        learn.cancel(); // LEARN pressed again: the run is cancelled
         std::rethrow_exception (failure);
     }
     return outcome;
@@ -102,14 +102,9 @@ void LearnSession::poll()
 void LearnSession::pollRun()
 {
     // The analyzer belongs to the message thread, which this is.
-    juce::int64 counted = 0, analyzed = 0;
-    int window = 1;
-    {
-        const juce::ScopedLock lock (processor.learnLock);
-        counted = processor.learnAnalyzer.getActiveSamples();
-        analyzed = processor.learnAnalyzer.getTotalSamples();
-        window = processor.learnAnalyzer.getRmsWindowSamples();
-    }
+    const auto counts = learn.counts();
+    const juce::int64 counted = counts.counted, analyzed = counts.analyzed;
+    const int window = counts.levelWindow;
 
     // The run began with the file's first sample: beyond its length, the analyzer hears it again.
     if (analyzed > fileLength && ! loopNoted)
@@ -119,15 +114,14 @@ void LearnSession::pollRun()
                      + " s of audio above -60 dBFS that Learn needs: it plays in a loop");
     }
 
-    const bool runOver = ! processor.learnRequested.load() && ! processor.learnActive.load();
-    if (runOver)
+    if (learn.isOver())
     {
         playback.stop();
         runEndMs = nowMs();
         outcome.analyzedSamples = analyzed;
         outcome.looped = analyzed > fileLength;
         outcome.listenSeconds = (runEndMs - startMs) / 1000.0;
-        if (! processor.lastLearnResult.valid)
+        if (! learn.decided())
             runError ("cannot learn on " + quoted (path) + ": the run ended without a decision");
         phase = Phase::driveEq;
         return;
@@ -148,10 +142,10 @@ void LearnSession::pollRun()
     }
 
     // Learn's hint, the editor's own, with a key for the line that changes only with its state.
-    const float elapsed = processor.learnElapsedSeconds.load();
-    const float progress = processor.learnProgress.load();
-    const bool lowSignal = processor.learnLowSignal.load();
-    const auto hint = vx9ui::learnHintFor (true, progress, elapsed, lowSignal);
+    const auto progress = learn.progress();
+    const float elapsed = progress.elapsedSeconds;
+    const bool lowSignal = progress.lowSignal;
+    const auto hint = vx9ui::learnHintFor (true, progress.counted, elapsed, lowSignal);
     if (elapsed < vx9ui::kLearnWaitingSeconds)
     {
         status.show (hint.text, "waiting");

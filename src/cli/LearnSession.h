@@ -2,6 +2,7 @@
 
 #include "cli/LearnPlayback.h"
 #include "cli/StatusLine.h"
+#include "plugin/OfflineLearn.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_events/juce_events.h>
@@ -32,7 +33,7 @@ struct LearnOutcome
     the processor's own 40 ms timer starts, feeds and finishes the run and later collects the
     drive EQ table, while a LearnPlayback thread plays the file through processBlock.
 
-    The session presses LEARN (learnRequested), watches the processor every 33 ms as the editor
+    The session presses LEARN (vx9::OfflineLearn), watches the processor every 33 ms as the editor
     does, and shows Learn's own hints on a StatusLine: "Waiting for audio - start playback",
     "Signal too low - Learn only counts audio above -60 dBFS", "Listening... 6.5 s left", then a
     line while the drive EQ table is measured. A file shorter than the run needs is played
@@ -78,6 +79,7 @@ private:
     };
 
     VX9AudioProcessor& processor;
+    OfflineLearn learn;
     const juce::String path;
     const juce::int64 fileLength;
     LearnPlayback playback;

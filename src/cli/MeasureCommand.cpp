@@ -3,6 +3,7 @@
 #include "cli/CommandLine.h"
 #include "cli/InputFile.h"
 #include "cli/LevelMeter.h"
+#include "cli/OptionParser.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -91,19 +92,11 @@ void printJson (const Measurement& m, const LevelMeter& meter)
 int runMeasureCommand (const juce::StringArray& args)
 {
     bool json = false;
-    juce::StringArray positionals;
-    ArgumentCursor cursor (args, "measure");
-    while (cursor.next())
-    {
-        if (! cursor.isOption())
-            positionals.add (cursor.name());
-        else if (! cursor.takeFlag ("--json", json))
-            cursor.unknownOption();
-    }
+    OptionParser parser ("measure");
+    const auto positionals = parser.flag ("--json", json).parse (args);
     if (positionals.isEmpty())
         usageError ("measure", "missing file to measure");
-    if (positionals.size() > 1)
-        usageError ("measure", "unexpected argument '" + positionals[1] + "'");
+    parser.rejectExtraPositionals (positionals, 1);
 
     Measurement m;
     m.path = positionals[0];

@@ -1,6 +1,7 @@
 #include "cli/ParamsCommand.h"
 
 #include "cli/CommandLine.h"
+#include "cli/OptionParser.h"
 #include "cli/ParameterValues.h"
 #include "plugin/PluginProcessor.h"
 
@@ -131,14 +132,7 @@ juce::String toTable (const std::vector<ParameterRow>& rows)
 int runParamsCommand (const juce::StringArray& args)
 {
     bool json = false;
-    ArgumentCursor cursor (args, "params");
-    while (cursor.next())
-    {
-        if (! cursor.isOption())
-            usageError ("params", "unexpected argument '" + cursor.name() + "'");
-        if (! cursor.takeFlag ("--json", json))
-            cursor.unknownOption();
-    }
+    OptionParser ("params").atMostPositionals (0).flag ("--json", json).parse (args);
 
     VX9AudioProcessor processor;
     const auto rows = collectRows (processor);

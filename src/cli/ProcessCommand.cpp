@@ -8,12 +8,13 @@
 #include "cli/LearnReport.h"
 #include "cli/LearnSession.h"
 #include "cli/LevelMeter.h"
+#include "cli/OptionParser.h"
 #include "cli/OutputFile.h"
 #include "cli/ParameterValues.h"
 #include "cli/ProgressDisplay.h"
+#include "cli/StartingState.h"
 #include "cli/StateFile.h"
 #include "plugin/PluginProcessor.h"
-#include "state/ParameterIds.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -132,51 +133,36 @@ int parseWholeOption (const juce::String& option, const juce::String& text, int 
 ProcessOptions parseOptions (const juce::StringArray& args)
 {
     ProcessOptions options;
-    juce::StringArray positionals;
-    ArgumentCursor cursor (args, "process");
-    while (cursor.next())
-    {
-        const auto& name = cursor.name();
-        if (! cursor.isOption())
-        {
-            positionals.add (name);
-        }
-        else if (name == "--set")
-        {
-            options.settings.add (cursor.value());
-        }
-        else if (name == "--block")
-        {
-            options.blockSize = parseWholeOption (name, cursor.value(), 1, kLargestBlock);
-        }
-        else if (name == "--bits")
-        {
-            const auto text = cursor.value();
-            if (text.trim() != "16" && text.trim() != "24")
-                usageError ("process", "bad value '" + text + "' for --bits: expected 16 or 24");
-            options.bits = text.getIntValue();
-            options.bitsGiven = true;
-        }
-        else if (name == "--target")
-        {
-            if (options.targetDb.has_value())
-                usageError ("process", "--target given twice");
-            options.targetDb = parseTargetOption (cursor.value(), "process");
-        }
-        else if (! (cursor.takeFileName ("--state", options.statePath)
-                    || cursor.takeFileName ("--save-state", options.saveStatePath)
-                    || cursor.takeFlag ("--raw", options.raw) || cursor.takeFlag ("--float", options.floatOutput)
-                    || cursor.takeFlag ("--quiet", options.quiet) || cursor.takeFlag ("--learn", options.learn)
-                    || takeLearnChoice (cursor, options.choices)))
-        {
-            cursor.unknownOption();
-        }
-    }
+    OptionParser parser ("process");
+    parser.value ("--set", [&] (const juce::String& text) { options.settings.add (text); })
+        .value (
+            "--block",
+            [&] (const juce::String& text) {
+        options.blockSize = parseWholeOption ("--block", text, 1, kLargestBlock);
+            })
+        .value (
+            "--bits",
+            [&] (const juce::String& text) {
+        if (text.trim() != "16" && text.trim() != "24")
+            usageError ("process", "bad value '" + text + "' for --bits: expected 16 or 24");
+        options.bits = text.getIntValue();
+        options.bitsGiven = true;
+            })
+        .value (
+            "--target", [&] (const juce::String& text) { options.targetDb = parseTargetOption (text, "process"); },
+            OptionParser::Repeat::refused)
+        .fileName ("--state", options.statePath)
+        .fileName ("--save-state", options.saveStatePath)
+        .flag ("--raw", options.raw)
+        .flag ("--float", options.floatOutput)
+        .flag ("--quiet", options.quiet)
+        .flag ("--learn", options.learn)
+        .reader ([&] (ArgumentCursor& cursor) { return takeLearnChoice (cursor, options.choices); });
+    const auto positionals = parser.parse (args);
 
     if (positionals.size() < 2)
         usageError ("process", positionals.isEmpty() ? "missing input and output files" : "missing output file");
-    if (positionals.size() > 2)
-        usageError ("process", "unexpected argument '" + positionals[2] + "'");
+    parser.rejectExtraPositionals (positionals, 2);
     if (options.floatOutput && options.bitsGiven)
         usageError ("process", "--float and --bits exclude each other");
     if (options.choices.any() && ! options.learn)
@@ -220,31 +206,6 @@ OutputType chooseOutputType (const ProcessOptions& options)
         valueError ("cannot write " + quoted (options.outPath) + ": " + type.name
                     + " output cannot hold 32-bit float samples (use a .wav name, or --bits 16|24)");
     return type;
-}
-
-//==============================================================================
-/** Reads the --set assignments before any work is done, so that a mistake costs no Learn. With
-    --learn, Source, Detail and Character are Learn's own choices and belong to --source,
-    --detail and --character. */
-std::vector<Assignment> readSettings (VX9AudioProcessor& processor, const ProcessOptions& options)
-{
-    auto assignments = readAssignments (processor, options.settings, "process");
-    if (options.learn)
-    {
-        for (const auto& a : assignments)
-        {
-            const auto paramId = parameterId (*a.parameter);
-            if (paramId != IDs::source.getParamID() && paramId != IDs::nuance.getParamID()
-                && paramId != IDs::character.getParamID())
-                continue;
-            const auto option = paramId == IDs::source.getParamID()   ? "--source"
-                                : paramId == IDs::nuance.getParamID() ? "--detail"
-                                                                      : "--character";
-            usageError ("process", "with --learn, choose " + paramId + " with " + option
-                                       + ", which Learn decides with, not with --set");
-        }
-    }
-    return assignments;
 }
 
 //==============================================================================
@@ -311,6 +272,154 @@ void printSummary (const ProcessOptions& options, const OutputType& type, double
         row ("state saved", quoted (options.saveStatePath));
     std::fflush (stdout);
 }
+
+//==============================================================================
+/** The files of a run, opened and checked before any work is done. */
+struct ProcessFiles
+{
+    juce::File inFile, outFile;
+    std::unique_ptr<juce::AudioFormatReader> reader;
+    /** Where OUT and the --save-state file really go (checkOutputTarget). */
+    juce::File target, stateTarget;
+    int channels = 0;
+};
+
+/** Opens IN and checks OUT and the --save-state file: neither may be an input, and each must be
+    a place a file can be written. */
+ProcessFiles openFiles (juce::AudioFormatManager& formats, const ProcessOptions& options)
+{
+    ProcessFiles files;
+    files.inFile = resolvePath (options.inPath);
+    files.outFile = resolvePath (options.outPath);
+    files.reader = openInput (formats, files.inFile, options.inPath);
+    if (isSameFile (files.inFile, files.outFile))
+        runError ("cannot write " + quoted (options.outPath) + ": it is the input file");
+    if (options.statePath.isNotEmpty() && isSameFile (resolvePath (options.statePath), files.outFile))
+        runError ("cannot write " + quoted (options.outPath) + ": it is the --state file");
+
+    // The state goes to its own file: never over an input or the sound output.
+    if (options.saveStatePath.isNotEmpty())
+        files.stateTarget = checkSaveStateTarget (options.saveStatePath, options.statePath, files.inFile,
+                                                  files.outFile);
+
+    files.channels = (int) files.reader->numChannels;
+    if (files.channels != 1 && files.channels != 2)
+        runError ("cannot process " + quoted (options.inPath) + ": unsupported channel count "
+                  + juce::String (files.channels) + " (mono or stereo only)");
+
+    files.target = checkOutputTarget (files.outFile, options.outPath);
+    return files;
+}
+
+/** The host's side of the contract: layout, rate and block size, then prepare. Learn plays in
+    blocks of its own size, which the largest block covers. */
+void prepareProcessor (VX9AudioProcessor& processor, const ProcessOptions& options, const ProcessFiles& files)
+{
+    const int blockSize = options.blockSize;
+    processor.setNonRealtime (! options.learn);
+    prepareLikeHost (processor, files.channels, files.reader->sampleRate,
+                     options.learn ? std::max (blockSize, LearnSession::kBlockSize) : blockSize,
+                     "cannot process " + quoted (options.inPath));
+}
+
+/** Learn on IN (--learn), then TARGET (--target), with the report of both on stdout. */
+void learnAndMoveTarget (VX9AudioProcessor& processor, const ProcessOptions& options, const ProcessFiles& files)
+{
+    auto& reader = *files.reader;
+    std::optional<LearnOutcome> learnRun;
+    if (options.learn)
+    {
+        LearnSession session (processor, reader, options.inPath, ! options.quiet);
+        learnRun = session.run();
+    }
+    std::optional<TargetMove> move;
+    if (options.targetDb.has_value())
+        move = moveTarget (processor, *options.targetDb, options.statePath);
+    if (! options.learn && ! move.has_value())
+        return;
+
+    auto report = readLearnReport (processor);
+    report.run = learnRun;
+    if (options.learn)
+    {
+        report.inputPath = options.inPath;
+        report.sampleRate = reader.sampleRate;
+        report.channels = files.channels;
+        report.length = reader.lengthInSamples;
+    }
+    report.statePath = options.statePath;
+    if (move.has_value())
+        report.targetRequestedDb = move->requestedDb;
+    std::fputs (learnReportText (report).toRawUTF8(), stdout);
+    std::fflush (stdout);
+}
+
+/** Plays IN through the prepared processor block by block into OUT, with the progress
+    display, gathering the summary's figures. Aligned output (without --raw) feeds the latency's
+    worth of zeros after the file and drops as many samples from the front. */
+void render (VX9AudioProcessor& processor, const ProcessOptions& options, const ProcessFiles& files, int latency,
+             OutputFile& output, RenderStats& stats)
+{
+    auto& reader = *files.reader;
+    const int channels = files.channels;
+    const int blockSize = options.blockSize;
+    const juce::int64 length = reader.lengthInSamples;
+    const juce::int64 skip = options.raw ? 0 : latency;
+    const juce::int64 toFeed = length + skip;
+
+    ProgressDisplay progress (options.inPath,
+                              ! options.quiet && (double) length > kProgressMinSeconds * reader.sampleRate);
+
+    juce::AudioBuffer<float> block (channels, blockSize);
+    juce::MidiBuffer midi;
+    for (juce::int64 fed = 0; fed < toFeed;)
+    {
+        InterruptGuard::check();
+
+        const int n = (int) std::min<juce::int64> (blockSize, toFeed - fed);
+        juce::AudioBuffer<float> view (block.getArrayOfWritePointers(), channels, 0, n);
+        const int fromFile = (int) juce::jlimit<juce::int64> (0, n, length - fed);
+        if (fromFile > 0 && ! reader.read (view.getArrayOfWritePointers(), channels, fed, fromFile))
+            runError ("cannot read " + quoted (options.inPath) + ": read failed at sample " + juce::String (fed));
+        if (fromFile < n)
+            view.clear (fromFile, n - fromFile);
+        if (fromFile > 0)
+            stats.addInput (view, 0, fromFile);
+
+        processor.processBlock (view, midi);
+        stats.addGainReduction (processor.meters().takePeaks().gainReductionDb);
+
+        // This block covers [fed, fed + n) of the processed stream; OUT takes [skip, skip + length).
+        const juce::int64 first = std::max (fed, skip);
+        const juce::int64 last = std::min (fed + n, skip + length);
+        if (last > first)
+        {
+            stats.addOutput (view, (int) (first - fed), (int) (last - first));
+            output.write (view, (int) (first - fed), (int) (last - first));
+        }
+
+        fed += n;
+        progress.update (fed, toFeed);
+    }
+}
+
+/** Puts OUT and the --save-state file in place: both are complete under their temporary names
+    before either is renamed. */
+void commitOutputs (VX9AudioProcessor& processor, const ProcessOptions& options, const ProcessFiles& files,
+                    juce::AudioFormatManager& formats, OutputFile& output)
+{
+    std::unique_ptr<PendingFile> stateOutput;
+    if (options.saveStatePath.isNotEmpty())
+    {
+        juce::MemoryBlock state;
+        processor.getStateInformation (state);
+        stateOutput = std::make_unique<PendingFile> (files.stateTarget, options.saveStatePath,
+                                                     stateFileBytes (files.stateTarget, state));
+    }
+    output.commit (formats);
+    if (stateOutput != nullptr)
+        stateOutput->commit();
+}
 } // namespace
 
 //==============================================================================
@@ -320,142 +429,37 @@ int runProcessCommand (const juce::StringArray& args)
     auto outputType = chooseOutputType (options);
 
     VX9AudioProcessor processor;
-    if (options.statePath.isNotEmpty())
-        loadStateInto (processor, readStateFile (resolvePath (options.statePath), options.statePath),
-                       options.statePath);
-    const auto assignments = readSettings (processor, options);
-    if (options.learn)
-        applyLearnChoices (processor, options.choices, "process");
+    const auto assignments = loadStartingState (
+        processor, { options.statePath, options.settings, options.learn ? &options.choices : nullptr }, "process");
 
     juce::AudioFormatManager formats;
     formats.registerBasicFormats();
-
-    const auto inFile = resolvePath (options.inPath);
-    const auto outFile = resolvePath (options.outPath);
-    auto reader = openInput (formats, inFile, options.inPath);
-    if (isSameFile (inFile, outFile))
-        runError ("cannot write " + quoted (options.outPath) + ": it is the input file");
-    if (options.statePath.isNotEmpty() && isSameFile (resolvePath (options.statePath), outFile))
-        runError ("cannot write " + quoted (options.outPath) + ": it is the --state file");
-
-    // The state goes to its own file: never over an input or the sound output.
-    juce::File stateTarget;
-    if (options.saveStatePath.isNotEmpty())
-        stateTarget = checkSaveStateTarget (options.saveStatePath, options.statePath, inFile, outFile);
-
-    const int channels = (int) reader->numChannels;
-    if (channels != 1 && channels != 2)
-        runError ("cannot process " + quoted (options.inPath) + ": unsupported channel count " + juce::String (channels)
-                  + " (mono or stereo only)");
-
-    const auto target = checkOutputTarget (outFile, options.outPath);
-
-    // The host's side of the contract: layout, rate and block size, then prepare. Learn plays
-    // in blocks of its own size, which the largest block covers.
-    const double sampleRate = reader->sampleRate;
-    const int blockSize = options.blockSize;
-    processor.setNonRealtime (! options.learn);
-    prepareLikeHost (processor, channels, sampleRate,
-                     options.learn ? std::max (blockSize, LearnSession::kBlockSize) : blockSize,
-                     "cannot process " + quoted (options.inPath));
+    const auto files = openFiles (formats, options);
+    prepareProcessor (processor, options, files);
 
     // Covers Learn, the render and the rename: a signal that arrives after the last block lets
     // the run finish.
     InterruptGuard interrupts;
 
     // Learn on IN, then TARGET, then the hand settings.
-    std::optional<LearnOutcome> learnRun;
-    if (options.learn)
-    {
-        LearnSession session (processor, *reader, options.inPath, ! options.quiet);
-        learnRun = session.run();
-    }
-    std::optional<TargetMove> move;
-    if (options.targetDb.has_value())
-        move = moveTarget (processor, *options.targetDb, options.statePath);
-    if (options.learn || move.has_value())
-    {
-        auto report = readLearnReport (processor);
-        report.run = learnRun;
-        if (options.learn)
-        {
-            report.inputPath = options.inPath;
-            report.sampleRate = sampleRate;
-            report.channels = channels;
-            report.length = reader->lengthInSamples;
-        }
-        report.statePath = options.statePath;
-        if (move.has_value())
-            report.targetRequestedDb = move->requestedDb;
-        std::fputs (learnReportText (report).toRawUTF8(), stdout);
-        std::fflush (stdout);
-    }
+    learnAndMoveTarget (processor, options, files);
     applySettings (processor, assignments);
 
     // A fresh start for the render: a host stops, rewinds and plays again.
     processor.setNonRealtime (true);
     processor.reset();
 
-    const juce::int64 length = reader->lengthInSamples;
     const int latency = processor.getLatencySamples();
-    // Aligned output: feed the latency's worth of zeros after the file and drop as many
-    // samples from the front.
-    const juce::int64 skip = options.raw ? 0 : latency;
-    const juce::int64 toFeed = length + skip;
-
-    OutputFile output (target, options.outPath, std::move (outputType), sampleRate, channels, blockSize);
-    RenderStats stats (channels, sampleRate);
-    {
-        ProgressDisplay progress (options.inPath,
-                                  ! options.quiet && (double) length > kProgressMinSeconds * sampleRate);
-
-        juce::AudioBuffer<float> block (channels, blockSize);
-        juce::MidiBuffer midi;
-        for (juce::int64 fed = 0; fed < toFeed;)
-        {
-            InterruptGuard::check();
-
-            const int n = (int) std::min<juce::int64> (blockSize, toFeed - fed);
-            juce::AudioBuffer<float> view (block.getArrayOfWritePointers(), channels, 0, n);
-            const int fromFile = (int) juce::jlimit<juce::int64> (0, n, length - fed);
-            if (fromFile > 0 && ! reader->read (view.getArrayOfWritePointers(), channels, fed, fromFile))
-                runError ("cannot read " + quoted (options.inPath) + ": read failed at sample " + juce::String (fed));
-            if (fromFile < n)
-                view.clear (fromFile, n - fromFile);
-            if (fromFile > 0)
-                stats.addInput (view, 0, fromFile);
-
-            processor.processBlock (view, midi);
-            stats.addGainReduction (processor.meters().takePeaks().gainReductionDb);
-
-            // This block covers [fed, fed + n) of the processed stream; OUT takes [skip, skip + length).
-            const juce::int64 first = std::max (fed, skip);
-            const juce::int64 last = std::min (fed + n, skip + length);
-            if (last > first)
-            {
-                stats.addOutput (view, (int) (first - fed), (int) (last - first));
-                output.write (view, (int) (first - fed), (int) (last - first));
-            }
-
-            fed += n;
-            progress.update (fed, toFeed);
-        }
-    }
+    const double sampleRate = files.reader->sampleRate;
+    OutputFile output (files.target, options.outPath, std::move (outputType), sampleRate, files.channels,
+                       options.blockSize);
+    RenderStats stats (files.channels, sampleRate);
+    render (processor, options, files, latency, output, stats);
     processor.releaseResources();
 
-    // Both files are complete under their temporary names before either is renamed into place.
-    std::unique_ptr<PendingFile> stateOutput;
-    if (options.saveStatePath.isNotEmpty())
-    {
-        juce::MemoryBlock state;
-        processor.getStateInformation (state);
-        stateOutput = std::make_unique<PendingFile> (stateTarget, options.saveStatePath,
-                                                     stateFileBytes (stateTarget, state));
-    }
-    output.commit (formats);
-    if (stateOutput != nullptr)
-        stateOutput->commit();
-    printSummary (options, output.getType(), sampleRate, channels, length, latency, stats, output.getClippedSamples());
+    commitOutputs (processor, options, files, formats, output);
+    printSummary (options, output.getType(), sampleRate, files.channels, files.reader->lengthInSamples, latency, stats,
+                  output.getClippedSamples());
     return kExitOk;
 }
 } // namespace vx9::cli

@@ -2,9 +2,11 @@
 
 #include "cli/CommandLine.h"
 #include "cli/InputFile.h"
+#include "cli/OptionParser.h"
 #include "cli/OutputFile.h"
 #include "cli/ParameterValues.h"
 #include "cli/SnapshotTimeline.h"
+#include "cli/StartingState.h"
 #include "cli/StateFile.h"
 #include "plugin/PluginProcessor.h"
 #include "ui/PluginEditor.h"
@@ -72,51 +74,35 @@ struct SnapshotOptions
 SnapshotOptions parseOptions (const juce::StringArray& args)
 {
     SnapshotOptions options;
-    bool widthGiven = false;
-    ArgumentCursor cursor (args, "snapshot");
-    while (cursor.next())
-    {
-        if (! cursor.isOption())
-        {
-            if (options.outPath.isNotEmpty())
-                usageError ("snapshot", "unexpected argument '" + cursor.name() + "'");
-            options.outPath = cursor.name();
-        }
-        else if (cursor.name() == "--width")
-        {
-            if (widthGiven)
-                usageError ("snapshot", "--width given twice");
-            widthGiven = true;
-            const auto text = cursor.value();
-            double width = 0.0;
-            if (! parseNumber (text, width) || width != std::floor (width) || width < vx9ui::EditorSize::kMinWidth
-                || width > vx9ui::EditorSize::kMaxWidth)
-                valueError ("--width must be a whole number of pixels from "
-                            + juce::String (vx9ui::EditorSize::kMinWidth) + " to "
-                            + juce::String (vx9ui::EditorSize::kMaxWidth) + ", got '" + text + "'");
-            options.width = (int) width;
-        }
-        else if (cursor.name() == "--set")
-        {
-            options.settings.add (cursor.value());
-        }
-        else if (cursor.name() == "--listening")
-        {
-            if (options.listeningSeconds > 0.0)
-                usageError ("snapshot", "--listening given twice");
-            const auto text = cursor.value();
-            if (! parseNumber (text, options.listeningSeconds) || ! (options.listeningSeconds > 0.0)
-                || options.listeningSeconds > kMostListeningSeconds)
-                valueError ("--listening must be a number of seconds above 0 and at most "
-                            + juce::String (kMostListeningSeconds) + ", got '" + text + "'");
-        }
-        else if (! cursor.takeFileName ("--state", options.statePath)
-                 && ! cursor.takeFileName ("--learn", options.learnPath)
-                 && ! cursor.takeFileName ("--play", options.playPath))
-        {
-            cursor.unknownOption();
-        }
-    }
+    OptionParser parser ("snapshot");
+    parser.atMostPositionals (1)
+        .value (
+            "--width",
+            [&] (const juce::String& text) {
+        double width = 0.0;
+        if (! parseNumber (text, width) || width != std::floor (width) || width < vx9ui::EditorSize::kMinWidth
+            || width > vx9ui::EditorSize::kMaxWidth)
+            valueError ("--width must be a whole number of pixels from " + juce::String (vx9ui::EditorSize::kMinWidth)
+                        + " to " + juce::String (vx9ui::EditorSize::kMaxWidth) + ", got '" + text + "'");
+        options.width = (int) width;
+            },
+            OptionParser::Repeat::refused)
+        .value ("--set", [&] (const juce::String& text) { options.settings.add (text); })
+        .value (
+            "--listening",
+            [&] (const juce::String& text) {
+        if (! parseNumber (text, options.listeningSeconds) || ! (options.listeningSeconds > 0.0)
+            || options.listeningSeconds > kMostListeningSeconds)
+            valueError ("--listening must be a number of seconds above 0 and at most "
+                        + juce::String (kMostListeningSeconds) + ", got '" + text + "'");
+            },
+            OptionParser::Repeat::refused)
+        .fileName ("--state", options.statePath)
+        .fileName ("--learn", options.learnPath)
+        .fileName ("--play", options.playPath);
+    const auto positionals = parser.parse (args);
+    if (! positionals.isEmpty())
+        options.outPath = positionals[0];
     if (options.outPath.isEmpty())
         usageError ("snapshot", "missing picture file to write");
     if (! options.outPath.endsWithIgnoreCase (".png"))
@@ -185,10 +171,7 @@ int runSnapshotCommand (const juce::StringArray& args)
     const auto options = parseOptions (args);
 
     VX9AudioProcessor processor;
-    if (options.statePath.isNotEmpty())
-        loadStateInto (processor, readStateFile (resolvePath (options.statePath), options.statePath),
-                       options.statePath);
-    applySettings (processor, readAssignments (processor, options.settings, "snapshot"));
+    applySettings (processor, loadStartingState (processor, { options.statePath, options.settings }, "snapshot"));
 
     const auto outFile = resolvePath (options.outPath);
     if (options.statePath.isNotEmpty() && isSameFile (resolvePath (options.statePath), outFile))

@@ -2,11 +2,9 @@
 
 #include "cli/CommandLine.h"
 #include "cli/HostSetup.h"
+#include "plugin/OfflineLearn.h"
 #include "plugin/PluginProcessor.h"
 #include "ui/PluginEditor.h"
-
-#include <chrono>
-#include <thread>
 
 namespace vx9::cli
 {
@@ -16,8 +14,6 @@ constexpr double kEditorTickMs = VX9AudioProcessorEditor::kTimerPeriodMs;
 /** The processor's housekeeping period, ms. */
 constexpr double kProcessorTickMs = 40.0;
 constexpr double kMsPerSecond = 1000.0;
-/** How long the tool naps while the drive EQ table is measured on its worker thread. */
-constexpr auto kDriveEqNap = std::chrono::milliseconds (10);
 } // namespace
 
 SnapshotTimeline::SnapshotTimeline (VX9AudioProcessor& p, VX9AudioProcessorEditor& e) : processor (p), editor (e)
@@ -91,25 +87,24 @@ void SnapshotTimeline::play (juce::AudioFormatReader& reader, const juce::String
 bool SnapshotTimeline::learn (juce::AudioFormatReader& reader, const juce::String& path, double listeningSeconds)
 {
     prepareFor (reader, path);
-    processor.learnRequested.store (true);
-    processor.timerCallback(); // the processor's timer starts the run
+    OfflineLearn learn (processor);
+    learn.press();
+    learn.tick(); // the processor's timer starts the run
     editor.timerCallback();
 
-    const auto runOver = [this] { return ! processor.learnRequested.load() && ! processor.learnActive.load(); };
-    const int capacity = processor.learnCapture.capacity();
     juce::int64 played = 0, playedWhenCountGrew = 0;
     float countedSeen = -1.0f;
-    while (! runOver())
+    while (! learn.isOver())
     {
-        if (listeningSeconds > 0.0 && processor.learnElapsedSeconds.load() >= listeningSeconds)
+        if (listeningSeconds > 0.0 && learn.progress().elapsedSeconds >= listeningSeconds)
             return false;
 
         // The analyzer takes captured audio on the housekeeping tick; never let the capture overflow.
-        if (processor.learnCapture.readable() + 2 * kBlockSize > capacity)
-            processor.timerCallback();
+        if (learn.captureNeedsTick (2 * kBlockSize))
+            learn.tick();
 
         // A whole pass of the file without a counted sample: looping cannot help.
-        const float counted = processor.learnProgress.load();
+        const float counted = learn.progress().counted;
         if (counted != countedSeen)
         {
             countedSeen = counted;
@@ -117,8 +112,8 @@ bool SnapshotTimeline::learn (juce::AudioFormatReader& reader, const juce::Strin
         }
         else if (played - playedWhenCountGrew > reader.lengthInSamples + reader.sampleRate)
         {
-            processor.learnRequested.store (false);
-            processor.timerCallback();
+            learn.cancel();
+            learn.tick();
             runError ("cannot learn on " + quoted (path)
                       + ": no audio above -60 dBFS in a whole pass of the file "
                         "(Learn only counts audio louder than that)");
@@ -127,15 +122,11 @@ bool SnapshotTimeline::learn (juce::AudioFormatReader& reader, const juce::Strin
         playBlock (reader, path);
         played += kBlockSize;
     }
-    if (! processor.lastLearnResult.valid)
+    if (! learn.decided())
         runError ("cannot learn on " + quoted (path) + ": the run ended without a decision");
 
     // The drive EQ table is measured on a worker thread; the housekeeping tick collects it.
-    while (processor.driveEqPending.load())
-    {
-        std::this_thread::sleep_for (kDriveEqNap);
-        processor.timerCallback();
-    }
+    learn.waitForDriveEqTable();
     return true;
 }
 } // namespace vx9::cli

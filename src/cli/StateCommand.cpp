@@ -1,6 +1,7 @@
 #include "cli/StateCommand.h"
 
 #include "cli/CommandLine.h"
+#include "cli/OptionParser.h"
 #include "cli/StateFile.h"
 #include "learn/NuanceNames.h"
 #include "plugin/Parameters.h"
@@ -427,24 +428,16 @@ juce::String toJson (const StateReport& r)
 
 int runStateCommand (const juce::StringArray& args)
 {
-    juce::StringArray positionals;
     bool json = false;
-    ArgumentCursor cursor (args, "state");
-    while (cursor.next())
-    {
-        if (! cursor.isOption())
-            positionals.add (cursor.name());
-        else if (! cursor.takeFlag ("--json", json))
-            cursor.unknownOption();
-    }
+    OptionParser parser ("state");
+    const auto positionals = parser.flag ("--json", json).parse (args);
     if (positionals.isEmpty())
         usageError ("state", "missing what to do (show)");
     if (positionals[0] != "show")
         usageError ("state", "unknown state command '" + positionals[0] + "'");
     if (positionals.size() < 2)
         usageError ("state", "missing state file to show");
-    if (positionals.size() > 2)
-        usageError ("state", "unexpected argument '" + positionals[2] + "'");
+    parser.rejectExtraPositionals (positionals, 2);
 
     const auto path = positionals[1];
     const auto blob = readStateFile (resolvePath (path), path);

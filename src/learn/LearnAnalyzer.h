@@ -61,8 +61,6 @@ public:
     int getEnvelopeHistorySize() const noexcept { return (int) envelopeHistory.size(); }
     /** Least distance between two onsets in samples (30 ms). */
     std::int64_t getMinOnsetGapSamples() const noexcept { return minOnsetGapSamples; }
-    /** Most samples captured per channel (40 s). */
-    std::int64_t getCaptureLimitSamples() const noexcept { return captureLimitSamples; }
 
     /** The captured mono input, at most 40 s. */
     const std::vector<float>& getCaptureMono() const noexcept { return captureMono; }

@@ -17,8 +17,8 @@ namespace vx9
 
     Threads: prepare() on a thread that neither writes nor reads at the time; reset() and write()
     on the producer (the audio thread); read() and readable() on the consumer (the timer). The
-    producer calls reset() only while the consumer stays away (the capture state is 1, see the
-    processor), so that both indices restart together. */
+    producer calls reset() only while the consumer stays away (while a capture start is
+    requested, see LearnCaptureState), so that both indices restart together. */
 class LearnCapture
 {
 public:

@@ -149,17 +149,7 @@ void VX9AudioProcessor::prepareToPlay (double sampleRate, int)
 
     // Learn: a capture of one second (at least 8192 samples) and the analyzer for this rate.
     // Preparation abandons a Learn capture in progress.
-    {
-        const juce::ScopedLock lock (learnLock);
-        learnCaptureState.store (0);
-        learnCapture.prepare (std::max (8192, (int) sampleRate), numChannels >= 2);
-        learnAnalyzer.prepare (sampleRate);
-        learnCaptureRate = sampleRate;
-    }
-    learnActive = false;
-    learnProgress.store (0.0f);
-    learnLowSignal.store (false);
-    learnElapsedSeconds.store (0.0f);
+    learnRun.prepare (sampleRate, numChannels >= 2);
 
     // True-peak detectors: designed once, copied into each list with empty histories, sized
     // here so that the audio block never allocates.
@@ -209,19 +199,12 @@ void VX9AudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mi
     // Clip: a true peak of 0.999 (-0.009 dBFS) or more, including peaks between the samples.
     const auto input = vx9::scanBlockPeak (inputPeakDetectors, buffer, inputs, n, kClipLevel);
 
-    // Learn capture: the first block of a run restarts the FIFO (state 1 -> 2); from then on
-    // each block goes in as far as it fits and the rest is dropped, never waiting.
-    if (learnCaptureState.load() == 1)
-    {
-        learnCapture.reset();
-        int requested = 1;
-        learnCaptureState.compare_exchange_strong (requested, 2);
-    }
-    if (learnCaptureState.load() == 2)
-        learnCapture.write (buffer.getArrayOfReadPointers(), inputs, n);
+    // Learn capture: the first block of a run restarts the FIFO (start requested -> capturing);
+    // from then on each block goes in as far as it fits and the rest is dropped, never waiting.
+    learnRun.captureBlock (buffer.getArrayOfReadPointers(), inputs, n);
 
     // While Learn listens, or bypassed, the output fades to the latency-aligned dry input.
-    const bool dry = learnRequested.load() || raw (vx9::Param::bypass) > 0.5f;
+    const bool dry = learnRun.isRequested() || raw (vx9::Param::bypass) > 0.5f;
     core.setWetTarget (dry ? 0.0f : 1.0f);
     const auto settings = currentSettings (profile);
     core.process (buffer, inputs, settings);
@@ -274,26 +257,6 @@ vx9::CompressorSettings VX9AudioProcessor::currentSettings (const vx9::LoudnessP
 void VX9AudioProcessor::notifyHostOfStateChange()
 {
     updateHostDisplay (ChangeDetails().withNonParameterStateChanged (true));
-}
-
-bool VX9AudioProcessor::drainLearnCapture()
-{
-    const juce::ScopedLock lock (learnLock);
-    if (learnCaptureState.load() != 2)
-        return false;
-
-    learnCapture.read ([this] (const float* mono, const float* left, const float* right, int count) {
-        const float* const stereo[] { left, right };
-        learnAnalyzer.processChunk (mono, count, left != nullptr ? stereo : nullptr, left != nullptr ? 2 : 0);
-    });
-
-    const double rate = learnAnalyzer.getSampleRate();
-    const double progress = std::clamp ((double) learnAnalyzer.getActiveSamples() / (8.0 * rate), 0.0, 1.0);
-    const double elapsed = (double) learnAnalyzer.getTotalSamples() / rate;
-    learnProgress.store ((float) progress);
-    learnElapsedSeconds.store ((float) elapsed);
-    learnLowSignal.store (progress < 0.05 && elapsed > 3.0);
-    return learnAnalyzer.isComplete();
 }
 
 //==============================================================================

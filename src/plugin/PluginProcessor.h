@@ -3,11 +3,10 @@
 #include "dsp/CompressorCore.h"
 #include "dsp/TruePeakDetector.h"
 #include "learn/DriveEqWorker.h"
-#include "learn/LearnAnalyzer.h"
-#include "learn/LearnCapture.h"
 #include "learn/LearnResult.h"
 #include "learn/SourceProfile.h"
 #include "learn/ThresholdModel.h"
+#include "plugin/LearnRun.h"
 #include "plugin/ProcessorMeters.h"
 #include "plugin/ProfileHandoff.h"
 #include "plugin/ShutdownGuard.h"
@@ -133,37 +132,8 @@ public:
     vx9::ProcessorMeters& meters() noexcept { return processorMeters; }
     const vx9::ProcessorMeters& meters() const noexcept { return processorMeters; }
 
-    // Learn flags shared with the editor and the timer.
-    /** Set by the LEARN button; cleared when Learn ends or is cancelled. */
-    std::atomic<bool> learnRequested { false };
-    /** A run is under way; written by the timer, Learn completion and preparation. */
-    std::atomic<bool> learnActive { false };
-    /** 0 off, 1 start requested, 2 capturing. The audio thread only moves it from 1 to 2. */
-    std::atomic<int> learnCaptureState { 0 };
-    /** Counted share of the 8 s a run needs, 0..1. */
-    std::atomic<float> learnProgress { 0.0f };
-    /** Less than 5 % counted after more than 3 s: the input is too quiet. */
-    std::atomic<bool> learnLowSignal { false };
-    /** Seconds of audio the run has analyzed. */
-    std::atomic<float> learnElapsedSeconds { 0.0f };
-
-    /** Learn's input on its way from the audio thread (producer) to the timer (consumer):
-        capacity max(8192, one second), stereo buffers with two or more channels. */
-    vx9::LearnCapture learnCapture;
-    /** Learn's measuring object; message thread (see learnLock). */
-    vx9::LearnAnalyzer learnAnalyzer;
-    /** Held by prepareToPlay while it re-sizes the capture and the analyzer, and by the message
-        thread's users of the analyzer (drainLearnCapture), because hosts may prepare on another
-        thread while the timer runs. Never taken on the audio thread's processBlock; taken
-        before stateLock when both are needed. */
-    juce::CriticalSection learnLock;
-
-    /** The timer's step of a Learn run: while a capture runs (learnCaptureState 2), hand
-        everything waiting in the capture to the analyzer (all of it is marked read, also what a
-        completed run no longer analyzes), then publish learnProgress, learnElapsedSeconds and
-        learnLowSignal. Does nothing while no capture runs. Returns true when the run has
-        counted its 8 s, that is when Learn should be finished. Message thread. */
-    bool drainLearnCapture();
+    /** The Learn run: LEARN's request, the run's flags and progress, its capture and analyzer. */
+    vx9::LearnRun learnRun;
 
     /** Measures the drive EQ table of the last Learn run in the background; constructed idle,
         stopped by the destructor after the timer. */
@@ -175,9 +145,6 @@ public:
 
     /** Sample rate of the last preparation (44100 before the first). */
     std::atomic<double> currentSampleRate { 44100.0 };
-    /** The rate of the audio a Learn run captures: the host rate of the last preparation.
-        Guarded by learnLock, together with the capture and the analyzer. */
-    double learnCaptureRate = 44100.0;
 
     /** The compressor; owned by the audio thread once prepared. */
     vx9::CompressorCore core;
@@ -283,15 +250,17 @@ public:
     vx9::LevelHistogram learnedHistogram;
     int learnRunEpoch = 0;
 
-    /** Starts a Learn run: stops a pending drive EQ job, notes the load epoch, resets the
-        analyzer and the progress, then asks the audio thread to capture. The timer calls it
-        when LEARN is pressed. Message thread. */
+    /** Starts a Learn run: stops a pending drive EQ job, notes the load epoch, then starts
+        learnRun (the analyzer and the progress restart, the audio thread is asked to capture).
+        The timer calls it when LEARN is pressed. Message thread. */
     void startLearnRun();
 
     /** One housekeeping tick (every 40 ms on the message thread). Public for offline hosts. */
     void timerCallback() override;
 
 private:
+    friend struct LearnCompletion;
+
     /** A copy of the state tree as it is saved: every parameter at its present value, including
         values whose listeners have not been told yet. Takes stateLock. Any thread but the audio
         thread. */

@@ -150,7 +150,7 @@ std::pair<int, int> sourceAndNuance (float sourceValue, float nuanceValue)
 
 bool VX9AudioProcessor::setTarget (float requestedDb)
 {
-    if (learnRequested.load() || learnActive.load())
+    if (learnRun.isUnderWay())
         return false;
 
     const auto [source, nuance] = sourceAndNuance (plainValue (IDs::source), plainValue (IDs::nuance));
@@ -196,7 +196,7 @@ void VX9AudioProcessor::refreshTargetView()
     };
     auto unavailable = [&] { publish (false, false, 0.0f, 0.0f, 20.0f); };
 
-    if (learnRequested.load() || learnActive.load())
+    if (learnRun.isUnderWay())
         return unavailable();
 
     const auto snapshot = snapshotState();

@@ -22,7 +22,7 @@ int learnIdOf (const juce::ValueTree& tree)
 
 void VX9AudioProcessor::timerCallback()
 {
-    const bool requested = learnRequested.load();
+    const bool requested = learnRun.isRequested();
 
     // A host load of another Learn's state abandons the running drive EQ job.
     if (stateReplaced.exchange (false) && driveEqPending.load())
@@ -42,24 +42,13 @@ void VX9AudioProcessor::timerCallback()
     if (gestureDepth <= 0 && driveEqPending.load())
         collectDriveEqTable();
 
-    auto cancelRun = [this] {
-        learnCaptureState.store (0);
-        learnActive.store (false);
-        learnProgress.store (0.0f);
-        learnLowSignal.store (false);
-        learnElapsedSeconds.store (0.0f);
-    };
     auto feedRun = [this] (bool gestureOpen) {
-        if (learnCaptureState.load() != 2)
+        if (learnRun.captureState() != vx9::LearnCaptureState::capturing)
             return;
         // During a gesture a run that already has its 8 s waits; a shorter one keeps counting.
-        if (gestureOpen)
-        {
-            const juce::ScopedLock lock (learnLock); // a host may prepare the analyzer meanwhile
-            if (learnAnalyzer.isComplete())
-                return;
-        }
-        if (drainLearnCapture() && ! gestureOpen)
+        if (gestureOpen && learnRun.isComplete())
+            return;
+        if (learnRun.drain() && ! gestureOpen)
             finishLearn();
     };
 
@@ -68,10 +57,10 @@ void VX9AudioProcessor::timerCallback()
         refreshTargetView();
         if (! requested)
         {
-            if (learnActive.load())
-                cancelRun();
+            if (learnRun.isActive())
+                learnRun.abandon();
         }
-        else if (! learnActive.load())
+        else if (! learnRun.isActive())
         {
             startLearnRun();
         }
@@ -85,17 +74,17 @@ void VX9AudioProcessor::timerCallback()
     if (requested)
     {
         refreshTargetView();
-        if (! learnActive.load())
+        if (! learnRun.isActive())
             startLearnRun();
         else
             feedRun (false);
         return;
     }
 
-    if (learnActive.load())
+    if (learnRun.isActive())
     {
         refreshTargetView();
-        cancelRun();
+        learnRun.abandon();
         return;
     }
 
@@ -112,16 +101,7 @@ void VX9AudioProcessor::startLearnRun()
     driveEqWorker.stop();
     driveEqPending.store (false);
     learnRunEpoch = loadEpoch.load();
-    learnCaptureState.store (0);
-    {
-        const juce::ScopedLock lock (learnLock);
-        learnAnalyzer.reset();
-    }
-    learnProgress.store (0.0f);
-    learnLowSignal.store (false);
-    learnElapsedSeconds.store (0.0f);
-    learnActive.store (true);
-    learnCaptureState.store (1);
+    learnRun.start();
 }
 
 void VX9AudioProcessor::collectDriveEqTable()

@@ -78,7 +78,7 @@ namespace
 {
 bool historyLocked (const VX9AudioProcessor& p)
 {
-    return p.learnRequested.load() || p.learnActive.load() || p.driveEqPending.load() || p.gestureDepth > 0;
+    return p.learnRun.isUnderWay() || p.driveEqPending.load() || p.gestureDepth > 0;
 }
 } // namespace
 

@@ -147,9 +147,9 @@ void VX9AudioProcessorEditor::updateDisplay()
     inputClipShown = meters.inputClipped();
     outputClipShown = meters.outputClipped();
 
-    learnProgressShown = processor.learnProgress.load();
-    learnLowSignalShown = processor.learnLowSignal.load();
-    learnElapsedShown = processor.learnElapsedSeconds.load();
+    learnProgressShown = processor.learnRun.progress();
+    learnLowSignalShown = processor.learnRun.lowSignal();
+    learnElapsedShown = processor.learnRun.elapsedSeconds();
     const auto hint = vx9ui::learnHintFor (learnButton.getToggleState(), learnProgressShown, learnElapsedShown,
                                            learnLowSignalShown);
     learnHint = hint.text;

@@ -72,16 +72,16 @@ void showOpenLook (juce::Button& button, bool open)
 //==============================================================================
 void VX9AudioProcessorEditor::learnClicked()
 {
-    if (! processor.learnRequested.load() && ! processor.learnActive.load())
-        processor.learnRequested.exchange (true); // the processor's timer starts the run
+    if (! processor.learnRun.isUnderWay())
+        processor.learnRun.request(); // the processor's timer starts the run
     else
-        processor.learnRequested.exchange (false); // cancels a requested or running run
+        processor.learnRun.cancel(); // cancels a requested or running run
     syncLearnButton();
 }
 
 void VX9AudioProcessorEditor::syncLearnButton()
 {
-    const bool on = processor.learnRequested.load() || processor.learnActive.load();
+    const bool on = processor.learnRun.isUnderWay();
     if (learnButton.getToggleState() != on)
         learnButton.setToggleState (on, juce::dontSendNotification);
 }

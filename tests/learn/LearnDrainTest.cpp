@@ -64,38 +64,38 @@ TEST (LearnDrain, CaptureStartsWithTheNextBlockAndReachesTheAnalyzer)
         input.setSample (0, 1001, std::numeric_limits<float>::infinity());
 
         processBlockOf (host, input, 0, kBlock);
-        EXPECT_EQ (p.learnCapture.readable(), 0) << "no run, no capture";
+        EXPECT_EQ (p.learnRun.capture().readable(), 0) << "no run, no capture";
 
         p.startLearnRun();
-        EXPECT_FALSE (p.drainLearnCapture()) << "requested, not yet capturing";
-        EXPECT_EQ (p.learnAnalyzer.getTotalSamples(), 0);
+        EXPECT_FALSE (p.learnRun.drain()) << "requested, not yet capturing";
+        EXPECT_EQ (p.learnRun.analyzer().getTotalSamples(), 0);
 
         for (int b = 0; b < kBlocks; ++b)
             processBlockOf (host, input, b * kBlock, kBlock);
-        EXPECT_EQ (p.learnCaptureState.load(), 2);
-        EXPECT_EQ (p.learnCapture.readable(), kBlocks * kBlock);
-        EXPECT_EQ (p.learnCapture.isStereo(), channels == 2);
+        EXPECT_EQ (p.learnRun.captureState(), vx9::LearnCaptureState::capturing);
+        EXPECT_EQ (p.learnRun.capture().readable(), kBlocks * kBlock);
+        EXPECT_EQ (p.learnRun.capture().isStereo(), channels == 2);
 
-        EXPECT_FALSE (p.drainLearnCapture());
-        EXPECT_EQ (p.learnCapture.readable(), 0);
-        EXPECT_EQ (p.learnAnalyzer.getTotalSamples(), kBlocks * kBlock);
-        EXPECT_EQ (p.learnAnalyzer.getCaptureMono(), loudestOf (input, 0, kBlocks * kBlock));
+        EXPECT_FALSE (p.learnRun.drain());
+        EXPECT_EQ (p.learnRun.capture().readable(), 0);
+        EXPECT_EQ (p.learnRun.analyzer().getTotalSamples(), kBlocks * kBlock);
+        EXPECT_EQ (p.learnRun.analyzer().getCaptureMono(), loudestOf (input, 0, kBlocks * kBlock));
         if (channels == 2)
         {
-            ASSERT_EQ (p.learnAnalyzer.getCaptureChannels().size(), 2u);
-            EXPECT_EQ (p.learnAnalyzer.getCaptureChannels()[0], channelOf (input, 0, 0, kBlocks * kBlock));
-            EXPECT_EQ (p.learnAnalyzer.getCaptureChannels()[1], channelOf (input, 1, 0, kBlocks * kBlock));
+            ASSERT_EQ (p.learnRun.analyzer().getCaptureChannels().size(), 2u);
+            EXPECT_EQ (p.learnRun.analyzer().getCaptureChannels()[0], channelOf (input, 0, 0, kBlocks * kBlock));
+            EXPECT_EQ (p.learnRun.analyzer().getCaptureChannels()[1], channelOf (input, 1, 0, kBlocks * kBlock));
         }
         else
         {
-            EXPECT_TRUE (p.learnAnalyzer.getCaptureChannels().empty());
+            EXPECT_TRUE (p.learnRun.analyzer().getCaptureChannels().empty());
         }
 
         const float seconds = (float) (kBlocks * kBlock) / 48000.0f;
-        EXPECT_FLOAT_EQ (p.learnElapsedSeconds.load(), seconds);
-        EXPECT_FLOAT_EQ (p.learnProgress.load(), (float) p.learnAnalyzer.getActiveSamples() / 384000.0f);
-        EXPECT_GT (p.learnProgress.load(), 0.0f);
-        EXPECT_FALSE (p.learnLowSignal.load());
+        EXPECT_FLOAT_EQ (p.learnRun.elapsedSeconds(), seconds);
+        EXPECT_FLOAT_EQ (p.learnRun.progress(), (float) p.learnRun.analyzer().getActiveSamples() / 384000.0f);
+        EXPECT_GT (p.learnRun.progress(), 0.0f);
+        EXPECT_FALSE (p.learnRun.lowSignal());
     }
 }
 
@@ -114,27 +114,27 @@ TEST (LearnDrain, RunCompletesAtEightCountedSecondsAndTheRestIsMarkedRead)
         processBlockOf (host, input, b * 441, 441);
         if (b % 4 != 3)
             continue;
-        const bool complete = p.drainLearnCapture();
-        EXPECT_GE (p.learnProgress.load(), lastProgress);
-        lastProgress = p.learnProgress.load();
+        const bool complete = p.learnRun.drain();
+        EXPECT_GE (p.learnRun.progress(), lastProgress);
+        lastProgress = p.learnRun.progress();
         if (complete)
         {
             blocksToComplete = b + 1;
             break;
         }
-        EXPECT_LT (p.learnProgress.load(), 1.0f);
+        EXPECT_LT (p.learnRun.progress(), 1.0f);
     }
     ASSERT_EQ (blocksToComplete, 800) << "8 s of 10 ms blocks, drained every fourth";
-    EXPECT_EQ (p.learnProgress.load(), 1.0f);
-    EXPECT_EQ (p.learnAnalyzer.getTotalSamples(), 352800);
-    EXPECT_FLOAT_EQ (p.learnElapsedSeconds.load(), 8.0f);
+    EXPECT_EQ (p.learnRun.progress(), 1.0f);
+    EXPECT_EQ (p.learnRun.analyzer().getTotalSamples(), 352800);
+    EXPECT_FLOAT_EQ (p.learnRun.elapsedSeconds(), 8.0f);
 
     // The capture goes on until Learn is finished; what arrives meanwhile is read and dropped.
     for (int b = 800; b < 850; ++b)
         processBlockOf (host, input, b * 441, 441);
-    EXPECT_TRUE (p.drainLearnCapture());
-    EXPECT_EQ (p.learnCapture.readable(), 0);
-    EXPECT_EQ (p.learnAnalyzer.getTotalSamples(), 352800);
+    EXPECT_TRUE (p.learnRun.drain());
+    EXPECT_EQ (p.learnRun.capture().readable(), 0);
+    EXPECT_EQ (p.learnRun.analyzer().getTotalSamples(), 352800);
 }
 
 TEST (LearnDrain, OverflowKeepsWhatFitAndDropsTheRest)
@@ -146,19 +146,19 @@ TEST (LearnDrain, OverflowKeepsWhatFitAndDropsTheRest)
     p.startLearnRun();
     for (int b = 0; b < 200; ++b)
         processBlockOf (host, input, b * 512, 512);
-    EXPECT_EQ (p.learnCapture.capacity(), 48000);
-    EXPECT_EQ (p.learnCapture.readable(), 47999);
+    EXPECT_EQ (p.learnRun.capture().capacity(), 48000);
+    EXPECT_EQ (p.learnRun.capture().readable(), 47999);
 
-    p.drainLearnCapture();
-    EXPECT_EQ (p.learnAnalyzer.getTotalSamples(), 47999);
-    EXPECT_EQ (p.learnAnalyzer.getCaptureMono(), loudestOf (input, 0, 47999));
+    p.learnRun.drain();
+    EXPECT_EQ (p.learnRun.analyzer().getTotalSamples(), 47999);
+    EXPECT_EQ (p.learnRun.analyzer().getCaptureMono(), loudestOf (input, 0, 47999));
 
     // With room again, the following blocks go in whole.
     for (int b = 200; b < 250; ++b)
         processBlockOf (host, input, b * 512, 512);
-    p.drainLearnCapture();
-    EXPECT_EQ (p.learnAnalyzer.getTotalSamples(), 47999 + 50 * 512);
-    const auto& captured = p.learnAnalyzer.getCaptureMono();
+    p.learnRun.drain();
+    EXPECT_EQ (p.learnRun.analyzer().getTotalSamples(), 47999 + 50 * 512);
+    const auto& captured = p.learnRun.analyzer().getCaptureMono();
     EXPECT_EQ (std::vector<float> (captured.begin() + 47999, captured.end()), loudestOf (input, 200 * 512, 50 * 512));
 }
 
@@ -189,10 +189,10 @@ TEST (LearnDrain, LowSignalHintAfterThreeQuietSeconds)
         for (int b = 0; b < s.blocks; ++b)
         {
             processBlockOf (host, *s.input, 0, 480);
-            p.drainLearnCapture();
+            p.learnRun.drain();
         }
-        SCOPED_TRACE (p.learnElapsedSeconds.load());
-        EXPECT_EQ (p.learnLowSignal.load(), s.lowSignal);
+        SCOPED_TRACE (p.learnRun.elapsedSeconds());
+        EXPECT_EQ (p.learnRun.lowSignal(), s.lowSignal);
     }
 }
 
@@ -220,28 +220,28 @@ TEST (LearnDrain, NewPreparationAbandonsTheRun)
         p.startLearnRun();
         for (int b = 0; b < 10; ++b)
             processBlockOf (host, input, 0, 512);
-        p.drainLearnCapture();
-        ASSERT_GT (p.learnProgress.load(), 0.0f);
+        p.learnRun.drain();
+        ASSERT_GT (p.learnRun.progress(), 0.0f);
 
         // The same rate and layout again keeps the run.
         p.prepareToPlay (48000.0, 512);
-        EXPECT_EQ (p.learnCaptureState.load(), 2);
-        EXPECT_TRUE (p.learnActive.load());
+        EXPECT_EQ (p.learnRun.captureState(), vx9::LearnCaptureState::capturing);
+        EXPECT_TRUE (p.learnRun.isActive());
 
         p.setRateAndBufferSizeDetails (c.rate, 512);
         p.prepareToPlay (c.rate, 512);
-        EXPECT_EQ (p.learnCaptureState.load(), 0);
-        EXPECT_FALSE (p.learnActive.load());
-        EXPECT_EQ (p.learnProgress.load(), 0.0f);
-        EXPECT_EQ (p.learnElapsedSeconds.load(), 0.0f);
-        EXPECT_FALSE (p.learnLowSignal.load());
-        EXPECT_EQ (p.learnCapture.capacity(), c.capacity);
-        EXPECT_EQ (p.learnCapture.isStereo(), c.stereo);
-        EXPECT_EQ (p.learnAnalyzer.getSampleRate(), std::max (8000.0, c.rate));
-        EXPECT_EQ (p.learnAnalyzer.getTotalSamples(), 0);
+        EXPECT_EQ (p.learnRun.captureState(), vx9::LearnCaptureState::off);
+        EXPECT_FALSE (p.learnRun.isActive());
+        EXPECT_EQ (p.learnRun.progress(), 0.0f);
+        EXPECT_EQ (p.learnRun.elapsedSeconds(), 0.0f);
+        EXPECT_FALSE (p.learnRun.lowSignal());
+        EXPECT_EQ (p.learnRun.capture().capacity(), c.capacity);
+        EXPECT_EQ (p.learnRun.capture().isStereo(), c.stereo);
+        EXPECT_EQ (p.learnRun.analyzer().getSampleRate(), std::max (8000.0, c.rate));
+        EXPECT_EQ (p.learnRun.analyzer().getTotalSamples(), 0);
 
         processBlockOf (host, input, 0, 512);
-        EXPECT_FALSE (p.drainLearnCapture());
-        EXPECT_EQ (p.learnCapture.readable(), 0) << "an abandoned run captures nothing";
+        EXPECT_FALSE (p.learnRun.drain());
+        EXPECT_EQ (p.learnRun.capture().readable(), 0) << "an abandoned run captures nothing";
     }
 }

@@ -114,7 +114,7 @@ TEST (HostThreads, SaveAndRestoreOnAHostThreadWhileAudioAndTimersRun)
     // while the host saves.
     juce::Random rng (12);
     bool learnPressed = false;
-    const auto learnDone = [&] { return learnPressed && ! p.learnRequested.load() && ! p.driveEqPending.load(); };
+    const auto learnDone = [&] { return learnPressed && ! p.learnRun.isRequested() && ! p.driveEqPending.load(); };
     for (int turn = 0; turn < kMaxTurns && ! (learnDone() && saves.load() >= kSaves); ++turn)
     {
         if (! juce::dispatchNextMessageOnSystemQueue (true))
@@ -123,10 +123,10 @@ TEST (HostThreads, SaveAndRestoreOnAHostThreadWhileAudioAndTimersRun)
             restoresEnd.store (true);
         if (! learnPressed && restoresEnded.load())
         {
-            p.learnRequested.store (true);
+            p.learnRun.request();
             learnPressed = true;
         }
-        if (turn % kGestureEvery == 0 && ! p.learnRequested.load())
+        if (turn % kGestureEvery == 0 && ! p.learnRun.isRequested())
         {
             switch (rng.nextInt (3))
             {

@@ -167,7 +167,7 @@ TEST (LearnFlow, HostLoadDuringARunDiscardsIt)
     EXPECT_NEAR (host.param (IDs::ratio), 7.0f, 1e-4);
     EXPECT_FALSE (p.lastLearnResult.valid);
     EXPECT_FALSE (p.canUndo());
-    EXPECT_FALSE (p.learnRequested.load());
+    EXPECT_FALSE (p.learnRun.isRequested());
     EXPECT_FALSE (p.driveEqPending.load());
 }
 
@@ -308,11 +308,11 @@ TEST (LearnFlow, PressingLearnTwiceBeforeATickDoesNothing)
 {
     HostWithSource host (vx9::kSourceUniversal, 0);
     auto& p = host.processor;
-    p.learnRequested.store (true);
-    p.learnRequested.store (false); // the second press withdraws the first
+    p.learnRun.request();
+    p.learnRun.cancel(); // the second press withdraws the first
     p.timerCallback();
-    EXPECT_FALSE (p.learnActive.load());
-    EXPECT_EQ (p.learnCaptureState.load(), 0);
+    EXPECT_FALSE (p.learnRun.isActive());
+    EXPECT_EQ (p.learnRun.captureState(), vx9::LearnCaptureState::off);
 }
 
 TEST (LearnFlow, SavedLearnedStateSoundsTheSameInANewInstance)

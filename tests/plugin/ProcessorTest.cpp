@@ -155,7 +155,7 @@ TEST (Processor, BypassAndLearnFadeToTheAlignedDryInputWithin10ms)
         if (c.viaBypass)
             host.set (IDs::bypass, 1.0f);
         else
-            host.processor.learnRequested = true;
+            host.processor.learnRun.request();
 
         juce::AudioBuffer<float> rest (buffer.getArrayOfWritePointers(), 2, 24000, 24000);
         host.run (rest);
@@ -372,7 +372,7 @@ TEST (Processor, AudioThreadPreparingWhileTheTimerRunsLearnShareNothingUnguarded
     // ThreadSanitizer build checks this); the output stays finite.
     OfflineHost host (2, 8000.0, 256);
     auto& p = host.processor;
-    p.learnRequested.store (true);
+    p.learnRun.request();
     const auto material = noise (2, 256, 0.5f);
     std::atomic<bool> finished { false };
     std::atomic<bool> allFiniteOut { true };

@@ -82,7 +82,8 @@ TEST (RealtimeSafety, ProcessBlockNeitherAllocatesNorBlocks)
         OfflineHost host (2, 48000.0, 512);
         for (const auto& [id, value] : c.params)
             host.set (*id, value);
-        host.processor.learnRequested = c.learn;
+        if (c.learn)
+            host.processor.learnRun.request();
         {
             // A learned profile waiting for the audio thread.
             vx9::LoudnessProfile profile;
@@ -96,7 +97,7 @@ TEST (RealtimeSafety, ProcessBlockNeitherAllocatesNorBlocks)
         juce::MidiBuffer midi;
         host.processor.reset(); // the next block also fills the history gap
         if (c.capturing)
-            host.processor.learnCaptureState = 1;
+            host.processor.startLearnRun(); // the audio thread's next block opens the capture
 
         std::size_t allocations = 0, blockingCalls = 0;
         for (int i = 0; i < 20; ++i)
@@ -117,9 +118,9 @@ TEST (RealtimeSafety, ProcessBlockNeitherAllocatesNorBlocks)
         EXPECT_EQ (blockingCalls, 0u);
         if (c.capturing)
         {
-            EXPECT_EQ (host.processor.learnCaptureState.load(), 2);
-            EXPECT_EQ (host.processor.learnCapture.readable(),
-                       std::min (20 * c.blockSize, host.processor.learnCapture.capacity() - 1));
+            EXPECT_EQ (host.processor.learnRun.captureState(), vx9::LearnCaptureState::capturing);
+            EXPECT_EQ (host.processor.learnRun.captureWaiting(),
+                       std::min (20 * c.blockSize, host.processor.learnRun.captureCapacity() - 1));
         }
     }
 }

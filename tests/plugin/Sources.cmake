@@ -11,5 +11,6 @@ list(APPEND VX9_TEST_SOURCES
     plugin/TargetAndUndoTest.cpp
     plugin/HostSaveThreadTest.cpp
     plugin/LearnFlowTest.cpp
+    plugin/OfflineLearnTest.cpp
     plugin/LevelHistoryTest.cpp
     plugin/FontsTest.cpp)

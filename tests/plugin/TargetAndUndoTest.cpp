@@ -103,9 +103,9 @@ TEST (Target, StoredValuesFollowTheGrid)
     EXPECT_FALSE (p.targetView().detached);
 
     // Refused while Learn is requested.
-    p.learnRequested.store (true);
+    p.learnRun.request();
     EXPECT_FALSE (p.setTarget (8.0f));
-    p.learnRequested.store (false);
+    p.learnRun.cancel();
 }
 
 TEST (Target, DetachedViewAndItsClearing)
@@ -230,9 +230,9 @@ TEST (Undo, HundredStepsAndRefusals)
     p.endUserGesture(); // unmatched: the depth stays at 0
     EXPECT_TRUE (p.canUndo());
 
-    p.learnRequested.store (true);
+    p.learnRun.request();
     EXPECT_FALSE (p.undo());
-    p.learnRequested.store (false);
+    p.learnRun.cancel();
     p.driveEqPending.store (true);
     EXPECT_FALSE (p.canUndo());
     EXPECT_FALSE (p.redo());

@@ -414,20 +414,20 @@ TEST (EditorMenus, LearnClickedAsksForARunAndAgainCancelsIt)
     const auto centre = learn.getLocalBounds().getCentre().toFloat();
 
     pointer.click (centre);
-    EXPECT_TRUE (p.learnRequested.load());
+    EXPECT_TRUE (p.learnRun.isRequested());
     EXPECT_TRUE (learn.getToggleState());
     editor.timerCallback();
     EXPECT_EQ (learn.getButtonText(), "LEARNING");
 
     p.timerCallback(); // the processor starts the run
-    ASSERT_TRUE (p.learnActive.load());
+    ASSERT_TRUE (p.learnRun.isActive());
 
     // Cancelled: the button stays on until the run has stopped; a click meanwhile starts nothing.
     for (int click = 0; click < 2; ++click)
     {
         SCOPED_TRACE (click);
         pointer.click (centre);
-        EXPECT_FALSE (p.learnRequested.load());
+        EXPECT_FALSE (p.learnRun.isRequested());
         EXPECT_TRUE (learn.getToggleState());
         EXPECT_TRUE (learn.isEnabled());
         editor.timerCallback();
@@ -435,8 +435,8 @@ TEST (EditorMenus, LearnClickedAsksForARunAndAgainCancelsIt)
     }
 
     p.timerCallback();
-    EXPECT_FALSE (p.learnActive.load());
-    EXPECT_FALSE (p.learnRequested.load());
+    EXPECT_FALSE (p.learnRun.isActive());
+    EXPECT_FALSE (p.learnRun.isRequested());
     editor.timerCallback();
     EXPECT_FALSE (learn.getToggleState());
     EXPECT_EQ (learn.getButtonText(), "LEARN");
