@@ -12,8 +12,8 @@
 #include "cli/ParameterValues.h"
 #include "cli/ProgressDisplay.h"
 #include "cli/StateFile.h"
+#include "plugin/ParameterIds.h"
 #include "plugin/PluginProcessor.h"
-#include "state/ParameterIds.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 

@@ -1,7 +1,7 @@
 #include "plugin/Parameters.h"
 
 #include "learn/NuanceNames.h"
-#include "state/ParameterIds.h"
+#include "plugin/ParameterIds.h"
 
 namespace vx9::params
 {

@@ -2,11 +2,10 @@
 
 #include "dsp/Decibels.h"
 #include "dsp/InputGuard.h"
+#include "plugin/ParameterIds.h"
 #include "plugin/Parameters.h"
 #include "state/LoudnessProfileReader.h"
-#include "state/ParameterIds.h"
 #include "state/StateKeys.h"
-#include "ui/PluginEditor.h"
 
 #include <algorithm>
 #include <cmath>
@@ -129,11 +128,6 @@ VX9AudioProcessor::~VX9AudioProcessor()
 double VX9AudioProcessor::getTailLengthSeconds() const
 {
     return tailLengthSeconds.load();
-}
-
-juce::AudioProcessorEditor* VX9AudioProcessor::createEditor()
-{
-    return new VX9AudioProcessorEditor (*this);
 }
 
 bool VX9AudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
@@ -398,10 +392,4 @@ bool VX9AudioProcessor::drainLearnCapture()
     learnElapsedSeconds.store ((float) elapsed);
     learnLowSignal.store (progress < 0.05 && elapsed > 3.0);
     return learnAnalyzer.isComplete();
-}
-
-//==============================================================================
-juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
-{
-    return new VX9AudioProcessor();
 }

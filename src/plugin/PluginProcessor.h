@@ -2,6 +2,7 @@
 
 #include "dsp/CompressorCore.h"
 #include "dsp/TruePeakDetector.h"
+#include "feedback/ShutdownGuard.h"
 #include "learn/DriveEqWorker.h"
 #include "learn/LearnAnalyzer.h"
 #include "learn/LearnCapture.h"
@@ -9,7 +10,6 @@
 #include "learn/SourceProfile.h"
 #include "learn/ThresholdModel.h"
 #include "plugin/LevelHistory.h"
-#include "plugin/ShutdownGuard.h"
 #include "state/StateCodecs.h"
 #include "state/UndoHistory.h"
 
@@ -73,6 +73,8 @@ public:
     void changeProgramName (int, const juce::String&) override {}
 
     bool hasEditor() const override { return true; }
+    /** The editor (ui/PluginEditor.h). Defined with the plug-in's entry points in
+        ui/PluginEntry.cpp, the one place that joins the processor to the editor above it. */
     juce::AudioProcessorEditor* createEditor() override;
 
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;

@@ -4,9 +4,9 @@
 #include "plugin/PluginProcessor.h"
 
 #include "learn/NuanceNames.h"
+#include "plugin/ParameterIds.h"
 #include "state/Baselines.h"
 #include "state/LoudnessProfileReader.h"
-#include "state/ParameterIds.h"
 #include "state/StateBlob.h"
 #include "state/StateCodecs.h"
 #include "state/StateKeys.h"

@@ -4,7 +4,7 @@
 #include "common/ParameterContract.h"
 #include "common/Signals.h"
 #include "dsp/Loudness.h"
-#include "state/ParameterIds.h"
+#include "plugin/ParameterIds.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "plugin/ParameterIds.h"
 #include "plugin/PluginProcessor.h"
-#include "state/ParameterIds.h"
 #include "state/StateCodecs.h"
 #include "state/StateKeys.h"
 

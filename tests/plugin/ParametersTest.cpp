@@ -1,7 +1,7 @@
 #include "common/ParameterContract.h"
+#include "plugin/ParameterIds.h"
 #include "plugin/Parameters.h"
 #include "plugin/PluginProcessor.h"
-#include "state/ParameterIds.h"
 
 #include <gtest/gtest.h>
 
