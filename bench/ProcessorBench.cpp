@@ -2,8 +2,8 @@
 // and each drive type at half and full drive at 44.1 and 48 kHz.
 // Reports nanoseconds per stereo sample and the real-time factor on one core.
 
+#include "plugin/ParameterIds.h"
 #include "plugin/PluginProcessor.h"
-#include "state/ParameterIds.h"
 
 #include <benchmark/benchmark.h>
 

@@ -2,8 +2,8 @@
 // target rule and one threshold-model answer, plus the parameter and state writes), and a cold
 // target base (the decision and the search for the deepest reachable target).
 
+#include "plugin/ParameterIds.h"
 #include "plugin/PluginProcessor.h"
-#include "state/ParameterIds.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,6 +1,19 @@
-# The system library: the plug-in's shared code target holds the JUCE modules and every
-# subsystem. The LV2, VST3 and Standalone wrappers, the CLI, the tests and the benchmarks link it,
-# so JUCE is compiled once.
+# The system as libraries, one per layer, each linking only the layers below it:
+#
+#   vx9_dsp -> vx9_learn -> vx9_state ---\
+#   vx9_feedback (HTTP client) ----------+-> vx9_plugin -> vx9_ui -> shells
+#   vx9_compat (JUCE 8 backports) -------/
+#
+# The DSP, Learn, state and feedback layers link vx9_juce_core, JUCE without window code; the
+# others vx9_juce_gui (cmake/Juce.cmake). A layer's sources include its headers as
+# "layer/File.h": each library's include path holds a folder of its own with one link, to its
+# subsystem's folder under src, and a library sees the folders of the libraries it links. A
+# header of a higher layer, or of a JUCE module a layer does not link, is therefore not found
+# and the build stops (tests/layers checks that it does).
+#
+# The shells link the top: the plug-in target VX9 (juce_add_plugin, with its LV2, VST3 and
+# Standalone wrappers), the vx9 CLI, the tests and the benchmarks. Each also links vx9_entry,
+# the object holding the plug-in's entry points.
 
 include(${CMAKE_SOURCE_DIR}/src/Sources.cmake)
 include(${CMAKE_SOURCE_DIR}/cmake/FontAssets.cmake)
@@ -28,11 +41,32 @@ juce_add_plugin(VX9
     NEEDS_CURL TRUE
     COPY_PLUGIN_AFTER_BUILD FALSE)
 
-target_sources(VX9 PRIVATE ${VX9_SOURCES})
-target_include_directories(VX9 PUBLIC ${CMAKE_SOURCE_DIR}/src)
+include(${CMAKE_SOURCE_DIR}/cmake/Juce.cmake)
 
-# Our own sources are held to -Wall -Wextra; JUCE's module sources keep JUCE's own flags.
-set_source_files_properties(${VX9_SOURCES} PROPERTIES COMPILE_OPTIONS "-Wall;-Wextra")
+# vx9_add_layer(<layer> SOURCES <files> LINKS <libraries>): the static library vx9_<layer> of
+# src/<layer>'s sources, which sees src/<layer> and what it links.
+function(vx9_add_layer layer)
+    cmake_parse_arguments(ARG "" "" "SOURCES;LINKS" ${ARGN})
+    set(view "${CMAKE_BINARY_DIR}/include-views/${layer}")
+    file(REMOVE_RECURSE "${view}")
+    file(MAKE_DIRECTORY "${view}")
+    file(CREATE_LINK "${CMAKE_SOURCE_DIR}/src/${layer}" "${view}/${layer}" SYMBOLIC)
+
+    add_library(vx9_${layer} STATIC ${ARG_SOURCES})
+    vx9_library_properties(vx9_${layer})
+    target_include_directories(vx9_${layer} PUBLIC "${view}")
+    target_link_libraries(vx9_${layer} PUBLIC ${ARG_LINKS})
+    target_compile_options(vx9_${layer} PRIVATE ${VX9_WARNING_OPTIONS})
+endfunction()
+
+vx9_add_layer(dsp SOURCES ${VX9_DSP_SOURCES} LINKS vx9_juce_core)
+vx9_add_layer(learn SOURCES ${VX9_LEARN_SOURCES} LINKS vx9_dsp)
+vx9_add_layer(state SOURCES ${VX9_STATE_SOURCES} LINKS vx9_learn)
+vx9_add_layer(feedback SOURCES ${VX9_FEEDBACK_SOURCES} LINKS vx9_juce_core)
+vx9_add_layer(compat SOURCES ${VX9_COMPAT_SOURCES} LINKS vx9_juce_gui)
+vx9_add_layer(plugin SOURCES ${VX9_PLUGIN_SOURCES} LINKS vx9_state vx9_feedback vx9_compat vx9_juce_gui VX9Assets)
+vx9_add_layer(ui SOURCES ${VX9_UI_SOURCES} LINKS vx9_plugin)
+
 # The drive's curve runs over whole runs of samples at once, every piece of it computed and the
 # right one selected. The compiler does so only when square roots need not set errno and when it
 # may compute a piece that a sample does not select (these flags change no result: the code
@@ -44,47 +78,24 @@ set_property(SOURCE ${CMAKE_SOURCE_DIR}/src/dsp/AntialiasedCurve.cpp
 # both in vector registers and keeps one. The results are the same: nothing enables traps.
 set_property(SOURCE ${CMAKE_SOURCE_DIR}/src/dsp/CompressorCore.cpp APPEND PROPERTY COMPILE_OPTIONS -fno-trapping-math)
 
-# All JUCE configuration lives here, in one place.
-target_compile_definitions(VX9 PUBLIC
-    JUCE_WEB_BROWSER=0
-    JUCE_USE_CURL=1
-    JUCE_DISPLAY_SPLASH_SCREEN=0
-    JUCE_REPORT_APP_USAGE=0
-    JUCE_STRICT_REFCOUNTEDPOINTER=1
-    JUCE_VST3_CAN_REPLACE_VST2=0
-    JUCE_PLUGINHOST_LV2=1
-    JUCE_PLUGINHOST_VST3=1
-    JUCE_USE_MP3AUDIOFORMAT=0
-    JUCE_USE_FLAC=1
-    JUCE_USE_OGGVORBIS=1
-    JUCE_SILENCE_XCODE_15_LINKER_WARNING=1
-    JUCE_DISABLE_JUCE_VERSION_PRINTING=1
-    # The Standalone application offers JACK beside ALSA.
-    JUCE_JACK=1
-    # The Standalone application is our own class (src/standalone) around the framework's window.
-    JUCE_USE_CUSTOM_PLUGIN_STANDALONE_APP=1
-    VX9_LV2_URI="${VX9_LV2_URI}"
-    # JUCE 7.0.5 ignores LV2URI; every plug-in client source must see the URI (see Plugin.cmake).
-    JucePlugin_LV2URI="${VX9_LV2_URI}"
-    VX9_COMPANY_WEBSITE="${VX9_COMPANY_WEBSITE}")
+# The plug-in's entry points: createPluginFilter, and the processor's createEditor, which the
+# processor's layer cannot define (it cannot see the editor). An object library, so that every
+# program linking it holds the object itself rather than an archive member that only a
+# reference already made would pull in: the processor's virtual table, in vx9_plugin, names
+# createEditor, and the linker reads vx9_plugin after vx9_ui.
+add_library(vx9_entry OBJECT ${VX9_ENTRY_SOURCES})
+vx9_library_properties(vx9_entry)
+target_link_libraries(vx9_entry PUBLIC vx9_ui)
+target_compile_options(vx9_entry PRIVATE ${VX9_WARNING_OPTIONS})
 
-# The audio device module includes JACK's header (see VX9_JACK in CMakeLists.txt).
-target_include_directories(VX9 PRIVATE ${VX9_JACK_INCLUDE_DIRS})
+# The plug-in shell: JUCE's plug-in utilities (compiled here by juce_add_plugin) and the entry
+# points; its wrappers (VX9_LV2, VX9_VST3, VX9_Standalone) link it and through it the system.
+target_link_libraries(VX9 PUBLIC vx9_entry vx9_ui)
 
-target_link_libraries(VX9
-    PRIVATE
-        juce::juce_audio_utils
-        juce::juce_audio_formats
-        juce::juce_dsp
-        juce::juce_gui_extra
-    PUBLIC
-        VX9Assets
-        PkgConfig::VX9_SYSTEM_CODECS
-        juce::juce_recommended_config_flags)
-
-# Executables that link the library see the module headers the same way the library does.
+# Executables that link the system: the top layer and the entry points; they include any
+# subsystem's headers from src.
 function(vx9_link_library target)
-    target_link_libraries(${target} PRIVATE VX9)
-    target_include_directories(${target} PRIVATE $<TARGET_PROPERTY:VX9,INCLUDE_DIRECTORIES>)
-    target_compile_options(${target} PRIVATE -Wall -Wextra)
+    target_link_libraries(${target} PRIVATE vx9_ui vx9_entry)
+    target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR}/src)
+    target_compile_options(${target} PRIVATE ${VX9_WARNING_OPTIONS})
 endfunction()

@@ -1,13 +1,14 @@
 # Plug-in wrappers. Debian's JUCE 7.0.5 writes a broken LV2 export; its faults are mended here.
 
 # 1. JUCE defines JucePlugin_LV2URI as the product name before it reads LV2URI, so the binary's
-#    descriptor would not match the TTL. The URI is defined once, PUBLIC on the shared code target
-#    (cmake/Library.cmake): the LV2 client in VX9_LV2 and the plug-in utilities compiled into VX9
-#    both test the macro, and a second definition here would only invite a redefinition. Guard
-#    against it going missing.
-get_target_property(_vx9_definitions VX9 INTERFACE_COMPILE_DEFINITIONS)
+#    descriptor would not match the TTL. The URI is defined once, in the JUCE configuration that
+#    every library of the system and so VX9 link (vx9_juce_config, cmake/Juce.cmake): the LV2
+#    client in VX9_LV2, the plug-in utilities compiled into VX9 and the state layer's host state
+#    files all test the macro, and a second definition here would only invite a redefinition.
+#    Guard against it going missing.
+get_target_property(_vx9_definitions vx9_juce_config INTERFACE_COMPILE_DEFINITIONS)
 if(NOT "${_vx9_definitions}" MATCHES "JucePlugin_LV2URI=")
-    message(FATAL_ERROR "VX9 must define JucePlugin_LV2URI publicly (cmake/Library.cmake)")
+    message(FATAL_ERROR "vx9_juce_config must define JucePlugin_LV2URI (cmake/Juce.cmake)")
 endif()
 unset(_vx9_definitions)
 
@@ -24,7 +25,7 @@ add_custom_command(TARGET VX9_LV2 POST_BUILD
 #    and as an ordinary LV2 parameter that a host shows beside it but whose changes that copy
 #    undoes a block later. Take the parameter out of the host's view (dsp.ttl's patch lists and its
 #    description), so that a host shows one bypass, its own; the plug-in keeps the parameter,
-#    which follows the host's switch and is saved with the state. The id is ParameterIds.h's.
+#    which follows the host's switch and is saved with the state. The id is ParameterNames.h's.
 add_custom_command(TARGET VX9_LV2 POST_BUILD
     COMMAND ${CMAKE_COMMAND} -DTTL_FILE=$<TARGET_FILE_DIR:VX9_LV2>/dsp.ttl -DPARAMETER=bypass
             -P ${CMAKE_SOURCE_DIR}/cmake/HideLv2BypassParameter.cmake
@@ -32,7 +33,7 @@ add_custom_command(TARGET VX9_LV2 POST_BUILD
 
 # 4. What hosts show of the plug-in: its class (a compressor), a release version that hosts do not
 #    take for a development build, a one-line summary, Detail as an integer that hosts step, no
-#    empty maintainer address and no nameless preset. Detail's id is ParameterIds.h's.
+#    empty maintainer address and no nameless preset. Detail's id is ParameterNames.h's.
 add_custom_command(TARGET VX9_LV2 POST_BUILD
     COMMAND ${CMAKE_COMMAND} -DBUNDLE_DIR=$<TARGET_FILE_DIR:VX9_LV2> -DVERSION=${PROJECT_VERSION}
             "-DSUMMARY=${VX9_SUMMARY}" -DINTEGER_PARAMETERS=nuance
@@ -54,7 +55,6 @@ unset(_vx9_copies)
 # patches named before it for that source); the copy is written to the same relative path under
 # patched-juce in the build folder.
 find_program(VX9_PATCH_EXECUTABLE patch REQUIRED)
-get_target_property(VX9_JUCE_MODULES_DIR juce::juce_audio_plugin_client INTERFACE_JUCE_MODULE_PATH)
 set(VX9_PATCHED_JUCE_DIR "${CMAKE_BINARY_DIR}/patched-juce")
 
 # Writes the copy of source with the patches that follow out_var applied in their order.

@@ -3,10 +3,10 @@
 // it accepted, the readers of hosts' state files (VST3 presets, LV2 states) and the text readers
 // of the learned data fed the raw input.
 
+#include "plugin/ParameterIds.h"
 #include "plugin/PluginProcessor.h"
 #include "state/Baselines.h"
 #include "state/HostStateFiles.h"
-#include "state/ParameterIds.h"
 #include "state/StateBlob.h"
 #include "state/StateCodecs.h"
 #include "state/StateKeys.h"

@@ -1,4 +1,5 @@
-# Sources of the system library, listed per subsystem.
+# Sources of the system's libraries, listed per subsystem (cmake/Library.cmake makes a library
+# of each).
 
 set(VX9_PLUGIN_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/plugin/Parameters.cpp
@@ -13,8 +14,12 @@ set(VX9_PLUGIN_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/plugin/StateRepair.cpp
     ${CMAKE_CURRENT_LIST_DIR}/plugin/LearnRun.cpp
     ${CMAKE_CURRENT_LIST_DIR}/plugin/OfflineLearn.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/plugin/FontOptions.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/plugin/ParameterSpecs.cpp
     ${CMAKE_CURRENT_LIST_DIR}/plugin/VX9Fonts.cpp)
+
+# Parts of JUCE 8 that the editor uses, for JUCE 7.
+set(VX9_COMPAT_SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/compat/FontOptions.cpp)
 
 set(VX9_DSP_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/dsp/GainLaw.cpp
@@ -40,7 +45,6 @@ set(VX9_LEARN_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/learn/SourceProfile.cpp
     ${CMAKE_CURRENT_LIST_DIR}/learn/Decide.cpp)
 set(VX9_STATE_SOURCES
-    ${CMAKE_CURRENT_LIST_DIR}/state/ParameterSpecs.cpp
     ${CMAKE_CURRENT_LIST_DIR}/state/StateCodecs.cpp
     ${CMAKE_CURRENT_LIST_DIR}/state/StateBlob.cpp
     ${CMAKE_CURRENT_LIST_DIR}/state/HostStateFiles.cpp
@@ -69,9 +73,9 @@ set(VX9_UI_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/ui/PluginEditor.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ui/EditorPaint.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ui/EditorDisplay.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/ui/EditorMenus.cpp)
+    ${CMAKE_CURRENT_LIST_DIR}/ui/EditorMenus.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ui/FeedbackDialog.cpp)
 set(VX9_FEEDBACK_SOURCES
-    ${CMAKE_CURRENT_LIST_DIR}/feedback/FeedbackDialog.cpp
     ${CMAKE_CURRENT_LIST_DIR}/feedback/JsonGate.cpp
     ${CMAKE_CURRENT_LIST_DIR}/feedback/StreamWatchdog.cpp
     ${CMAKE_CURRENT_LIST_DIR}/feedback/HttpPost.cpp
@@ -80,10 +84,7 @@ set(VX9_FEEDBACK_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/feedback/FeedbackExchange.cpp
     ${CMAKE_CURRENT_LIST_DIR}/feedback/FeedbackSender.cpp)
 
-set(VX9_SOURCES
-    ${VX9_PLUGIN_SOURCES}
-    ${VX9_DSP_SOURCES}
-    ${VX9_LEARN_SOURCES}
-    ${VX9_STATE_SOURCES}
-    ${VX9_UI_SOURCES}
-    ${VX9_FEEDBACK_SOURCES})
+# The plug-in's entry points (createPluginFilter, and the processor's createEditor), linked as an
+# object into every program that holds a processor.
+set(VX9_ENTRY_SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/ui/PluginEntry.cpp)

@@ -2,10 +2,10 @@
 
 #include "cli/CommandLine.h"
 #include "learn/NuanceNames.h"
+#include "plugin/ParameterIds.h"
 #include "plugin/Parameters.h"
 #include "plugin/PluginProcessor.h"
 #include "plugin/UserEditScope.h"
-#include "state/ParameterIds.h"
 #include "state/TargetRule.h"
 
 #include <cmath>

@@ -3,9 +3,9 @@
 #include "cli/CommandLine.h"
 #include "cli/HostSetup.h"
 #include "learn/NuanceNames.h"
+#include "plugin/ParameterIds.h"
 #include "plugin/Parameters.h"
 #include "plugin/PluginProcessor.h"
-#include "state/ParameterIds.h"
 #include "state/StateCodecs.h"
 #include "state/StateKeys.h"
 

@@ -1,8 +1,8 @@
 #include "cli/ParameterValues.h"
 
 #include "cli/CommandLine.h"
+#include "plugin/ParameterIds.h"
 #include "plugin/PluginProcessor.h"
-#include "state/ParameterIds.h"
 
 #include <algorithm>
 #include <cmath>

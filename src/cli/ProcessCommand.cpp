@@ -14,6 +14,7 @@
 #include "cli/ProgressDisplay.h"
 #include "cli/StartingState.h"
 #include "cli/StateFile.h"
+#include "plugin/ParameterIds.h"
 #include "plugin/PluginProcessor.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>

@@ -2,8 +2,8 @@
 
 #include "cli/CommandLine.h"
 #include "cli/StateFile.h"
+#include "plugin/ParameterIds.h"
 #include "plugin/PluginProcessor.h"
-#include "state/ParameterIds.h"
 
 namespace vx9::cli
 {

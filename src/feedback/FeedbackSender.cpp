@@ -1,10 +1,10 @@
 #include "feedback/FeedbackSender.h"
 
+#include "feedback/CompanyWebsite.h"
 #include "feedback/FeedbackExchange.h"
 #include "feedback/PinnedThread.h"
 #include "feedback/ServiceAddress.h"
-#include "plugin/CompanyWebsite.h"
-#include "plugin/ShutdownGuard.h"
+#include "feedback/ShutdownGuard.h"
 
 #include <juce_events/juce_events.h>
 

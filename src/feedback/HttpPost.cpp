@@ -1,7 +1,7 @@
 #include "feedback/HttpPost.h"
 
+#include "feedback/ShutdownGuard.h"
 #include "feedback/StreamWatchdog.h"
-#include "plugin/ShutdownGuard.h"
 
 #include <memory>
 

@@ -1,6 +1,6 @@
 #include "feedback/StreamWatchdog.h"
 
-#include "plugin/ShutdownGuard.h"
+#include "feedback/ShutdownGuard.h"
 
 namespace vx9http
 {

@@ -1,6 +1,7 @@
 #include "plugin/Parameters.h"
 
 #include "learn/NuanceNames.h"
+#include "plugin/ParameterIds.h"
 
 namespace vx9::params
 {

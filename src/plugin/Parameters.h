@@ -1,6 +1,6 @@
 #pragma once
 
-#include "state/ParameterSpecs.h"
+#include "plugin/ParameterSpecs.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 

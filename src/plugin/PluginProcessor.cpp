@@ -2,12 +2,12 @@
 
 #include "dsp/Decibels.h"
 #include "dsp/InputGuard.h"
+#include "plugin/ParameterIds.h"
+#include "plugin/ParameterSpecs.h"
 #include "plugin/Parameters.h"
 #include "plugin/StateRepair.h"
 #include "state/LoudnessProfileReader.h"
-#include "state/ParameterSpecs.h"
 #include "state/StateKeys.h"
-#include "ui/PluginEditor.h"
 
 #include <algorithm>
 #include <cmath>
@@ -116,11 +116,6 @@ VX9AudioProcessor::~VX9AudioProcessor()
 double VX9AudioProcessor::getTailLengthSeconds() const
 {
     return tailLengthSeconds.load();
-}
-
-juce::AudioProcessorEditor* VX9AudioProcessor::createEditor()
-{
-    return new VX9AudioProcessorEditor (*this);
 }
 
 bool VX9AudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
@@ -257,10 +252,4 @@ vx9::CompressorSettings VX9AudioProcessor::currentSettings (const vx9::LoudnessP
 void VX9AudioProcessor::notifyHostOfStateChange()
 {
     updateHostDisplay (ChangeDetails().withNonParameterStateChanged (true));
-}
-
-//==============================================================================
-juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
-{
-    return new VX9AudioProcessor();
 }

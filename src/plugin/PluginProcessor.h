@@ -2,16 +2,17 @@
 
 #include "dsp/CompressorCore.h"
 #include "dsp/TruePeakDetector.h"
+#include "feedback/ShutdownGuard.h"
 #include "learn/DriveEqWorker.h"
 #include "learn/LearnResult.h"
 #include "learn/SourceProfile.h"
 #include "learn/ThresholdModel.h"
 #include "plugin/LearnRun.h"
+#include "plugin/LevelHistory.h"
+#include "plugin/ParameterSpecs.h"
 #include "plugin/ProcessorMeters.h"
 #include "plugin/ProfileHandoff.h"
-#include "plugin/ShutdownGuard.h"
 #include "plugin/TargetView.h"
-#include "state/ParameterSpecs.h"
 #include "state/StateCodecs.h"
 #include "state/UndoHistory.h"
 
@@ -69,6 +70,8 @@ public:
     void changeProgramName (int, const juce::String&) override {}
 
     bool hasEditor() const override { return true; }
+    /** The editor (ui/PluginEditor.h). Defined with the plug-in's entry points in
+        ui/PluginEntry.cpp, the one place that joins the processor to the editor above it. */
     juce::AudioProcessorEditor* createEditor() override;
 
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;

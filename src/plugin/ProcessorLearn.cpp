@@ -6,9 +6,9 @@
 
 #include "learn/Decide.h"
 #include "learn/MakeupModel.h"
+#include "plugin/ParameterIds.h"
 #include "state/Baselines.h"
 #include "state/LoudnessProfileReader.h"
-#include "state/ParameterIds.h"
 #include "state/StateKeys.h"
 #include "state/TargetRule.h"
 

@@ -3,9 +3,12 @@
 
 #include "plugin/PluginProcessor.h"
 
+#include "learn/NuanceNames.h"
+#include "plugin/ParameterIds.h"
+#include "plugin/ParameterSpecs.h"
 #include "plugin/StateRepair.h"
+#include "state/Baselines.h"
 #include "state/LoudnessProfileReader.h"
-#include "state/ParameterSpecs.h"
 #include "state/StateBlob.h"
 #include "state/StateCodecs.h"
 #include "state/StateKeys.h"

@@ -5,9 +5,9 @@
 
 #include "learn/Decide.h"
 #include "learn/NuanceNames.h"
+#include "plugin/ParameterIds.h"
 #include "state/BaselineTouch.h"
 #include "state/Baselines.h"
-#include "state/ParameterIds.h"
 #include "state/StateKeys.h"
 #include "state/TargetRule.h"
 

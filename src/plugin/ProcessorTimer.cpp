@@ -5,8 +5,8 @@
 
 #include "learn/Decide.h"
 #include "learn/NuanceNames.h"
+#include "plugin/ParameterIds.h"
 #include "state/LoudnessProfileReader.h"
-#include "state/ParameterIds.h"
 #include "state/StateKeys.h"
 #include "state/TargetRule.h"
 

@@ -3,7 +3,7 @@
 
 #include "plugin/PluginProcessor.h"
 
-#include "state/ParameterIds.h"
+#include "plugin/ParameterIds.h"
 #include "state/StateKeys.h"
 
 vx9::UndoSnapshot VX9AudioProcessor::makeSnapshot()

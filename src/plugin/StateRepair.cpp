@@ -3,8 +3,8 @@
 #include "plugin/StateRepair.h"
 
 #include "learn/NuanceNames.h"
+#include "plugin/ParameterSpecs.h"
 #include "state/Baselines.h"
-#include "state/ParameterSpecs.h"
 #include "state/StateBlob.h"
 #include "state/StateCodecs.h"
 #include "state/StateKeys.h"

@@ -1,6 +1,6 @@
 #include "plugin/VX9Fonts.h"
 
-#include "plugin/FontOptions.h"
+#include "compat/FontOptions.h"
 
 #include <VX9Assets.h>
 

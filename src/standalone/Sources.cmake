@@ -5,4 +5,5 @@ set(VX9_STANDALONE_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/StandaloneApp.cpp)
 
 target_sources(VX9_Standalone PRIVATE ${VX9_STANDALONE_SOURCES})
-set_source_files_properties(${VX9_STANDALONE_SOURCES} PROPERTIES COMPILE_OPTIONS "-Wall;-Wextra")
+set_source_files_properties(${VX9_STANDALONE_SOURCES} PROPERTIES COMPILE_OPTIONS "${VX9_WARNING_OPTIONS}")
+target_include_directories(VX9_Standalone PRIVATE ${CMAKE_SOURCE_DIR}/src)

@@ -1,6 +1,6 @@
 #include "state/Baselines.h"
 
-#include "state/ParameterIds.h"
+#include "state/ParameterNames.h"
 #include "state/StateKeys.h"
 
 namespace vx9::baseline
@@ -8,17 +8,17 @@ namespace vx9::baseline
 const std::vector<Entry>& entries()
 {
     static const std::vector<Entry> table {
-        { IDs::threshold.getParamID(), &keys::baseThreshold, false },
-        { IDs::ratio.getParamID(), &keys::baseRatio, false },
-        { IDs::attack.getParamID(), &keys::baseAttack, false },
-        { IDs::release.getParamID(), &keys::baseRelease, false },
-        { IDs::knee.getParamID(), &keys::baseKnee, false },
-        { IDs::mix.getParamID(), &keys::baseMix, false },
-        { IDs::drive.getParamID(), &keys::baseDrive, false },
-        { IDs::autoMakeup.getParamID(), &keys::baseAutoMakeup, true },
-        { IDs::autoRelease.getParamID(), &keys::baseAutoRelease, true },
-        { IDs::driveType.getParamID(), &keys::baseDriveType, true },
-        { IDs::character.getParamID(), &keys::baseCharacter, true },
+        { juce::String (parameterNames::threshold), &keys::baseThreshold, false },
+        { juce::String (parameterNames::ratio), &keys::baseRatio, false },
+        { juce::String (parameterNames::attack), &keys::baseAttack, false },
+        { juce::String (parameterNames::release), &keys::baseRelease, false },
+        { juce::String (parameterNames::knee), &keys::baseKnee, false },
+        { juce::String (parameterNames::mix), &keys::baseMix, false },
+        { juce::String (parameterNames::drive), &keys::baseDrive, false },
+        { juce::String (parameterNames::autoMakeup), &keys::baseAutoMakeup, true },
+        { juce::String (parameterNames::autoRelease), &keys::baseAutoRelease, true },
+        { juce::String (parameterNames::driveType), &keys::baseDriveType, true },
+        { juce::String (parameterNames::character), &keys::baseCharacter, true },
     };
     return table;
 }

@@ -1,6 +1,6 @@
 #include "ui/EditorLayout.h"
 
-#include "state/ParameterIds.h"
+#include "plugin/ParameterIds.h"
 #include "ui/UiSettings.h"
 
 #include <cmath>

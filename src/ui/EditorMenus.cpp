@@ -3,10 +3,10 @@
 
 #include "ui/PluginEditor.h"
 
-#include "feedback/FeedbackDialog.h"
 #include "feedback/FeedbackSender.h"
+#include "plugin/ParameterIds.h"
 #include "plugin/UserEditScope.h"
-#include "state/ParameterIds.h"
+#include "ui/FeedbackDialog.h"
 #include "ui/HelpMenu.h"
 #include "ui/SourceMenu.h"
 #include "ui/StyleProperties.h"

@@ -5,8 +5,8 @@
 
 #include "ui/PluginEditor.h"
 
+#include "plugin/ParameterIds.h"
 #include "plugin/VX9Fonts.h"
-#include "state/ParameterIds.h"
 #include "ui/ColourRules.h"
 #include "ui/Drawing.h"
 #include "ui/EditorDisplay.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "plugin/CompanyWebsite.h"
+#include "feedback/CompanyWebsite.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -15,7 +15,7 @@ enum HelpItem
     kHelpFeedback = 4
 };
 
-/** The base address of the maker's web pages (plugin/CompanyWebsite.h). */
+/** The base address of the maker's web pages (feedback/CompanyWebsite.h). */
 using vx9::kCompanyWebsite;
 
 /** The help menu: "Send feedback...", "Manual", "Support", a separator, then the plug-in's name

@@ -3,9 +3,9 @@
 
 #include "ui/PluginEditor.h"
 
-#include "feedback/FeedbackDialog.h"
+#include "plugin/ParameterIds.h"
 #include "plugin/UserEditScope.h"
-#include "state/ParameterIds.h"
+#include "ui/FeedbackDialog.h"
 #include "ui/StyleProperties.h"
 #include "ui/Tooltips.h"
 #include "ui/UiSettings.h"

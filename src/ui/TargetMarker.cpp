@@ -2,7 +2,7 @@
 
 #include "learn/NuanceNames.h"
 #include "learn/SourceProfile.h"
-#include "state/ParameterIds.h"
+#include "plugin/ParameterIds.h"
 #include "ui/ColourRules.h"
 #include "ui/Palette.h"
 

@@ -4,7 +4,8 @@
 #include "common/ParameterContract.h"
 #include "common/Signals.h"
 #include "dsp/Loudness.h"
-#include "state/ParameterSpecs.h"
+#include "plugin/ParameterIds.h"
+#include "plugin/ParameterSpecs.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 

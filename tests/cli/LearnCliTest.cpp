@@ -6,9 +6,9 @@
 #include "common/Signals.h"
 #include "common/StateBlobs.h"
 #include "learn/LevelTrace.h"
+#include "plugin/ParameterIds.h"
 #include "plugin/Parameters.h"
 #include "plugin/PluginProcessor.h"
-#include "state/ParameterIds.h"
 #include "state/StateCodecs.h"
 #include "state/StateKeys.h"
 

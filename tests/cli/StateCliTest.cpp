@@ -4,8 +4,8 @@
 #include "cli/CliHarness.h"
 #include "common/Signals.h"
 #include "common/StateBlobs.h"
+#include "plugin/ParameterIds.h"
 #include "state/HostStateFiles.h"
-#include "state/ParameterIds.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 

@@ -3,7 +3,7 @@
 #include "LearnDriver.h"
 #include "Program.h"
 
-#include "state/ParameterIds.h"
+#include "plugin/ParameterIds.h"
 
 namespace vx9test
 {

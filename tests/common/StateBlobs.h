@@ -1,7 +1,8 @@
 #pragma once
 
+#include "plugin/ParameterIds.h"
+#include "plugin/ParameterSpecs.h"
 #include "plugin/PluginProcessor.h"
-#include "state/ParameterSpecs.h"
 #include "state/StateCodecs.h"
 #include "state/StateKeys.h"
 

@@ -1,8 +1,8 @@
 #include "common/OfflineHost.h"
 #include "common/Signals.h"
 #include "dsp/TruePeakDetector.h"
+#include "plugin/ParameterIds.h"
 #include "plugin/PluginProcessor.h"
-#include "state/ParameterIds.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "FeedbackTestSupport.h"
 
 #include "common/TestHttpServer.h"
-#include "plugin/ShutdownGuard.h"
+#include "feedback/ShutdownGuard.h"
 
 #include <gtest/gtest.h>
 

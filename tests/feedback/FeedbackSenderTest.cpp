@@ -2,7 +2,7 @@
 #include "StrictJson.h"
 
 #include "common/TestHttpServer.h"
-#include "plugin/ShutdownGuard.h"
+#include "feedback/ShutdownGuard.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #include "feedback/ServiceAddress.h"
 
 #include "common/TestHttpServer.h"
-#include "plugin/ShutdownGuard.h"
+#include "feedback/ShutdownGuard.h"
 
 #include <gtest/gtest.h>
 

@@ -10,7 +10,7 @@
 #include "common/LearnedFixture.h"
 #include "common/StateBlobs.h"
 
-#include "state/ParameterIds.h"
+#include "plugin/ParameterIds.h"
 
 #include <gtest/gtest.h>
 #include <lv2/atom/atom.h>

@@ -9,7 +9,7 @@
 #include "common/StandaloneRun.h"
 #include "common/StateBlobs.h"
 #include "common/XServer.h"
-#include "state/ParameterIds.h"
+#include "plugin/ParameterIds.h"
 #include "ui/EditorLayout.h"
 #include "ui/Palette.h"
 #include "ui/UiSettings.h"

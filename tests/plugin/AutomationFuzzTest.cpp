@@ -5,7 +5,7 @@
 
 #include "common/OfflineHost.h"
 #include "common/Signals.h"
-#include "state/ParameterIds.h"
+#include "plugin/ParameterIds.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "plugin/FontOptions.h"
+#include "compat/FontOptions.h"
 #include "plugin/VX9Fonts.h"
 
 #include <VX9Assets.h>

@@ -6,7 +6,7 @@
 #include "common/OfflineHost.h"
 #include "common/Program.h"
 #include "common/Signals.h"
-#include "state/ParameterIds.h"
+#include "plugin/ParameterIds.h"
 
 #include <gtest/gtest.h>
 

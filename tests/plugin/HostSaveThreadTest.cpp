@@ -10,7 +10,7 @@
 #include "../common/Signals.h"
 #include "../common/StateBlobs.h"
 
-#include "state/ParameterIds.h"
+#include "plugin/ParameterIds.h"
 #include "state/StateKeys.h"
 
 #include <gtest/gtest.h>

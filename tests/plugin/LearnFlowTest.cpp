@@ -8,8 +8,8 @@
 
 #include "dsp/Loudness.h"
 #include "learn/SourceProfile.h"
+#include "plugin/ParameterIds.h"
 #include "state/Baselines.h"
-#include "state/ParameterIds.h"
 #include "state/StateKeys.h"
 
 #include <gtest/gtest.h>

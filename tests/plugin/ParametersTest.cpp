@@ -1,8 +1,8 @@
 #include "common/ParameterContract.h"
+#include "plugin/ParameterIds.h"
+#include "plugin/ParameterSpecs.h"
 #include "plugin/Parameters.h"
 #include "plugin/PluginProcessor.h"
-#include "state/ParameterIds.h"
-#include "state/ParameterSpecs.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "common/OfflineHost.h"
 #include "common/RealtimeGuard.h"
 #include "common/Signals.h"
-#include "state/ParameterIds.h"
+#include "plugin/ParameterIds.h"
 
 #include <gtest/gtest.h>
 

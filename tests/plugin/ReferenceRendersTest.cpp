@@ -13,7 +13,7 @@
 #include "common/LearnedFixture.h"
 #include "common/OfflineHost.h"
 #include "common/Signals.h"
-#include "state/ParameterIds.h"
+#include "plugin/ParameterIds.h"
 
 #include "../common/NamedValues.h"
 

@@ -3,7 +3,7 @@
 #include "common/Signals.h"
 #include "common/StateBlobs.h"
 #include "learn/LevelTrace.h"
-#include "state/ParameterIds.h"
+#include "plugin/ParameterIds.h"
 #include "state/StateCodecs.h"
 #include "state/StateKeys.h"
 

@@ -7,8 +7,8 @@
 #include "../common/StateBlobs.h"
 
 #include "learn/SourceProfile.h"
+#include "plugin/ParameterIds.h"
 #include "plugin/UserEditScope.h"
-#include "state/ParameterIds.h"
 #include "state/StateKeys.h"
 
 #include <gtest/gtest.h>

@@ -11,7 +11,7 @@
 #include "common/StandaloneRun.h"
 #include "common/StateBlobs.h"
 #include "learn/LearnAnalyzer.h"
-#include "state/ParameterIds.h"
+#include "plugin/ParameterIds.h"
 #include "state/StateKeys.h"
 
 #include <juce_core/juce_core.h>

@@ -1,4 +1,4 @@
-list(APPEND VX9_TEST_SOURCES
+list(APPEND VX9_CORE_TEST_SOURCES
     state/StateCodecsTest.cpp
     state/TargetRuleTest.cpp
     state/UndoStacksTest.cpp

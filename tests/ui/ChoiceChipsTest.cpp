@@ -4,7 +4,7 @@
 #include "WidgetEvents.h"
 #include "WidgetHosts.h"
 
-#include "state/ParameterIds.h"
+#include "plugin/ParameterIds.h"
 #include "ui/ChoiceChips.h"
 #include "ui/Tooltips.h"
 

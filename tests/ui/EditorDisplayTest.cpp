@@ -10,7 +10,7 @@
 #include "../common/Pictures.h"
 #include "../common/Program.h"
 #include "../common/Signals.h"
-#include "state/ParameterIds.h"
+#include "plugin/ParameterIds.h"
 #include "ui/EditorDisplay.h"
 #include "ui/PluginEditor.h"
 

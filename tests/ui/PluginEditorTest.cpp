@@ -8,7 +8,7 @@
 
 #include "../common/Pictures.h"
 #include "../common/Signals.h"
-#include "state/ParameterIds.h"
+#include "plugin/ParameterIds.h"
 #include "ui/PluginEditor.h"
 
 #include <gtest/gtest.h>

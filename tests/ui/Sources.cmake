@@ -18,4 +18,6 @@ list(APPEND VX9_TEST_SOURCES
     ui/PluginEditorTest.cpp
     ui/EditorDisplayTest.cpp
     ui/EditorMenusTest.cpp
-    ui/EditorBypassTest.cpp)
+    ui/EditorBypassTest.cpp
+    common/TestHttpServer.cpp
+    ui/FeedbackDialogTest.cpp)

@@ -6,7 +6,7 @@
 #include "WidgetHosts.h"
 
 #include "learn/SourceProfile.h"
-#include "state/ParameterIds.h"
+#include "plugin/ParameterIds.h"
 #include "state/StateKeys.h"
 #include "ui/TargetMarker.h"
 #include "ui/Tooltips.h"

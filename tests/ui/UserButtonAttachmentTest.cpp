@@ -3,7 +3,7 @@
 #include "WidgetEvents.h"
 #include "WidgetHosts.h"
 
-#include "state/ParameterIds.h"
+#include "plugin/ParameterIds.h"
 #include "ui/UserButtonAttachment.h"
 
 #include <gtest/gtest.h>

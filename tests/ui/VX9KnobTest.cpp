@@ -5,7 +5,7 @@
 #include "WidgetEvents.h"
 #include "WidgetHosts.h"
 
-#include "state/ParameterIds.h"
+#include "plugin/ParameterIds.h"
 #include "ui/KnobUndoBridge.h"
 #include "ui/LafGeometry.h"
 #include "ui/StyleProperties.h"

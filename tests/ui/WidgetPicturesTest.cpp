@@ -7,7 +7,7 @@
 
 #include "../common/Pictures.h"
 
-#include "state/ParameterIds.h"
+#include "plugin/ParameterIds.h"
 #include "state/StateKeys.h"
 #include "ui/ChoiceChips.h"
 #include "ui/Palette.h"

@@ -1,4 +1,4 @@
-#include "state/ParameterSpecs.h"
+#include "plugin/ParameterSpecs.h"
 
 namespace vx9
 {

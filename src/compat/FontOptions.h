@@ -26,7 +26,6 @@ public:
     /** The size in points (JUCE 8's meaning: the em height in units). */
     [[nodiscard]] FontOptions withPointHeight (float pointHeight) const;
 
-    [[nodiscard]] juce::Typeface::Ptr getTypeface() const { return typeface; }
     [[nodiscard]] float getPointHeight() const { return pointHeight; }
 
     /** The juce::Font these options describe: the typeface at the JUCE 7 height

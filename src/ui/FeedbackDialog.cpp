@@ -1,7 +1,7 @@
 // The feedback overlay: the card's controls and layout, its three states and every way of
 // closing it.
 
-#include "feedback/FeedbackDialog.h"
+#include "ui/FeedbackDialog.h"
 
 #include "plugin/VX9Fonts.h"
 #include "ui/ColourRules.h"

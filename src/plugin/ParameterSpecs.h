@@ -1,6 +1,6 @@
 #pragma once
 
-#include "state/ParameterIds.h"
+#include "plugin/ParameterIds.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
