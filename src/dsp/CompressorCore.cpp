@@ -138,8 +138,8 @@ bool sameBits (const T& a, const T& b) noexcept
     return std::memcmp (&a, &b, sizeof (T)) == 0;
 }
 
-// One pass each over the samples of a span; forced inline so that, in compressSpan, each stays
-// the plain loop over arrays the compiler vectorises.
+// One pass each over the samples of a span; forced inline so that, where a span step calls it,
+// each stays the plain loop over the step's arrays that the compiler vectorises.
 
 /** The static law (dB) without OPTO, with FET's steepening of each sample computed first. */
 forcedinline void steepenedLaw (const float* level, const float* thr, const float* knee, const float* ratio,
@@ -632,7 +632,7 @@ void CompressorCore::linkChannels (const float* const* in, int treated, int star
     }
 }
 
-forcedinline void CompressorCore::followDetector (int slot, int count) noexcept
+inline void CompressorCore::followDetector (int slot, int count) noexcept
 {
     // Detector level in dB: the peak's (FET), the mean square's (OPTO), or a blend (VCA, and
     // while the character changes).
@@ -658,8 +658,8 @@ forcedinline void CompressorCore::followDetector (int slot, int count) noexcept
 }
 
 template <typename ReductionAt>
-forcedinline void CompressorCore::alongsideNextEnvelopes (int count, int nextCount, int slot, const Ballistics& b,
-                                                          ReductionAt&& reductionAt) noexcept
+inline void CompressorCore::alongsideNextEnvelopes (int count, int nextCount, int slot, const Ballistics& b,
+                                                    ReductionAt&& reductionAt) noexcept
 {
     // The ballistics wait for each sample's last reduction, the next span's envelopes for their
     // last values: two chains of dependent steps that run side by side in one loop.
@@ -680,8 +680,8 @@ forcedinline void CompressorCore::alongsideNextEnvelopes (int count, int nextCou
     meanSquare = ms;
 }
 
-forcedinline float CompressorCore::followReductionSpan (int count, int nextCount, int slot,
-                                                        const Ballistics& b) noexcept
+inline float CompressorCore::followReductionSpan (const float* const* in, int treated, int start, int count,
+                                                  int nextCount, int slot, const Ballistics& b) noexcept
 {
     // Static law and ballistics. Without OPTO the law does not depend on the previous reduction
     // and runs as a pass of its own (FET's steepening first, while FET is engaged); with it each
@@ -697,6 +697,10 @@ forcedinline float CompressorCore::followReductionSpan (int count, int nextCount
     const float* program = programValues.next (programRelease, count);
     float* gr = reductionDb.data();
     float fast = fastGr, slow = slowGr, largest = 0.0f;
+
+    // The next span's linked magnitude, for its envelopes, which run alongside the ballistics.
+    if (nextCount > 0)
+        linkChannels (in, treated, start + count, nextCount);
 
     if (optoActive)
     {
@@ -726,7 +730,7 @@ forcedinline float CompressorCore::followReductionSpan (int count, int nextCount
     return largest;
 }
 
-forcedinline bool CompressorCore::colourBlockersAtRest (int treated) const noexcept
+inline bool CompressorCore::colourBlockersAtRest (int treated) const noexcept
 {
     bool atRest = true;
     for (int ch = 0; ch < treated; ++ch)
@@ -734,8 +738,8 @@ forcedinline bool CompressorCore::colourBlockersAtRest (int treated) const noexc
     return atRest;
 }
 
-forcedinline void CompressorCore::writeUncolouredWet (const float* const* in, float* const* wet, const float* makeup,
-                                                      int treated, int start, int count) noexcept
+inline void CompressorCore::writeUncolouredWet (const float* const* in, float* const* wet, const float* makeup,
+                                                int treated, int start, int count) noexcept
 {
     // No colour and the DC blockers at rest: their output is 0 throughout.
     const float* gain = gainSpan.data();
@@ -750,7 +754,7 @@ forcedinline void CompressorCore::writeUncolouredWet (const float* const* in, fl
     }
 }
 
-forcedinline void CompressorCore::colourChannel (const float* x, int ch, int count) noexcept
+inline void CompressorCore::colourChannel (const float* x, int ch, int count) noexcept
 {
     // v[i + 1] is sample i gain-reduced, v[0] the last one before the span; a[i] and b[i] are
     // the colour's antiderivative terms at v[i].
@@ -761,7 +765,7 @@ forcedinline void CompressorCore::colourChannel (const float* x, int ch, int cou
     antialiasedColour (v, termsA.data(), termsB.data(), colourShare.data(), colourSpan[(size_t) ch].data(), count);
 }
 
-forcedinline void CompressorCore::blockColourDc (int treated, int count, float dcCoeff) noexcept
+inline void CompressorCore::blockColourDc (int treated, int count, float dcCoeff) noexcept
 {
     // The DC blockers of the channels side by side, each sample's output feeding the next.
     float cin[2] = { colourIn[0], treated > 1 ? colourIn[1] : 0.0f };
@@ -784,8 +788,8 @@ forcedinline void CompressorCore::blockColourDc (int treated, int count, float d
     }
 }
 
-forcedinline void CompressorCore::writeColouredWet (float* const* wet, const float* makeup, int treated, int start,
-                                                    int count) noexcept
+inline void CompressorCore::writeColouredWet (float* const* wet, const float* makeup, int treated, int start,
+                                              int count) noexcept
 {
     // The gain-reduced samples with their blocked colour, times the makeup.
     for (int ch = 0; ch < treated; ++ch)
@@ -802,10 +806,7 @@ float CompressorCore::compressSpan (const float* const* in, float* const* wet, f
                                     int count, int nextCount, int slot, const Ballistics& b, float dcCoeff) noexcept
 {
     followDetector (slot, count);
-    // The next span's linked magnitude, for its envelopes, which run alongside the ballistics.
-    if (nextCount > 0)
-        linkChannels (in, treated, start + count, nextCount);
-    const float largest = followReductionSpan (count, nextCount, slot, b);
+    const float largest = followReductionSpan (in, treated, start, count, nextCount, slot, b);
     reductionGains (reductionDb.data(), gainSpan.data(), count);
 
     // Makeup, then per channel the gain, the FET colour (grows with the reduction, 0 without
@@ -815,7 +816,8 @@ float CompressorCore::compressSpan (const float* const* in, float* const* wet, f
     const float* makeup = makeupValues.next (makeupGain, count);
     std::copy (makeup, makeup + count, track + start);
 
-    if (! colourActive && colourBlockersAtRest (treated))
+    const bool blockersAtRest = colourBlockersAtRest (treated);
+    if (! colourActive && blockersAtRest)
     {
         writeUncolouredWet (in, wet, makeup, treated, start, count);
         return largest;

@@ -138,13 +138,14 @@ private:
     float compressSpan (const float* const* in, float* const* wet, float* track, int treated, int start, int count,
                         int nextCount, int slot, const Ballistics& b, float dcCoeff) noexcept;
 
-    // compressSpan's steps over one span, in the order it takes them. They are defined in
-    // CompressorCore.cpp ahead of compressSpan and inlined into it: each stays a tight pass.
+    // compressSpan's steps over one span, in the order it takes them. They are defined inline in
+    // CompressorCore.cpp ahead of compressSpan, for it alone; each is a tight pass.
     /** The detector's level (dB) from the envelopes in slot `slot`, into detectorDb. */
     inline void followDetector (int slot, int count) noexcept;
-    /** Static law and ballistics into reductionDb, the next span's envelopes alongside; returns
-        the largest reduction (dB). */
-    inline float followReductionSpan (int count, int nextCount, int slot, const Ballistics& b) noexcept;
+    /** Static law and ballistics into reductionDb, alongside the envelopes of the next span
+        (nextCount samples of `in` from start + count); returns the largest reduction (dB). */
+    inline float followReductionSpan (const float* const* in, int treated, int start, int count, int nextCount,
+                                      int slot, const Ballistics& b) noexcept;
     /** Calls reductionAt (i) for each sample of the span and runs the next span's envelopes
         (nextCount samples of linkedPeak) in the same loop. */
     template <typename ReductionAt>
