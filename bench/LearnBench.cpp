@@ -4,16 +4,21 @@
 // of captured audio. Also the makeup curves of the three characters (the step of Learn
 // completion that blocks the message thread: one calibration render and thirteen trace
 // simulations per character, FET and VCA on their own threads) and one threshold-model answer
-// (nineteen trace simulations), on 8 s and 40 s of mono capture.
+// (nineteen trace simulations), on 8 s and 40 s of mono capture. And the analysis of one whole
+// Learn run as the message thread feeds it.
 
 #include "learn/DriveEqWorker.h"
+#include "learn/LearnAnalyzer.h"
 #include "learn/MakeupModel.h"
 #include "learn/ThresholdModel.h"
 #include "plugin/PluginProcessor.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <vector>
 
 namespace
 {
@@ -175,3 +180,52 @@ void finishLearn (benchmark::State& state)
 } // namespace
 
 BENCHMARK (finishLearn)->Arg (8)->Arg (40)->Unit (benchmark::kMillisecond)->UseRealTime()->Iterations (3);
+
+namespace
+{
+/** The analysis Learn runs on the message thread while it listens: one whole run (8 s counted)
+    of stereo drum-like material at 48 kHz, hits every 250 ms on a quieter bed, so that onsets,
+    rise and decay times are measured, fed in chunks of 100 ms. Reports time per sample. */
+void analyzeRun (benchmark::State& state)
+{
+    constexpr double kSeconds = 9.0;
+    constexpr int kChunk = 4800;
+    constexpr int kHitSamples = 12000;
+    const auto samples = (size_t) (kSeconds * kRate);
+    juce::Random rng (42);
+    std::vector<std::vector<float>> channelAudio (2, std::vector<float> (samples));
+    std::vector<float> mono (samples);
+    for (size_t i = 0; i < samples; ++i)
+    {
+        const float hit = std::exp (-(float) (i % kHitSamples) / 1500.0f);
+        const float level = 0.05f + 0.6f * hit;
+        for (auto& channel : channelAudio)
+            channel[i] = level * (2.0f * rng.nextFloat() - 1.0f);
+        mono[i] = 0.5f * (channelAudio[0][i] + channelAudio[1][i]);
+    }
+
+    vx9::LearnAnalyzer analyzer;
+    analyzer.prepare (kRate);
+    std::int64_t analyzed = 0;
+    for (auto _ : state)
+    {
+        analyzer.reset();
+        for (size_t start = 0; start < samples && ! analyzer.isComplete(); start += kChunk)
+        {
+            const float* channels[] { channelAudio[0].data() + start, channelAudio[1].data() + start };
+            const int count = (int) std::min<size_t> (kChunk, samples - start);
+            analyzed += analyzer.processChunk (mono.data() + start, count, channels, 2);
+        }
+        if (! analyzer.isComplete())
+        {
+            state.SkipWithError ("the run did not complete");
+            break;
+        }
+        benchmark::DoNotOptimize (analyzer.getTotalSamples());
+    }
+    state.counters["s_per_sample"] = benchmark::Counter ((double) analyzed,
+                                                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+} // namespace
+
+BENCHMARK (analyzeRun)->Unit (benchmark::kMillisecond);

@@ -398,6 +398,17 @@ void DriveStage::processOversampled (float* os, int osCount) noexcept
     }
 }
 
+forcedinline float DriveStage::pushDry (float x, int delayLength) noexcept
+{
+    if (delayLength == 0)
+        return x;
+    const float out = dryDelay[(size_t) dryPos];
+    dryDelay[(size_t) dryPos] = x;
+    if (++dryPos == delayLength)
+        dryPos = 0;
+    return out;
+}
+
 void DriveStage::processDelta (float* samples, int count) noexcept
 {
     if (count <= 0)
@@ -405,59 +416,61 @@ void DriveStage::processDelta (float* samples, int count) noexcept
     const int n = std::min (count, kMaxBlock);
     const int delayLength = (int) dryDelay.size();
 
-    auto pushDry = [this, delayLength] (float x) noexcept {
-        if (delayLength == 0)
-            return x;
-        const float out = dryDelay[(size_t) dryPos];
-        dryDelay[(size_t) dryPos] = x;
-        if (++dryPos == delayLength)
-            dryPos = 0;
-        return out;
-    };
+    if (! active || ! prepared)
+    {
+        passWithoutDrive (samples, n, delayLength);
+    }
+    else if (! idleOnLongSilence (samples, n, delayLength))
+    {
+        driveOversampled (samples, n);
+        alignAndBlock (samples, n, delayLength);
+    }
+    std::fill (samples + n, samples + count, 0.0f);
+}
 
+void DriveStage::passWithoutDrive (float* samples, int n, int delayLength) noexcept
+{
     // Without drive the stage adds nothing. Only the dry delay line runs, so that the difference
     // resumes in alignment when the drive returns, and the tone low-pass is left at the last
     // delayed dry sample.
-    if (! active || ! prepared)
+    float last = toneState;
+    for (int i = 0; i < n; ++i)
     {
-        float last = toneState;
-        for (int i = 0; i < n; ++i)
-        {
-            last = pushDry (samples[i]);
-            samples[i] = 0.0f;
-        }
-        clearProcessingState();
-        toneState = last;
-        std::fill (samples + n, samples + count, 0.0f);
-        return;
+        last = pushDry (samples[i], delayLength);
+        samples[i] = 0.0f;
     }
+    clearProcessingState();
+    toneState = last;
+}
 
+bool DriveStage::idleOnLongSilence (float* samples, int n, int delayLength) noexcept
+{
     // After more than three seconds of digital silence the stage idles: the dry line takes zeros
     // and the difference is silence, without the oversampled work.
     bool silent = true;
     for (int i = 0; i < n && silent; ++i)
         silent = samples[i] == 0.0f;
-    if (silent)
-    {
-        silentSamples = std::min (silentSamples, silenceLimit) + n;
-        if (silentSamples > silenceLimit)
-        {
-            for (int i = 0; i < n; ++i)
-            {
-                pushDry (0.0f);
-                samples[i] = 0.0f;
-            }
-            std::fill (samples + n, samples + count, 0.0f);
-            return;
-        }
-    }
-    else
+    if (! silent)
     {
         silentSamples = 0;
+        return false;
     }
 
+    silentSamples = std::min (silentSamples, silenceLimit) + n;
+    if (silentSamples <= silenceLimit)
+        return false;
+    for (int i = 0; i < n; ++i)
+    {
+        pushDry (0.0f, delayLength);
+        samples[i] = 0.0f;
+    }
+    return true;
+}
+
+void DriveStage::driveOversampled (const float* samples, int n) noexcept
+{
     // Piece by piece, so that the oversampled signal stays in cache: up-sample, run the nonlinear
-    // part at the oversampled rate, down-sample.
+    // part at the oversampled rate, down-sample into the work array.
     auto& oversampler = oversamplers[(size_t) selected];
     float* workData = work.data();
     for (int start = 0; start < n; start += kPiece)
@@ -467,10 +480,14 @@ void DriveStage::processDelta (float* samples, int count) noexcept
         processOversampled (os, m * oversampler.factor());
         oversampler.processDown (workData + start, m);
     }
+}
 
+void DriveStage::alignAndBlock (float* samples, int n, int delayLength) noexcept
+{
     // The down-sampled difference is brought to the stage's latency and added back to the
     // delayed dry signal: the level compensation and the tone act on the whole driven signal.
     // What leaves is again its difference to the dry signal, through the DC blocker.
+    const float* workData = work.data();
     const float tone = current.toneAmount;
     for (int i = 0; i < n; ++i)
     {
@@ -483,7 +500,7 @@ void DriveStage::processDelta (float* samples, int count) noexcept
         alignHistory[1] = alignHistory[0];
         alignHistory[0] = z0;
 
-        const float dry = pushDry (samples[i]);
+        const float dry = pushDry (samples[i], delayLength);
         float y = (aligned + dry) * compensation;
         toneState = y + (toneState - y) * toneCoeff;
         if (tone > 0.0f)
@@ -495,6 +512,5 @@ void DriveStage::processDelta (float* samples, int count) noexcept
         dcOut = out;
         samples[i] = out;
     }
-    std::fill (samples + n, samples + count, 0.0f);
 }
 } // namespace vx9

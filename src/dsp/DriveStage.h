@@ -74,6 +74,20 @@ private:
     void selectOversampler (int index) noexcept;
     void computeAlignment() noexcept;
     void clearProcessingState() noexcept;
+    // processDelta's steps over n samples (at most kMaxBlock).
+    /** Without drive: the samples only pass through the dry line and become 0. */
+    void passWithoutDrive (float* samples, int n, int delayLength) noexcept;
+    /** Counts digital silence; after more than silenceLimit samples of it the dry line takes
+        zeros, the samples become 0, and it returns true: the stage idles. */
+    bool idleOnLongSilence (float* samples, int n, int delayLength) noexcept;
+    /** Up-sampled, the nonlinear part, down-sampled into work, piece by piece. */
+    void driveOversampled (const float* samples, int n) noexcept;
+    /** work aligned to the latency, added to the delayed dry signal, compensated and toned; the
+        difference to the dry signal through the DC blocker replaces the samples. */
+    void alignAndBlock (float* samples, int n, int delayLength) noexcept;
+    /** The dry delay line (delayLength samples; none when 0): writes x and returns the sample
+        that leaves. Defined inline in DriveStage.cpp. */
+    inline float pushDry (float x, int delayLength) noexcept;
     void processOversampled (float* samples, int count) noexcept;
     template <bool withHysteresis>
     void runSequentialPart (const float* samples, int count) noexcept;

@@ -29,60 +29,63 @@ constexpr int kDriveEqCancelInterval = 8;
     TRANSFORMER, FET, TUBE. */
 constexpr std::array<int, kDriveTypes> kDriveTypesHeaviestFirst { kDriveTape, kDriveTransformer, kDriveFet,
                                                                   kDriveTube };
-} // namespace
 
-float driveEqEntryDb (float referenceLkfs, float referencePeak, float drivenLkfs, float drivenPeak) noexcept
+/** The audio a job renders: one pointer per channel and the samples of each. */
+struct CaptureInput
 {
-    if (drivenLkfs <= kSilentLkfs)
-        return 0.0f;
-    float entry = referenceLkfs - drivenLkfs;
-    if (referencePeak > 0.0f && drivenPeak > 0.0f)
-        entry = std::min (entry, amplitudeToDb (referencePeak, kPeakFloorDb) - amplitudeToDb (drivenPeak, kPeakFloorDb)
-                                     + kPeakAllowanceDb);
-    return entry;
-}
-
-DriveEqTable computeDriveEqTable (const DriveEqJob& job, const std::function<bool()>& cancel, int threads)
-{
-    // The captured channels, or the mono capture when there are none. Channels of unequal length
-    // (never made by the capture) are read only as far as the shortest.
     std::vector<const float*> channels;
     int numSamples = 0;
+};
+
+/** The captured channels, or the mono capture when there are none. Channels of unequal length
+    (never made by the capture) are read only as far as the shortest. */
+CaptureInput captureInput (const DriveEqJob& job)
+{
+    CaptureInput input;
     if (! job.channelAudio.empty())
     {
         size_t length = job.channelAudio.front().size();
         for (const auto& channel : job.channelAudio)
         {
-            channels.push_back (channel.data());
+            input.channels.push_back (channel.data());
             length = std::min (length, channel.size());
         }
-        numSamples = (int) std::min (length, (size_t) std::numeric_limits<int>::max());
+        input.numSamples = (int) std::min (length, (size_t) std::numeric_limits<int>::max());
     }
     else
     {
-        channels.push_back (job.monoAudio.data());
-        numSamples = (int) std::min (job.monoAudio.size(), (size_t) std::numeric_limits<int>::max());
+        input.channels.push_back (job.monoAudio.data());
+        input.numSamples = (int) std::min (job.monoAudio.size(), (size_t) std::numeric_limits<int>::max());
     }
-    const int numChannels = (int) channels.size();
+    return input;
+}
 
-    // Measure the plain wet path: no parallel dry share, no output trim, no compensation.
-    CompressorSettings base = job.settings;
+/** The job's settings as measured: the plain wet path, with no parallel dry share, no output
+    trim and no compensation. */
+CompressorSettings measurementSettings (CompressorSettings base)
+{
     base.mix = 1.0f;
     base.outputDb = 0.0f;
     base.autoMakeup = true;
     base.driveEq.valid = false;
+    return base;
+}
 
-    // The renders: the reference (drive off) first, so that a silent capture ends the job
-    // early, then each drive type (the most expensive types first, so that the threads finish
-    // close together) at each amount. Every render stands on its own: the order changes nothing
-    // in the table.
-    struct Render
-    {
-        CompressorSettings settings;
-        int type = -1;    // -1 for the reference
-        size_t index = 0; // into kDriveEqAmountPct
-        OfflineRenderResult result {};
-    };
+/** One render of a job and its result. */
+struct Render
+{
+    CompressorSettings settings;
+    int type = -1;    // -1 for the reference
+    size_t index = 0; // into kDriveEqAmountPct
+    OfflineRenderResult result {};
+};
+
+/** The renders: the reference (drive off) first, so that a silent capture ends the job early,
+    then each drive type (the most expensive types first, so that the threads finish close
+    together) at each amount. Every render stands on its own: the order changes nothing in the
+    table. */
+std::vector<Render> driveEqRenders (const CompressorSettings& base)
+{
     std::vector<Render> renders;
     renders.reserve (1 + (size_t) kDriveTypes * (kDriveEqAmountPct.size() - 1));
     renders.push_back ({ base, -1, 0 });
@@ -98,11 +101,19 @@ DriveEqTable computeDriveEqTable (const DriveEqJob& job, const std::function<boo
             renders.push_back (r);
         }
     }
+    return renders;
+}
 
-    // Each thread takes the next render not yet taken, through its own core into its own output
-    // buffer, and writes only that render's result. A cancelled render, or a silent reference, stops them all.
+/** Runs every render on `threads` threads (the caller's among them; fewer when no more can be
+    started), all joined before it returns. Each thread takes the next render not yet taken,
+    through its own core into its own output buffer, and writes only that render's result. A
+    cancelled render, or a silent reference, stops them all; then it returns false. */
+bool renderAll (std::vector<Render>& renders, const CaptureInput& input, double sampleRate,
+                const std::function<bool()>& cancel, int threads)
+{
     std::atomic<size_t> nextRender { 0 };
     std::atomic<bool> abandoned { false };
+    const int numChannels = (int) input.channels.size();
     const std::function<bool()> stopAsked = [&] { return abandoned.load() || (cancel && cancel()); };
     const auto renderInTurn = [&] {
         // One core per thread, prepared once: each render resets it.
@@ -111,8 +122,8 @@ DriveEqTable computeDriveEqTable (const DriveEqJob& job, const std::function<boo
         for (size_t i = nextRender++; i < renders.size() && ! abandoned.load(); i = nextRender++)
         {
             auto& r = renders[i];
-            r.result = runThroughCore (core, channels.data(), numChannels, numSamples, job.sampleRate, r.settings,
-                                       rendered, stopAsked, kDriveEqCancelInterval);
+            r.result = runThroughCore (core, input.channels.data(), numChannels, input.numSamples, sampleRate,
+                                       r.settings, rendered, stopAsked, kDriveEqCancelInterval);
             if (r.result.cancelled || (r.type < 0 && r.result.loudnessLkfs <= kSilentLkfs))
                 abandoned.store (true);
         }
@@ -133,11 +144,29 @@ DriveEqTable computeDriveEqTable (const DriveEqJob& job, const std::function<boo
     renderInTurn();
     for (auto& helper : helpers)
         helper.join();
+    return ! abandoned.load();
+}
+} // namespace
 
-    const auto& ref = renders.front().result;
-    if (abandoned.load())
+float driveEqEntryDb (float referenceLkfs, float referencePeak, float drivenLkfs, float drivenPeak) noexcept
+{
+    if (drivenLkfs <= kSilentLkfs)
+        return 0.0f;
+    float entry = referenceLkfs - drivenLkfs;
+    if (referencePeak > 0.0f && drivenPeak > 0.0f)
+        entry = std::min (entry, amplitudeToDb (referencePeak, kPeakFloorDb) - amplitudeToDb (drivenPeak, kPeakFloorDb)
+                                     + kPeakAllowanceDb);
+    return entry;
+}
+
+DriveEqTable computeDriveEqTable (const DriveEqJob& job, const std::function<bool()>& cancel, int threads)
+{
+    const auto input = captureInput (job);
+    auto renders = driveEqRenders (measurementSettings (job.settings));
+    if (! renderAll (renders, input, job.sampleRate, cancel, threads))
         return {};
 
+    const auto& ref = renders.front().result;
     DriveEqTable table;
     for (const auto& r : renders)
         if (r.type >= 0)

@@ -96,6 +96,120 @@ void LearnAnalyzer::reset() noexcept
         channel.clear();
 }
 
+// processChunk's steps for one sample, in the order it takes them; inlined into its loop.
+
+inline void LearnAnalyzer::followLevels (float x) noexcept
+{
+    // Peak envelope, 0.5 ms attack and 20 ms release; its recent history gives the rise times.
+    const float a = std::abs (x);
+    const float coef = a > envelope ? envAttackCoef : envReleaseCoef;
+    envelope = a + (envelope - a) * coef;
+    envelopeHistory[(std::size_t) historyIndex] = envelope;
+
+    // Brightness: the energy of what a one-pole low-pass at 2 kHz leaves out.
+    hfLowpassState = x + (hfLowpassState - x) * hfLowpassCoef;
+    const float residue = x - hfLowpassState;
+    hfEnergy += (double) residue * residue;
+
+    // Peak, and the sums of squares of the whole run and of the current level window.
+    peak = std::max (peak, a);
+    const double square = (double) x * x;
+    sumSquares += square;
+    windowSumSquares += square;
+}
+
+inline void LearnAnalyzer::followOnset (int ringSize, int holdLimit)
+{
+    // Onsets: a step of the envelope over its value one sample earlier starts a candidate, which
+    // is confirmed when the envelope falls from a peak well above its start, and dropped when it
+    // holds near its peak (a level change) or rose too little.
+    const float e = envelope;
+    if (onsetState == 0)
+    {
+        const float previous = envelopeHistory[(std::size_t) ((historyIndex + ringSize - 1) % ringSize)];
+        if (e > kOnsetFloor && e - previous > kOnsetStep && totalSamples - lastOnsetSample > minOnsetGapSamples)
+        {
+            onsetState = 1;
+            onsetStartLevel = std::max (1e-6f, previous);
+            onsetPeak = e;
+            onsetPeakIndex = historyIndex;
+            onsetHoldCount = 0;
+        }
+    }
+    else if (e > onsetPeak)
+    {
+        onsetPeak = e;
+        onsetPeakIndex = historyIndex;
+        onsetHoldCount = 0;
+    }
+    else if (e >= kNearPeak * onsetPeak)
+    {
+        // Held near its peak for more than 20 ms: a level change, not a transient.
+        if (onsetHoldCount++ >= holdLimit)
+            onsetState = 0;
+    }
+    else if (onsetPeak <= kOnsetMinRise * onsetStartLevel)
+    {
+        onsetState = 0;
+    }
+    else
+    {
+        confirmOnset();
+    }
+}
+
+inline void LearnAnalyzer::followDecay()
+{
+    // Decay: the time from an onset's confirmation until the envelope falls to 1/e of its peak,
+    // recorded as at most kMaxDecaySeconds.
+    if (! decayTracking)
+        return;
+    const double seconds = (double) (totalSamples - decayStartSample) / sampleRate;
+    const bool reached = envelope <= kDecayEnd * decayPeak;
+    if (reached || seconds > kMaxDecaySeconds)
+    {
+        if (decayTimesMs.size() < kMaxTimes)
+            decayTimesMs.push_back (reached ? (float) (seconds * 1000.0) : (float) (kMaxDecaySeconds * 1000.0));
+        decayTracking = false;
+    }
+}
+
+inline void LearnAnalyzer::closeFullWindow()
+{
+    // Level of each 50 ms window; only windows above -60 dBFS count towards the run's length and
+    // its level statistics.
+    if (++windowFill < rmsWindowSamples)
+        return;
+    const double r = std::sqrt (windowSumSquares / rmsWindowSamples);
+    if (r > 0.0)
+    {
+        // The level is kept as float; the comparison is made on that value, so a window at
+        // -60 dBFS to float precision does not count.
+        const auto levelDb = (float) (20.0 * std::log10 (r));
+        if (levelDb > kCountFloorDb)
+        {
+            if (windowLevelsDb.size() < kMaxWindowLevels)
+                windowLevelsDb.push_back (levelDb);
+            activeSamples += rmsWindowSamples;
+        }
+    }
+    windowSumSquares = 0.0;
+    windowFill = 0;
+}
+
+inline void LearnAnalyzer::captureSample (float x, const float* const* stereo, int i)
+{
+    // The first 40 s are kept for the offline renders.
+    if ((std::int64_t) captureMono.size() >= captureLimitSamples)
+        return;
+    captureMono.push_back (x);
+    if (stereo != nullptr)
+    {
+        captureChannels[0].push_back (stereo[0][i]);
+        captureChannels[1].push_back (stereo[1][i]);
+    }
+}
+
 int LearnAnalyzer::processChunk (const float* mono, int numSamples, const float* const* channels, int numChannels)
 {
     if (mono == nullptr || numSamples <= 0 || isComplete())
@@ -104,6 +218,7 @@ int LearnAnalyzer::processChunk (const float* mono, int numSamples, const float*
     const bool stereo = channels != nullptr && numChannels >= 2 && channels[0] != nullptr && channels[1] != nullptr;
     if (stereo && captureChannels.size() != 2)
         captureChannels.resize (2);
+    const float* const* captured = stereo ? channels : nullptr;
 
     const int ringSize = (int) envelopeHistory.size();
     const int holdLimit = (int) (0.02 * sampleRate);
@@ -113,111 +228,16 @@ int LearnAnalyzer::processChunk (const float* mono, int numSamples, const float*
     while (i < numSamples)
     {
         const float x = mono[i];
-
-        // Peak envelope, 0.5 ms attack and 20 ms release; its recent history gives the rise
-        // times.
-        const float a = std::abs (x);
-        const float coef = a > envelope ? envAttackCoef : envReleaseCoef;
-        envelope = a + (envelope - a) * coef;
-        envelopeHistory[(std::size_t) historyIndex] = envelope;
-
-        // Brightness: the energy of what a one-pole low-pass at 2 kHz leaves out.
-        hfLowpassState = x + (hfLowpassState - x) * hfLowpassCoef;
-        const float residue = x - hfLowpassState;
-        hfEnergy += (double) residue * residue;
-
-        // Peak, and the sums of squares of the whole run and of the current level window.
-        peak = std::max (peak, a);
-        const double square = (double) x * x;
-        sumSquares += square;
-        windowSumSquares += square;
-
-        // Onsets: a step of the envelope over its value one sample earlier starts a candidate,
-        // which is confirmed when the envelope falls from a peak well above its start, and
-        // dropped when it holds near its peak (a level change) or rose too little.
-        const float e = envelope;
-        if (onsetState == 0)
-        {
-            const float previous = envelopeHistory[(std::size_t) ((historyIndex + ringSize - 1) % ringSize)];
-            if (e > kOnsetFloor && e - previous > kOnsetStep && totalSamples - lastOnsetSample > minOnsetGapSamples)
-            {
-                onsetState = 1;
-                onsetStartLevel = std::max (1e-6f, previous);
-                onsetPeak = e;
-                onsetPeakIndex = historyIndex;
-                onsetHoldCount = 0;
-            }
-        }
-        else if (e > onsetPeak)
-        {
-            onsetPeak = e;
-            onsetPeakIndex = historyIndex;
-            onsetHoldCount = 0;
-        }
-        else if (e >= kNearPeak * onsetPeak)
-        {
-            // Held near its peak for more than 20 ms: a level change, not a transient.
-            if (onsetHoldCount++ >= holdLimit)
-                onsetState = 0;
-        }
-        else if (onsetPeak <= kOnsetMinRise * onsetStartLevel)
-        {
-            onsetState = 0;
-        }
-        else
-        {
-            confirmOnset();
-        }
-
-        // Decay: the time from an onset's confirmation until the envelope falls to 1/e of its
-        // peak, recorded as at most kMaxDecaySeconds.
-        if (decayTracking)
-        {
-            const double seconds = (double) (totalSamples - decayStartSample) / sampleRate;
-            const bool reached = e <= kDecayEnd * decayPeak;
-            if (reached || seconds > kMaxDecaySeconds)
-            {
-                if (decayTimesMs.size() < kMaxTimes)
-                    decayTimesMs.push_back (reached ? (float) (seconds * 1000.0) : (float) (kMaxDecaySeconds * 1000.0));
-                decayTracking = false;
-            }
-        }
-
-        // Level of each 50 ms window; only windows above -60 dBFS count towards the run's
-        // length and its level statistics.
-        if (++windowFill >= rmsWindowSamples)
-        {
-            const double r = std::sqrt (windowSumSquares / rmsWindowSamples);
-            if (r > 0.0)
-            {
-                // The level is kept as float; the comparison is made on that value, so a window
-                // at -60 dBFS to float precision does not count.
-                const auto levelDb = (float) (20.0 * std::log10 (r));
-                if (levelDb > kCountFloorDb)
-                {
-                    if (windowLevelsDb.size() < kMaxWindowLevels)
-                        windowLevelsDb.push_back (levelDb);
-                    activeSamples += rmsWindowSamples;
-                }
-            }
-            windowSumSquares = 0.0;
-            windowFill = 0;
-        }
+        followLevels (x);
+        followOnset (ringSize, holdLimit);
+        followDecay();
+        closeFullWindow();
 
         // Sustain: the time the envelope spends above a tenth of the peak so far.
         if (peak > 0.0f && envelope > 0.1f * peak)
             ++sustainSamples;
 
-        // The first 40 s are kept for the offline renders.
-        if ((std::int64_t) captureMono.size() < captureLimitSamples)
-        {
-            captureMono.push_back (x);
-            if (stereo)
-            {
-                captureChannels[0].push_back (channels[0][i]);
-                captureChannels[1].push_back (channels[1][i]);
-            }
-        }
+        captureSample (x, captured, i);
 
         // On to the next sample; the run ends once enough windows have counted.
         historyIndex = (historyIndex + 1) % ringSize;

@@ -84,6 +84,21 @@ public:
     static constexpr std::size_t kMaxOnsets = 5000;
 
 private:
+    // processChunk's steps for one sample, defined in LearnAnalyzer.cpp ahead of it and inlined
+    // into its loop.
+    /** The peak envelope and its history, the brightness filter, the peak and the sums of
+        squares. */
+    inline void followLevels (float x) noexcept;
+    /** Starts, follows, drops or confirms an onset candidate on the envelope. */
+    inline void followOnset (int ringSize, int holdLimit);
+    /** Ends a running decay measurement once the envelope fell far enough or for too long. */
+    inline void followDecay();
+    /** Closes the level window when it is full; a window loud enough counts. */
+    inline void closeFullWindow();
+    /** Captures the sample (and those of channels 0 and 1 of `stereo`, unless null) until the
+        capture is full. */
+    inline void captureSample (float x, const float* const* stereo, int i);
+
     void confirmOnset();
     void measureRise();
 

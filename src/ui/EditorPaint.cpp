@@ -247,6 +247,90 @@ LevelShapes levelShapes (const vx9ui::HistoryView& view, const std::vector<vx9::
     shapes.below.closeSubPath();
     return shapes;
 }
+
+/** The history's slots that the view shows, oldest first; the gap's slots are silence. */
+std::vector<vx9::HistoryEntry> historySlots (const vx9ui::HistoryView& view, const vx9::LevelHistory& history)
+{
+    std::vector<vx9::HistoryEntry> slots ((size_t) view.count);
+    for (int k = 0; k < view.count; ++k)
+    {
+        const int ring = view.ringSlot (view.count - 1 - k);
+        if (ring >= 0)
+            slots[(size_t) k] = history.read (ring);
+    }
+    return slots;
+}
+
+/** Whether slot k (oldest first) holds a signal at the output or at the input. */
+bool hasSignalAt (const std::vector<vx9::HistoryEntry>& slots, int k, bool output)
+{
+    const auto& slot = slots[(size_t) k];
+    return vx9ui::HistoryView::hasSignal (output ? slot.outputDb : slot.inputDb);
+}
+
+/** The output as steps, one per slot with a signal, each run of them closed down to the plot's
+    bottom. */
+juce::Path outputSteps (const vx9ui::HistoryView& view, const std::vector<vx9::HistoryEntry>& slots)
+{
+    juce::Path area;
+    const float bottom = view.plot.getBottom();
+    const float half = view.halfStep();
+    for (int k = 0; k < view.count; ++k)
+    {
+        if (! hasSignalAt (slots, k, true))
+            continue;
+        const float x = view.x (view.count - 1 - k);
+        const float y = view.y (slots[(size_t) k].outputDb);
+        if (k == 0 || ! hasSignalAt (slots, k - 1, true))
+        {
+            area.startNewSubPath (x - half, bottom);
+            area.lineTo (x - half, y);
+        }
+        else
+        {
+            area.lineTo (x - half, y);
+        }
+        area.lineTo (x + half, y);
+        if (k == view.count - 1 || ! hasSignalAt (slots, k + 1, true))
+        {
+            area.lineTo (x + half, bottom);
+            area.closeSubPath();
+        }
+    }
+    return area;
+}
+
+/** The input line and the gain-reduction line of the history. */
+struct HistoryLines
+{
+    juce::Path input, reduction;
+};
+
+/** Both lines through the slots, broken where the input is silent. */
+HistoryLines historyLines (const vx9ui::HistoryView& view, const std::vector<vx9::HistoryEntry>& slots)
+{
+    HistoryLines lines;
+    for (int k = 0; k < view.count; ++k)
+    {
+        if (! hasSignalAt (slots, k, false))
+            continue;
+        const float x = view.x (view.count - 1 - k);
+        const juce::Point<float> in { x, view.y (slots[(size_t) k].inputDb) };
+        const juce::Point<float> gr { x, view.gainReductionY (slots[(size_t) k].gainReductionDb) };
+        const bool starts = k == 0 || ! hasSignalAt (slots, k - 1, false);
+        if (starts)
+        {
+            lines.input.startNewSubPath (in);
+            lines.reduction.startNewSubPath (gr);
+        }
+        else
+        {
+            lines.input.lineTo (in);
+            lines.reduction.lineTo (gr);
+        }
+    }
+    return lines;
+}
 } // namespace
 
 int VX9AudioProcessorEditor::brandWidth()
@@ -290,6 +374,41 @@ void VX9AudioProcessorEditor::paint (juce::Graphics& g)
 
     g.saveState();
     g.addTransform (designTransform);
+    paintBackdrop (g, backdrop);
+    paintTitleRow (g);
+
+    // While bypassed, everything below the title shows faded.
+    if (bypassShown)
+        g.beginTransparencyLayer (kBypassOpacity);
+
+    if (driveOnShown)
+        paintDriveGlow (g);
+    vx9laf::drawGlassRect (g, layout.leftPanel.toFloat(), vx9laf::kGlassCorner);
+    vx9laf::drawGlassRect (g, layout.rightPanel.toFloat(), vx9laf::kGlassCorner);
+    paintMeterFace (g);
+    paintCaptions (g);
+    paintGainReductionRing (g);
+    paintReadouts (g);
+
+    vx9laf::drawGlassRect (g, layout.bottomPanel.toFloat(), vx9laf::kGlassCorner);
+    paintLevelHistory (g);
+    paintRangeBadge (g);
+    paintMeter (g, layout.inMeterBar, layout.inClipLed, layout.inLabelPos, vx9ui::meterFraction (inputPeakShown),
+                inputClipShown, "IN");
+    paintMeter (g, layout.outMeterBar, layout.outClipLed, layout.outLabelPos, vx9ui::meterFraction (outputPeakShown),
+                outputClipShown, "OUT");
+
+    if (bypassShown)
+    {
+        g.endTransparencyLayer();
+        paintBypassBadge (g);
+    }
+    g.restoreState();
+}
+
+void VX9AudioProcessorEditor::paintBackdrop (juce::Graphics& g, const juce::Image& backdrop)
+{
+    // While bypassed, the backdrop dims under a veil.
     if (bypassShown)
     {
         g.setOpacity (kBypassBackdropOpacity);
@@ -302,7 +421,10 @@ void VX9AudioProcessorEditor::paint (juce::Graphics& g)
     {
         g.drawImage (backdrop, designArea());
     }
+}
 
+void VX9AudioProcessorEditor::paintTitleRow (juce::Graphics& g)
+{
     vx9laf::drawText (g, kBrand, brandFont(), whiteA (kBrandAlpha), (float) layout.brandPos.x,
                       (float) layout.brandPos.y, juce::Justification::left);
 
@@ -316,25 +438,21 @@ void VX9AudioProcessorEditor::paint (juce::Graphics& g)
     vx9laf::drawText (g, kTitleRest, restFont, whiteA (kTitleRestAlpha),
                       titleX + nameFont.getStringWidthFloat (kTitleName) + kTitleGap, titleBaseline,
                       juce::Justification::left);
+}
 
-    // While bypassed, everything below the title shows faded.
-    if (bypassShown)
-        g.beginTransparencyLayer (kBypassOpacity);
-
-    if (driveOnShown)
+void VX9AudioProcessorEditor::paintDriveGlow (juce::Graphics& g)
+{
+    const auto glowRect = layout.rightPanel.toFloat().expanded (kDriveGlowGrowth);
+    for (const auto& stroke : kDriveGlowStrokes)
     {
-        const auto glowRect = layout.rightPanel.toFloat().expanded (kDriveGlowGrowth);
-        for (const auto& stroke : kDriveGlowStrokes)
-        {
-            g.setColour (vx9laf::driveGlow.withAlpha (stroke.alpha));
-            g.drawRoundedRectangle (glowRect, kDriveGlowCorner, stroke.width);
-        }
+        g.setColour (vx9laf::driveGlow.withAlpha (stroke.alpha));
+        g.drawRoundedRectangle (glowRect, kDriveGlowCorner, stroke.width);
     }
+}
 
-    vx9laf::drawGlassRect (g, layout.leftPanel.toFloat(), vx9laf::kGlassCorner);
-    vx9laf::drawGlassRect (g, layout.rightPanel.toFloat(), vx9laf::kGlassCorner);
-
-    // The meter face.
+void VX9AudioProcessorEditor::paintMeterFace (juce::Graphics& g)
+{
+    // A rimmed disc with its shadow, the violet radial fill, and the face's gloss and rings.
     const auto centre = layout.meterCentre.toFloat();
     const auto faceRadius = (float) layout.meterFaceRadius;
     const auto face = juce::Rectangle<float> (2.0f * faceRadius, 2.0f * faceRadius).withCentre (centre);
@@ -353,7 +471,12 @@ void VX9AudioProcessorEditor::paint (juce::Graphics& g)
     }
     vx9laf::finishFace (g, inner, inner.getWidth() / 2.0f, kFaceGloss, kFaceRingWidth, kFaceRingAlpha, kFaceLineAlpha,
                         kFaceShadeAlpha);
+}
 
+void VX9AudioProcessorEditor::paintCaptions (juce::Graphics& g)
+{
+    // The section titles, the drive's divider, and each knob's caption (dimmed while the knob
+    // does nothing).
     const auto sectionFont = VX9Fonts::boldPt (kSectionPt).withExtraKerningFactor (kSectionKerning);
     for (const auto& [text, at] :
          { std::pair { "COMPRESSOR", layout.compressorTitlePos }, std::pair { "DRIVE", layout.driveTitlePos },
@@ -371,24 +494,6 @@ void VX9AudioProcessorEditor::paint (juce::Graphics& g)
         vx9laf::drawText (g, row.name, captionFont, whiteA (inactive ? kInactiveCaptionAlpha : kCaptionAlpha),
                           (float) row.labelPos.x, (float) row.labelPos.y, juce::Justification::horizontallyCentred);
     }
-
-    paintGainReductionRing (g);
-    paintReadouts (g);
-
-    vx9laf::drawGlassRect (g, layout.bottomPanel.toFloat(), vx9laf::kGlassCorner);
-    paintLevelHistory (g);
-    paintRangeBadge (g);
-    paintMeter (g, layout.inMeterBar, layout.inClipLed, layout.inLabelPos, vx9ui::meterFraction (inputPeakShown),
-                inputClipShown, "IN");
-    paintMeter (g, layout.outMeterBar, layout.outClipLed, layout.outLabelPos, vx9ui::meterFraction (outputPeakShown),
-                outputClipShown, "OUT");
-
-    if (bypassShown)
-    {
-        g.endTransparencyLayer();
-        paintBypassBadge (g);
-    }
-    g.restoreState();
 }
 
 void VX9AudioProcessorEditor::paintGainReductionRing (juce::Graphics& g)
@@ -468,108 +573,75 @@ void VX9AudioProcessorEditor::paintLevelHistory (juce::Graphics& g)
                                               history.written());
     if (view.drawable())
     {
-        // Oldest slot first; the gap's slots are silence.
-        std::vector<vx9::HistoryEntry> slots ((size_t) view.count);
-        for (int k = 0; k < view.count; ++k)
-        {
-            const int ring = view.ringSlot (view.count - 1 - k);
-            if (ring >= 0)
-                slots[(size_t) k] = history.read (ring);
-        }
-        const auto signalAt = [&] (int k, bool output) {
-            const auto& slot = slots[(size_t) k];
-            return vx9ui::HistoryView::hasSignal (output ? slot.outputDb : slot.inputDb);
-        };
-
-        // The output as steps, one per slot with a signal, filled down to the bottom.
-        juce::Path outputArea;
-        const float half = view.halfStep();
-        for (int k = 0; k < view.count; ++k)
-        {
-            if (! signalAt (k, true))
-                continue;
-            const float x = view.x (view.count - 1 - k);
-            const float y = view.y (slots[(size_t) k].outputDb);
-            if (k == 0 || ! signalAt (k - 1, true))
-            {
-                outputArea.startNewSubPath (x - half, plot.getBottom());
-                outputArea.lineTo (x - half, y);
-            }
-            else
-            {
-                outputArea.lineTo (x - half, y);
-            }
-            outputArea.lineTo (x + half, y);
-            if (k == view.count - 1 || ! signalAt (k + 1, true))
-            {
-                outputArea.lineTo (x + half, plot.getBottom());
-                outputArea.closeSubPath();
-            }
-        }
-        g.setGradientFill (juce::ColourGradient::vertical (whiteA (kOutputFillTopAlpha), plot.getY(),
-                                                           whiteA (kOutputFillBottomAlpha), plot.getBottom()));
-        g.fillPath (outputArea);
-
-        // Between the lines: reduction (input above output) in pink, gain (output above input) in violet.
-        const auto input = levelShapes (view, slots, false);
-        const auto output = levelShapes (view, slots, true);
-        for (const auto& [clip, fill, colour] :
-             { std::tuple { &output.above, &input.below, vx9laf::pink.withAlpha (kReductionBandAlpha) },
-               std::tuple { &input.above, &output.below, vx9laf::violet.withAlpha (kGainBandAlpha) } })
-        {
-            const juce::Graphics::ScopedSaveState saved (g);
-            g.reduceClipRegion (*clip);
-            g.setColour (colour);
-            g.fillPath (*fill);
-        }
-
-        // The input line and the gain-reduction line, broken where the input is silent.
-        juce::Path inputLine, reductionLine;
-        for (int k = 0; k < view.count; ++k)
-        {
-            if (! signalAt (k, false))
-                continue;
-            const float x = view.x (view.count - 1 - k);
-            const juce::Point<float> in { x, view.y (slots[(size_t) k].inputDb) };
-            const juce::Point<float> gr { x, view.gainReductionY (slots[(size_t) k].gainReductionDb) };
-            const bool starts = k == 0 || ! signalAt (k - 1, false);
-            if (starts)
-            {
-                inputLine.startNewSubPath (in);
-                reductionLine.startNewSubPath (gr);
-            }
-            else
-            {
-                inputLine.lineTo (in);
-                reductionLine.lineTo (gr);
-            }
-        }
-        g.setColour (whiteA (kInputLineAlpha));
-        g.strokePath (inputLine, roundStroke (kInputLineWidth));
-        {
-            const juce::Graphics::ScopedSaveState saved (g);
-            g.reduceClipRegion (plot.withTop (plot.getY() - kReductionLineHeadroom).getSmallestIntegerContainer());
-            const auto gradient = vx9laf::accentGradient (plot.getTopLeft(), plot.getTopRight());
-            g.setGradientFill (vx9laf::withScaledAlphas (gradient, kReductionLineGlowAlpha));
-            g.strokePath (reductionLine, roundStroke (kReductionLineGlowWidth));
-            g.setGradientFill (gradient);
-            g.strokePath (reductionLine, roundStroke (kReductionLineWidth));
-        }
+        const auto slots = historySlots (view, history);
+        paintOutputArea (g, view, slots);
+        paintLevelBands (g, view, slots);
+        paintHistoryLines (g, view, slots);
     }
+    paintThresholdLine (g, view);
+}
 
-    // The threshold across the plot, with its caption above the line at the right.
-    if (plot.getWidth() > 0.0f)
+void VX9AudioProcessorEditor::paintOutputArea (juce::Graphics& g, const vx9ui::HistoryView& view,
+                                               const std::vector<vx9::HistoryEntry>& slots)
+{
+    // The output's steps, filled with a white that fades towards the bottom.
+    const auto& plot = view.plot;
+    g.setGradientFill (juce::ColourGradient::vertical (whiteA (kOutputFillTopAlpha), plot.getY(),
+                                                       whiteA (kOutputFillBottomAlpha), plot.getBottom()));
+    g.fillPath (outputSteps (view, slots));
+}
+
+void VX9AudioProcessorEditor::paintLevelBands (juce::Graphics& g, const vx9ui::HistoryView& view,
+                                               const std::vector<vx9::HistoryEntry>& slots)
+{
+    // Between the lines: reduction (input above output) in pink, gain (output above input) in violet.
+    const auto input = levelShapes (view, slots, false);
+    const auto output = levelShapes (view, slots, true);
+    for (const auto& [clip, fill, colour] :
+         { std::tuple { &output.above, &input.below, vx9laf::pink.withAlpha (kReductionBandAlpha) },
+           std::tuple { &input.above, &output.below, vx9laf::violet.withAlpha (kGainBandAlpha) } })
     {
-        const float threshold = processor.plainValue (IDs::threshold);
-        const float y = view.y (threshold);
-        const float dashes[] = { kThresholdDash, kThresholdGap };
-        g.setColour (whiteA (kThresholdAlpha));
-        g.drawDashedLine ({ plot.getX(), y, plot.getRight(), y }, dashes, 2);
-        vx9laf::drawText (g, "THRESHOLD " + juce::String (threshold, 1) + " dB",
-                          VX9Fonts::boldPt (kSmallPt).withExtraKerningFactor (kThresholdCaptionKerning),
-                          whiteA (kCaptionAlpha), plot.getRight(), y - kThresholdCaptionRise,
-                          juce::Justification::right);
+        const juce::Graphics::ScopedSaveState saved (g);
+        g.reduceClipRegion (*clip);
+        g.setColour (colour);
+        g.fillPath (*fill);
     }
+}
+
+void VX9AudioProcessorEditor::paintHistoryLines (juce::Graphics& g, const vx9ui::HistoryView& view,
+                                                 const std::vector<vx9::HistoryEntry>& slots)
+{
+    // The input line faint and thin; the gain-reduction line in the accent with a glow, free to
+    // rise a little above the plot.
+    const auto& plot = view.plot;
+    const auto lines = historyLines (view, slots);
+    g.setColour (whiteA (kInputLineAlpha));
+    g.strokePath (lines.input, roundStroke (kInputLineWidth));
+
+    const juce::Graphics::ScopedSaveState saved (g);
+    g.reduceClipRegion (plot.withTop (plot.getY() - kReductionLineHeadroom).getSmallestIntegerContainer());
+    const auto gradient = vx9laf::accentGradient (plot.getTopLeft(), plot.getTopRight());
+    g.setGradientFill (vx9laf::withScaledAlphas (gradient, kReductionLineGlowAlpha));
+    g.strokePath (lines.reduction, roundStroke (kReductionLineGlowWidth));
+    g.setGradientFill (gradient);
+    g.strokePath (lines.reduction, roundStroke (kReductionLineWidth));
+}
+
+void VX9AudioProcessorEditor::paintThresholdLine (juce::Graphics& g, const vx9ui::HistoryView& view)
+{
+    // The threshold across the plot, with its caption above the line at the right.
+    const auto& plot = view.plot;
+    if (plot.getWidth() <= 0.0f)
+        return;
+
+    const float threshold = processor.plainValue (IDs::threshold);
+    const float y = view.y (threshold);
+    const float dashes[] = { kThresholdDash, kThresholdGap };
+    g.setColour (whiteA (kThresholdAlpha));
+    g.drawDashedLine ({ plot.getX(), y, plot.getRight(), y }, dashes, 2);
+    vx9laf::drawText (g, "THRESHOLD " + juce::String (threshold, 1) + " dB",
+                      VX9Fonts::boldPt (kSmallPt).withExtraKerningFactor (kThresholdCaptionKerning),
+                      whiteA (kCaptionAlpha), plot.getRight(), y - kThresholdCaptionRise, juce::Justification::right);
 }
 
 void VX9AudioProcessorEditor::paintRangeBadge (juce::Graphics& g)

@@ -35,35 +35,76 @@ constexpr float kParamEpsilon = 1.0e-6f;
 VX9AudioProcessorEditor::VX9AudioProcessorEditor (VX9AudioProcessor& p) : juce::AudioProcessorEditor (p), processor (p)
 {
     setLookAndFeel (&lnf);
+    // Each layer's children are added back to front, which is also their focus order.
+    addLayers();
+    addKnobs();
+    addDriveControls();
+    addAutoSwitches();
+    addLearnControls();
+    loadWindowSettings();
+    addCharacterChips();
+    addUndoRedo();
+    addBypassSwitch();
+    addHelpButton();
+
+    // The controls and the display start from the processor's present state.
+    updateSourceButtonText();
+    syncLearnButton();
+    syncModeState();
+    lastTickMs = nowMs();
+
+    setUpWindow();
+    startTimer (kTimerPeriodMs);
+}
+
+VX9AudioProcessorEditor::~VX9AudioProcessorEditor()
+{
+    stopTimer();
+    // A drag that the window's closing cut short leaves no gesture open.
+    processor.abandonUserGestures();
+    setLookAndFeel (nullptr);
+    if (getWidth() != openedWidth)
+        vx9ui::EditorSize::storeWidth (*vx9ui::UiSettings::open(), getWidth());
+}
+
+void VX9AudioProcessorEditor::addLayers()
+{
+    // The root layer carries the design transform; the controls fade as one layer, the drive's
+    // controls as one within it.
     addAndMakeVisible (rootLayer);
     rootLayer.addAndMakeVisible (controlLayer);
     controlLayer.addAndMakeVisible (driveLayer);
+}
 
+void VX9AudioProcessorEditor::addKnobs()
+{
     const auto& table = vx9ui::knobTable();
     for (size_t i = 0; i < rows.size(); ++i)
         setupKnob (rows[i], table[i],
                    table[i].inDriveLayer ? static_cast<juce::Component&> (driveLayer) : controlLayer);
+}
 
+void VX9AudioProcessorEditor::addDriveControls()
+{
     controlLayer.addAndMakeVisible (driveSwitch);
     driveSwitch.getProperties().set (vx9laf::kSwitchProp, true);
     attachButton (driveSwitch, IDs::driveOn, driveSwitchAttachment);
+    addChips (driveTypeChips, IDs::driveType, { "TUBE", "XFMR", "TAPE", "FET" }, kDriveTypeChipPt, vx9tips::driveType(),
+              driveLayer);
+}
 
-    if (auto* driveType = processor.parameters.getParameter (IDs::driveType.getParamID()))
-    {
-        driveTypeChips = std::make_unique<ChoiceChips> (
-            processor, *driveType, juce::StringArray { "TUBE", "XFMR", "TAPE", "FET" }, kDriveTypeChipPt);
-        driveLayer.addAndMakeVisible (*driveTypeChips);
-        for (int i = 0; i < (int) vx9tips::driveType().size(); ++i)
-            driveTypeChips->tips.add (vx9tips::tooltip (vx9tips::driveType(), i));
-    }
-
+void VX9AudioProcessorEditor::addAutoSwitches()
+{
     controlLayer.addAndMakeVisible (autoGainButton);
     autoGainButton.getProperties().set (vx9laf::kChipProp, kAutoGainChipPt);
     attachButton (autoGainButton, IDs::autoMakeup, autoGainAttachment);
     controlLayer.addAndMakeVisible (autoReleaseButton);
     autoReleaseButton.getProperties().set (vx9laf::kChipProp, kAutoReleaseChipPt);
     attachButton (autoReleaseButton, IDs::autoRelease, autoReleaseAttachment);
+}
 
+void VX9AudioProcessorEditor::addLearnControls()
+{
     controlLayer.addAndMakeVisible (learnButton);
     controlLayer.addAndMakeVisible (targetMarker);
     targetMarker.tooltip = vx9tips::tooltip (vx9tips::target(), 0);
@@ -75,22 +116,23 @@ VX9AudioProcessorEditor::VX9AudioProcessorEditor (VX9AudioProcessor& p) : juce::
     controlLayer.addAndMakeVisible (sourceButton);
     sourceButton.getProperties().set (vx9laf::kDropProp, true);
     sourceButton.onClick = [this] { showSourceMenu(); };
+}
 
-    {
-        auto settings = vx9ui::UiSettings::open();
-        historyRangeDb = vx9ui::HistoryRangeStore::load (*settings);
-        openedWidth = vx9ui::EditorSize::openingWidth (*settings);
-    }
+void VX9AudioProcessorEditor::loadWindowSettings()
+{
+    auto settings = vx9ui::UiSettings::open();
+    historyRangeDb = vx9ui::HistoryRangeStore::load (*settings);
+    openedWidth = vx9ui::EditorSize::openingWidth (*settings);
+}
 
-    if (auto* character = processor.parameters.getParameter (IDs::character.getParamID()))
-    {
-        characterChips = std::make_unique<ChoiceChips> (
-            processor, *character, juce::StringArray { "AUTO", "OPTO", "FET", "VCA" }, kCharacterChipPt);
-        controlLayer.addAndMakeVisible (*characterChips);
-        for (int i = 0; i < (int) vx9tips::character().size(); ++i)
-            characterChips->tips.add (vx9tips::tooltip (vx9tips::character(), i));
-    }
+void VX9AudioProcessorEditor::addCharacterChips()
+{
+    addChips (characterChips, IDs::character, { "AUTO", "OPTO", "FET", "VCA" }, kCharacterChipPt, vx9tips::character(),
+              controlLayer);
+}
 
+void VX9AudioProcessorEditor::addUndoRedo()
+{
     for (auto* arrow : { &undoButton, &redoButton })
     {
         rootLayer.addAndMakeVisible (*arrow);
@@ -112,30 +154,36 @@ VX9AudioProcessorEditor::VX9AudioProcessorEditor (VX9AudioProcessor& p) : juce::
     };
     undoButton.setEnabled (processor.canUndo());
     redoButton.setEnabled (processor.canRedo());
+}
 
-    if (offersBypassSwitch (processor.wrapperType))
-    {
-        // Outside the control layer: it keeps its full strength while the controls fade.
-        rootLayer.addAndMakeVisible (bypassButton);
-        bypassButton.getProperties().set (vx9laf::kChipProp, kBypassChipPt);
-        bypassButton.setTooltip (vx9tips::tooltip (vx9tips::header(), vx9tips::kBypassTip));
-        attachButton (bypassButton, IDs::bypass, bypassAttachment, UserButtonAttachment::Undo::notRecorded);
-        // The fade and the badge follow the click at once rather than on the next tick.
-        bypassButton.onClick = [this] { syncModeState(); };
-    }
+void VX9AudioProcessorEditor::addBypassSwitch()
+{
+    if (! offersBypassSwitch (processor.wrapperType))
+        return;
 
+    // Outside the control layer: it keeps its full strength while the controls fade.
+    rootLayer.addAndMakeVisible (bypassButton);
+    bypassButton.getProperties().set (vx9laf::kChipProp, kBypassChipPt);
+    bypassButton.setTooltip (vx9tips::tooltip (vx9tips::header(), vx9tips::kBypassTip));
+    attachButton (bypassButton, IDs::bypass, bypassAttachment, UserButtonAttachment::Undo::notRecorded);
+    // The fade and the badge follow the click at once rather than on the next tick.
+    bypassButton.onClick = [this] { syncModeState(); };
+}
+
+void VX9AudioProcessorEditor::addHelpButton()
+{
     rootLayer.addAndMakeVisible (helpButton);
     helpButton.setWantsKeyboardFocus (false);
     helpButton.getProperties().set (vx9laf::kHelpProp, true);
     helpButton.setTooltip (vx9tips::tooltip (vx9tips::header(), vx9tips::kHelpTip));
     helpButton.setTitle ("Help");
     helpButton.onClick = [this] { showHelpMenu(); };
+}
 
-    updateSourceButtonText();
-    syncLearnButton();
-    syncModeState();
-    lastTickMs = nowMs();
-
+void VX9AudioProcessorEditor::setUpWindow()
+{
+    // The editor takes the keys, and resizes at the design's proportion within its limits, opening
+    // at the stored width.
     setWantsKeyboardFocus (true);
 
     setResizable (true, true);
@@ -144,18 +192,20 @@ VX9AudioProcessorEditor::VX9AudioProcessorEditor (VX9AudioProcessor& p) : juce::
     if (auto* constrainer = getConstrainer())
         constrainer->setFixedAspectRatio (kAspectRatio);
     setSize (openedWidth, vx9ui::EditorSize::heightFor (openedWidth));
-
-    startTimer (kTimerPeriodMs);
 }
 
-VX9AudioProcessorEditor::~VX9AudioProcessorEditor()
+void VX9AudioProcessorEditor::addChips (std::unique_ptr<ChoiceChips>& chips, const juce::ParameterID& id,
+                                        const juce::StringArray& labels, float textSize,
+                                        const std::vector<vx9tips::Entry>& tips, juce::Component& parent)
 {
-    stopTimer();
-    // A drag that the window's closing cut short leaves no gesture open.
-    processor.abandonUserGestures();
-    setLookAndFeel (nullptr);
-    if (getWidth() != openedWidth)
-        vx9ui::EditorSize::storeWidth (*vx9ui::UiSettings::open(), getWidth());
+    auto* parameter = processor.parameters.getParameter (id.getParamID());
+    if (parameter == nullptr)
+        return;
+
+    chips = std::make_unique<ChoiceChips> (processor, *parameter, labels, textSize);
+    parent.addAndMakeVisible (*chips);
+    for (int i = 0; i < (int) tips.size(); ++i)
+        chips->tips.add (vx9tips::tooltip (tips, i));
 }
 
 void VX9AudioProcessorEditor::setupKnob (KnobRow& row, const vx9ui::KnobSpec& spec, juce::Component& parent)

@@ -17,8 +17,17 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <vector>
 
 class VX9FeedbackDialog;
+namespace vx9tips
+{
+struct Entry;
+}
+namespace vx9ui
+{
+struct HistoryView;
+}
 
 /** The plug-in's window: a fixed 960 x 540 design drawn at any size from 720 x 405 to 1280 x 720
     (one uniform scale, centred), with the knobs, switches, chips, the TARGET marker, LEARN, the
@@ -160,7 +169,33 @@ private:
     void sourceMenuChosen (int itemId);
     /** A choice in the help menu (vx9ui::HelpItem; anything else does nothing). */
     void helpMenuChosen (int itemId);
+    // The constructor's steps, in the order it takes them.
+    /** The root, control and drive layers. */
+    void addLayers();
+    /** The knobs of the knob table, each in its layer. */
+    void addKnobs();
+    /** The DRIVE switch and the drive type chips. */
+    void addDriveControls();
+    /** AUTO GAIN and the release's AUTO. */
+    void addAutoSwitches();
+    /** LEARN, the TARGET marker and the source button. */
+    void addLearnControls();
+    /** The history range and the opening width from the user's settings. */
+    void loadWindowSettings();
+    void addCharacterChips();
+    /** The undo and redo arrows, enabled as the processor can. */
+    void addUndoRedo();
+    /** BYPASS, where offersBypassSwitch says so. */
+    void addBypassSwitch();
+    void addHelpButton();
+    /** Keyboard focus, the resize limits and proportion, and the opening size. */
+    void setUpWindow();
+
     void setupKnob (KnobRow& row, const vx9ui::KnobSpec& spec, juce::Component& parent);
+    /** Chips for the choice parameter id (none when the processor lacks it) in parent, with a
+        tooltip per cell from tips. */
+    void addChips (std::unique_ptr<ChoiceChips>& chips, const juce::ParameterID& id, const juce::StringArray& labels,
+                   float textSize, const std::vector<vx9tips::Entry>& tips, juce::Component& parent);
     void attachButton (juce::ToggleButton& button, const juce::ParameterID& id,
                        std::unique_ptr<UserButtonAttachment>& link,
                        UserButtonAttachment::Undo undo = UserButtonAttachment::Undo::oneStep);
@@ -172,10 +207,30 @@ private:
     void updateDisplay();
     /** The backdrop at the present pixel size, rebuilt only when that size changed. */
     const juce::Image& background (juce::Graphics& g);
+    // paint's steps, back to front.
+    /** The cached backdrop, dimmed under a veil while bypassed. */
+    void paintBackdrop (juce::Graphics& g, const juce::Image& backdrop);
+    /** The maker's name and the title. */
+    void paintTitleRow (juce::Graphics& g);
+    /** The glow round the right panel while the drive is on. */
+    void paintDriveGlow (juce::Graphics& g);
+    void paintMeterFace (juce::Graphics& g);
+    /** Section titles, the drive's divider and the knob captions. */
+    void paintCaptions (juce::Graphics& g);
     void paintGainReductionRing (juce::Graphics& g);
     /** The gain reduction and TARGET under the ring, and the source caption. */
     void paintReadouts (juce::Graphics& g);
+    /** The level history: the output's area, the bands between input and output, the input
+        and gain-reduction lines, and the threshold. */
     void paintLevelHistory (juce::Graphics& g);
+    // paintLevelHistory's layers, back to front, over the view's slots (oldest first).
+    void paintOutputArea (juce::Graphics& g, const vx9ui::HistoryView& view,
+                          const std::vector<vx9::HistoryEntry>& slots);
+    void paintLevelBands (juce::Graphics& g, const vx9ui::HistoryView& view,
+                          const std::vector<vx9::HistoryEntry>& slots);
+    void paintHistoryLines (juce::Graphics& g, const vx9ui::HistoryView& view,
+                            const std::vector<vx9::HistoryEntry>& slots);
+    void paintThresholdLine (juce::Graphics& g, const vx9ui::HistoryView& view);
     void paintRangeBadge (juce::Graphics& g);
     /** BYPASSED on the meter face, drawn at full strength over the bypass fade. */
     void paintBypassBadge (juce::Graphics& g);
