@@ -243,15 +243,9 @@ public:
 
     void finishLearn();
     void applyLearnResult (const vx9::LearnResult& result, bool keepUserEdits, int autoChoice);
-    /** The makeup curves of OPTO, FET and VCA for a result on the learned measurements, the
-        level histogram and the mono capture. */
-    void computeMakeupProfile (const vx9::LearnResult& result, const std::vector<float>& mono, double sampleRate,
-                               std::array<vx9::MakeupCurve, 3>& out) const;
 
     vx9::LearnMeasurements learnedMeasurements;
     vx9::LearnResult lastLearnResult;
-    vx9::LevelHistogram learnedHistogram;
-    int learnRunEpoch = 0;
 
     /** Starts a Learn run: stops a pending drive EQ job, notes the load epoch, then starts
         learnRun (the analyzer and the progress restart, the audio thread is asked to capture).
@@ -263,6 +257,15 @@ public:
 
 private:
     friend struct LearnCompletion;
+
+    /** The makeup curves of OPTO, FET and VCA for a result on the learned measurements, the
+        level histogram and the mono capture. */
+    void computeMakeupProfile (const vx9::LearnResult& result, const std::vector<float>& mono, double sampleRate,
+                               std::array<vx9::MakeupCurve, 3>& out) const;
+    /** The level histogram of the last Learn's measurements. */
+    vx9::LevelHistogram learnedHistogram;
+    /** The load epoch a Learn run started in; a host load since then discards the run. */
+    int learnRunEpoch = 0;
 
     /** A copy of the state tree as it is saved: every parameter at its present value, including
         values whose listeners have not been told yet. Takes stateLock. Any thread but the audio

@@ -123,29 +123,29 @@ void writeMakeup (juce::ValueTree& root, const MakeupTexts& makeup)
     }
     root.removeProperty (vx9::keys::driveEq, nullptr);
 }
-/** The level histogram of the captured audio (kept as the learned one) and, when it is valid,
-    the makeup curves of the result, as state texts. */
-MakeupTexts computeLearnedMakeup (VX9AudioProcessor& p, const vx9::LearnResult& result, const std::vector<float>& mono,
-                                  double captureRate)
-{
-    MakeupTexts makeup;
-    p.learnedHistogram = vx9::computeLevelHistogram (mono, captureRate);
-    makeup.valid = p.learnedHistogram.valid;
-    if (makeup.valid)
-    {
-        std::array<vx9::MakeupCurve, 3> curves;
-        p.computeMakeupProfile (result, mono, captureRate, curves);
-        makeup.histogram = vx9::levelHistogramToText (p.learnedHistogram);
-        makeup.curves = vx9::makeupCurveSetToText (curves);
-    }
-    return makeup;
-}
-
 } // namespace
 
-/** The steps of finishing a Learn run that write the processor's own bookkeeping. */
+/** The steps of finishing a Learn run that read or write the processor's own bookkeeping. */
 struct LearnCompletion
 {
+    /** The level histogram of the captured audio (kept as the learned one) and, when it is valid,
+    the makeup curves of the result, as state texts. */
+    static MakeupTexts computeLearnedMakeup (VX9AudioProcessor& p, const vx9::LearnResult& result,
+                                             const std::vector<float>& mono, double captureRate)
+    {
+        MakeupTexts makeup;
+        p.learnedHistogram = vx9::computeLevelHistogram (mono, captureRate);
+        makeup.valid = p.learnedHistogram.valid;
+        if (makeup.valid)
+        {
+            std::array<vx9::MakeupCurve, 3> curves;
+            p.computeMakeupProfile (result, mono, captureRate, curves);
+            makeup.histogram = vx9::levelHistogramToText (p.learnedHistogram);
+            makeup.curves = vx9::makeupCurveSetToText (curves);
+        }
+        return makeup;
+    }
+
     /** Stores the learned data in the state (measurements, what they were applied for, a new learn
         identifier, the profile's own target, the makeup data) and hands the new profile to the
         audio thread. Returns the new learn identifier, or nothing when a host load during the run
@@ -178,18 +178,18 @@ struct LearnCompletion
         p.publishProfile (vx9::readLoudnessProfile (root));
         return learnId;
     }
+
+    /** The learned parameters and baselines, unless a host load came in meanwhile. */
+    static void applyLearnedParameters (VX9AudioProcessor& p, int autoChoice)
+    {
+        const VX9AudioProcessor::StateScope scope (p);
+        if (p.loadEpoch.load() == p.learnRunEpoch)
+            p.applyLearnResult (p.lastLearnResult, false, autoChoice);
+    }
 };
 
 namespace
 {
-/** The learned parameters and baselines, unless a host load came in meanwhile. */
-void applyLearnedParameters (VX9AudioProcessor& p, int autoChoice)
-{
-    const VX9AudioProcessor::StateScope scope (p);
-    if (p.loadEpoch.load() == p.learnRunEpoch)
-        p.applyLearnResult (p.lastLearnResult, false, autoChoice);
-}
-
 /** Starts measuring the drive EQ table in the background on the captured audio, with the
     settings now in force; without a valid profile stops any job instead. */
 void startDriveEqMeasurement (VX9AudioProcessor& p, int learnId, double captureRate, std::vector<float> mono,
@@ -255,7 +255,7 @@ void VX9AudioProcessor::finishLearn()
     const int autoChoice = autoChoiceFor (learnedMeasurements, choice, result);
 
     // Makeup data, before any lock is taken.
-    const auto makeup = computeLearnedMakeup (*this, result, mono, captureRate);
+    const auto makeup = LearnCompletion::computeLearnedMakeup (*this, result, mono, captureRate);
 
     const auto learnId = LearnCompletion::storeLearnedState (*this, choice, profile.targetDb, makeup);
     if (! learnId.has_value())
@@ -272,7 +272,7 @@ void VX9AudioProcessor::finishLearn()
     undoHistory.stacks.pushNew (std::move (preLearn));
     undoHistory.candidate.reset();
 
-    applyLearnedParameters (*this, autoChoice);
+    LearnCompletion::applyLearnedParameters (*this, autoChoice);
     startDriveEqMeasurement (*this, *learnId, captureRate, std::move (mono), std::move (channels));
     learnRun.end();
 }
