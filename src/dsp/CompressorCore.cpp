@@ -138,76 +138,6 @@ bool sameBits (const T& a, const T& b) noexcept
     return std::memcmp (&a, &b, sizeof (T)) == 0;
 }
 
-// One pass each over the samples of a span; forced inline so that, where a span step calls it,
-// each stays the plain loop over the step's arrays that the compiler vectorises.
-
-/** The static law (dB) without OPTO, with FET's steepening of each sample computed first. */
-forcedinline void steepenedLaw (const float* level, const float* thr, const float* knee, const float* ratio,
-                                const float* fet, float* steepening, float* law, int count) noexcept
-{
-    for (int i = 0; i < count; ++i)
-        steepening[i] = fetSteepening (level[i] - thr[i]);
-    for (int i = 0; i < count; ++i)
-        law[i] = staticGainReductionSteepenedDb (level[i] - thr[i], knee[i], ratio[i], fet[i], steepening[i], 0.0f,
-                                                 0.0f);
-}
-
-/** The static law (dB) without OPTO or FET's steepening. */
-forcedinline void plainLaw (const float* level, const float* thr, const float* knee, const float* ratio,
-                            const float* fet, float* law, int count) noexcept
-{
-    for (int i = 0; i < count; ++i)
-        law[i] = staticGainReductionSteepenedDb (level[i] - thr[i], knee[i], ratio[i], fet[i], 1.0f, 0.0f, 0.0f);
-}
-
-/** Linear gains of count reductions in dB. */
-forcedinline void reductionGains (const float* grDb, float* gain, int count) noexcept
-{
-    for (int i = 0; i < count; ++i)
-        gain[i] = reductionGain (grDb[i]);
-}
-
-/** The colour's share of each sample: it grows with the reduction, up to kFetColourFullShareDb,
-    times the colour's amount. */
-forcedinline void colourShares (const float* grDb, const float* amount, float* share, int count) noexcept
-{
-    for (int i = 0; i < count; ++i)
-        share[i] = std::clamp (grDb[i] / kFetColourFullShareDb, 0.0f, 1.0f) * amount[i];
-}
-
-/** v[i + 1] = x[i] gain-reduced (v[0] holds the sample before), and the colour's antiderivative
-    terms a and b at v[0] to v[count]. */
-forcedinline void gainAndColourTerms (const float* x, const float* gain, float* v, float* a, float* b,
-                                      int count) noexcept
-{
-    for (int i = 0; i < count; ++i)
-        v[i + 1] = x[i] * gain[i];
-    for (int i = 0; i <= count; ++i)
-    {
-        const auto terms = colourTerms (v[i]);
-        a[i] = terms.a;
-        b[i] = terms.b;
-    }
-}
-
-/** The colour of each step from v[i] to v[i + 1] at its share: first-order antiderivative
-    anti-aliasing, the midpoint when the step is too small to divide by. Both forms are computed
-    and one is kept, so the loop vectorises. */
-forcedinline void antialiasedColour (const float* v, const float* a, const float* b, const float* share, float* colour,
-                                     int count) noexcept
-{
-    for (int i = 0; i < count; ++i)
-    {
-        const float c = share[i];
-        const float alpha = kFetColourSquare * c;
-        const float beta = kFetColourCube * c;
-        const float step = v[i + 1] - v[i];
-        const float quotient = (alpha * (a[i + 1] - a[i]) + beta * (b[i + 1] - b[i])) / step;
-        const float midpoint = colourShape (0.5f * (v[i + 1] + v[i]), alpha, beta);
-        colour[i] = c > 0.0f ? (std::abs (step) < 0.00001f ? midpoint : quotient) : 0.0f;
-    }
-}
-
 /** True when makeupTargetDb reads the same values in both settings. */
 bool sameMakeupInputs (const CompressorSettings& a, const CompressorSettings& b) noexcept
 {
@@ -466,29 +396,6 @@ void CompressorCore::processPiece (juce::AudioBuffer<float>& buffer, int numChan
     if (treated < 1)
         return;
 
-    takeInput (buffer, treated, n);
-
-    // The character's detector and the attack and release times as one-pole coefficients,
-    // recomputed only when the times, auto release or the character change.
-    const auto& coefficients = ballisticsFor (s);
-    setLawTargets (s);
-    const bool firstBlock = startAtTargetsOnFirstBlock();
-    // The drive amount moves on by this block's length.
-    drivePath.advanceBlockAmount (n);
-    setGainTargets (s, firstBlock);
-
-    const float blockMaxGr = compressBlock (buffer, treated, n, coefficients);
-    alignWithDrive (treated, n);
-    mixBlock (buffer, treated, n);
-
-    // The drive path's cross-fade bookkeeping; the meter shows no reduction while the output is
-    // mostly the dry input.
-    drivePath.finishBlock (n);
-    gainReductionMeterDb = wetRamp.getCurrentValue() > 0.5f ? blockMaxGr : 0.0f;
-}
-
-void CompressorCore::takeInput (juce::AudioBuffer<float>& buffer, int treated, int n) noexcept
-{
     // Input that is not audio (NaN, infinities, absurd magnitudes) becomes silence before the
     // detector or any filter sees it.
     for (int ch = 0; ch < treated; ++ch)
@@ -497,13 +404,14 @@ void CompressorCore::takeInput (juce::AudioBuffer<float>& buffer, int treated, i
     // The untouched input, for the dry share of the mix and for the wet ramp's fade.
     for (int ch = 0; ch < treated; ++ch)
         dryBuffer.copyFrom (ch, 0, buffer, ch, 0, n);
-}
 
-void CompressorCore::setLawTargets (const CompressorSettings& s) noexcept
-{
+    // The character's detector and the attack and release times as one-pole coefficients,
+    // recomputed only when the times, auto release or the character change.
+    const auto traits = characterTraits (s.character);
+    const auto& coefficients = ballisticsFor (s);
+
     // The law's settings and the character's detector blend and flags move to their new values
     // over 20 ms ramps, so that a change never steps.
-    const auto traits = characterTraits (s.character);
     thresholdRamp.setTargetValue (s.thresholdDb);
     ratioRamp.setTargetValue (s.ratio);
     kneeRamp.setTargetValue (std::max (s.kneeDb, kNarrowestKneeDb));
@@ -516,24 +424,21 @@ void CompressorCore::setLawTargets (const CompressorSettings& s) noexcept
     // amount grows, the drive taking over its part.
     const float driveAmount = drivePath.setUpBlock (s);
     fetColourAmount.setTargetValue (traits.fet > 0.0f ? 1.0f - driveAmount : 0.0f);
-}
 
-bool CompressorCore::startAtTargetsOnFirstBlock() noexcept
-{
     // The first block after a reset starts at the targets rather than ramping from stale values.
-    if (initialised)
-        return false;
+    const bool firstBlock = ! initialised;
+    if (firstBlock)
+    {
+        for (auto* ramp : { &thresholdRamp, &ratioRamp, &kneeRamp, &detectorBlend, &fetAmount, &optoAmount,
+                            &programRelease, &fetColourAmount, &wetRamp })
+            ramp->setCurrentAndTargetValue (ramp->getTargetValue());
+        drivePath.jumpToTargets();
+        initialised = true;
+    }
 
-    for (auto* ramp : { &thresholdRamp, &ratioRamp, &kneeRamp, &detectorBlend, &fetAmount, &optoAmount, &programRelease,
-                        &fetColourAmount, &wetRamp })
-        ramp->setCurrentAndTargetValue (ramp->getTargetValue());
-    drivePath.jumpToTargets();
-    initialised = true;
-    return true;
-}
+    // The drive amount moves on by this block's length.
+    drivePath.advanceBlockAmount (n);
 
-void CompressorCore::setGainTargets (const CompressorSettings& s, bool firstBlock) noexcept
-{
     // Makeup, output and mix gains ramp to their targets, or start there on the first block. The
     // makeup target is recomputed only when its inputs change.
     const float makeupLinear = makeupGainFor (s);
@@ -551,11 +456,7 @@ void CompressorCore::setGainTargets (const CompressorSettings& s, bool firstBloc
         outputGain.setTargetValue (outputLinear);
         mixAmount.setTargetValue (mixTarget);
     }
-}
 
-float CompressorCore::compressBlock (const juce::AudioBuffer<float>& buffer, int treated, int n,
-                                     const Ballistics& b) noexcept
-{
     // Detector, gain law, ballistics and colour, span by span. The detector's envelopes of the
     // first span come first; each span's ballistics then run alongside the next span's envelopes
     // (see compressSpan).
@@ -566,33 +467,25 @@ float CompressorCore::compressBlock (const juce::AudioBuffer<float>& buffer, int
     float blockMaxGr = 0.0f;
     const int firstCount = std::min (kSpan, n);
     linkChannels (in, treated, 0, firstCount);
-    followFirstEnvelopes (firstCount, b);
+    {
+        float pe = peakEnvelope, ms = meanSquare;
+        for (int i = 0; i < firstCount; ++i)
+        {
+            followEnvelopes (linkedPeak[(size_t) i], pe, ms, coefficients);
+            envelopePeak[0][(size_t) i] = pe;
+            envelopePower[0][(size_t) i] = ms;
+        }
+        peakEnvelope = pe;
+        meanSquare = ms;
+    }
     for (int start = 0, slot = 0; start < n; start += kSpan, slot = 1 - slot)
     {
         const int count = std::min (kSpan, n - start);
         const int nextCount = std::clamp (n - start - kSpan, 0, kSpan);
-        blockMaxGr = std::max (blockMaxGr,
-                               compressSpan (in, wet, track, treated, start, count, nextCount, slot, b, dcCoeff));
+        blockMaxGr = std::max (
+            blockMaxGr, compressSpan (in, wet, track, treated, start, count, nextCount, slot, coefficients, dcCoeff));
     }
-    return blockMaxGr;
-}
 
-void CompressorCore::followFirstEnvelopes (int count, const Ballistics& b) noexcept
-{
-    // The detector's envelopes of the block's first span, into slot 0.
-    float pe = peakEnvelope, ms = meanSquare;
-    for (int i = 0; i < count; ++i)
-    {
-        followEnvelopes (linkedPeak[(size_t) i], pe, ms, b);
-        envelopePeak[0][(size_t) i] = pe;
-        envelopePower[0][(size_t) i] = ms;
-    }
-    peakEnvelope = pe;
-    meanSquare = ms;
-}
-
-void CompressorCore::alignWithDrive (int treated, int n) noexcept
-{
     // The drive path turns the wet signal into mid and side and works out the mid's difference
     // signal; then the wet signal, the dry copy and the makeup track are delayed by the drive's
     // latency, so that all three line up with the drive's output.
@@ -600,18 +493,18 @@ void CompressorCore::alignWithDrive (int treated, int n) noexcept
     wetDelay.process (wetBuffer, treated, n);
     dryDelay.process (dryBuffer, treated, n);
     makeupDelay.process (makeupTrack, 1, n);
-}
 
-void CompressorCore::mixBlock (juce::AudioBuffer<float>& buffer, int treated, int n) noexcept
-{
     // Mix of the delayed wet and dry signals, the output gain, and the wet ramp's fade to the dry
     // input. The makeup gain applies to the dry share too.
     float* out[2] = { buffer.getWritePointer (0), buffer.getWritePointer (treated > 1 ? 1 : 0) };
     const float* dry[2] = { dryBuffer.getReadPointer (0), dryBuffer.getReadPointer (treated > 1 ? 1 : 0) };
-    float* wet[2] = { wetBuffer.getWritePointer (0), wetBuffer.getWritePointer (treated > 1 ? 1 : 0) };
-    const float* track = makeupTrack.getReadPointer (0);
     for (int start = 0; start < n; start += kSpan)
         mixSpan (out, dry, wet, track, treated, start, std::min (kSpan, n - start));
+
+    // The drive path's cross-fade bookkeeping; the meter shows no reduction while the output is
+    // mostly the dry input.
+    drivePath.finishBlock (n);
+    gainReductionMeterDb = wetRamp.getCurrentValue() > 0.5f ? blockMaxGr : 0.0f;
 }
 
 void CompressorCore::linkChannels (const float* const* in, int treated, int start, int count) noexcept
@@ -632,12 +525,14 @@ void CompressorCore::linkChannels (const float* const* in, int treated, int star
     }
 }
 
-inline void CompressorCore::followDetector (int slot, int count) noexcept
+float CompressorCore::compressSpan (const float* const* in, float* const* wet, float* track, int treated, int start,
+                                    int count, int nextCount, int slot, const Ballistics& b, float dcCoeff) noexcept
 {
-    // Detector level in dB: the peak's (FET), the mean square's (OPTO), or a blend (VCA, and
-    // while the character changes).
     const float* envPeak = envelopePeak[(size_t) slot].data();
     const float* envPower = envelopePower[(size_t) slot].data();
+
+    // Detector level in dB: the peak's (FET), the mean square's (OPTO), or a blend (VCA, and
+    // while the character changes).
     float* level = detectorDb.data();
     if (! detectorBlend.isSmoothing() && detectorBlend.getTargetValue() >= 1.0f)
     {
@@ -655,40 +550,12 @@ inline void CompressorCore::followDetector (int slot, int count) noexcept
         for (int i = 0; i < count; ++i)
             level[i] = detectorLevelDb (blend[i], envPeak[i], envPower[i]);
     }
-}
 
-template <typename ReductionAt>
-inline void CompressorCore::alongsideNextEnvelopes (int count, int nextCount, int slot, const Ballistics& b,
-                                                    ReductionAt&& reductionAt) noexcept
-{
-    // The ballistics wait for each sample's last reduction, the next span's envelopes for their
-    // last values: two chains of dependent steps that run side by side in one loop.
-    float pe = peakEnvelope, ms = meanSquare;
-    float* nextPeak = envelopePeak[(size_t) (1 - slot)].data();
-    float* nextPower = envelopePower[(size_t) (1 - slot)].data();
-    int i = 0;
-    for (; i < nextCount; ++i)
-    {
-        reductionAt (i);
-        followEnvelopes (linkedPeak[(size_t) i], pe, ms, b);
-        nextPeak[i] = pe;
-        nextPower[i] = ms;
-    }
-    for (; i < count; ++i)
-        reductionAt (i);
-    peakEnvelope = pe;
-    meanSquare = ms;
-}
-
-inline float CompressorCore::followReductionSpan (const float* const* in, int treated, int start, int count,
-                                                  int nextCount, int slot, const Ballistics& b) noexcept
-{
     // Static law and ballistics. Without OPTO the law does not depend on the previous reduction
     // and runs as a pass of its own (FET's steepening first, while FET is engaged); with it each
-    // sample's law waits for the last reduction. The flags are read before the ramps move on.
+    // sample's law waits for the last reduction.
     const bool optoActive = optoAmount.isSmoothing() || optoAmount.getTargetValue() != 0.0f;
     const bool fetActive = fetAmount.isSmoothing() || fetAmount.getTargetValue() != 0.0f;
-    const float* level = detectorDb.data();
     const float* thr = thresholdValues.next (thresholdRamp, count);
     const float* ratio = ratioValues.next (ratioRamp, count);
     const float* knee = kneeValues.next (kneeRamp, count);
@@ -698,14 +565,30 @@ inline float CompressorCore::followReductionSpan (const float* const* in, int tr
     float* gr = reductionDb.data();
     float fast = fastGr, slow = slowGr, largest = 0.0f;
 
-    // The next span's linked magnitude, for its envelopes, which run alongside the ballistics.
+    // The ballistics wait for each sample's last reduction, the next span's envelopes for their
+    // last values: two chains of dependent steps that run side by side in one loop.
     if (nextCount > 0)
         linkChannels (in, treated, start + count, nextCount);
+    float pe = peakEnvelope, ms = meanSquare;
+    float* nextPeak = envelopePeak[(size_t) (1 - slot)].data();
+    float* nextPower = envelopePower[(size_t) (1 - slot)].data();
+    const auto alongsideNextEnvelopes = [&] (auto reductionAt) {
+        int i = 0;
+        for (; i < nextCount; ++i)
+        {
+            reductionAt (i);
+            followEnvelopes (linkedPeak[(size_t) i], pe, ms, b);
+            nextPeak[i] = pe;
+            nextPower[i] = ms;
+        }
+        for (; i < count; ++i)
+            reductionAt (i);
+    };
 
     if (optoActive)
     {
         float last = lastGr;
-        alongsideNextEnvelopes (count, nextCount, slot, b, [&] (int i) {
+        alongsideNextEnvelopes ([&] (int i) {
             const float g = staticGainReductionDb (level[i] - thr[i], knee[i], ratio[i], fet[i], opto[i], last);
             last = followReduction (g, program[i], fast, slow, b.attack, b.release, b.slowAttack, b.slowRelease);
             gr[i] = last;
@@ -714,59 +597,101 @@ inline float CompressorCore::followReductionSpan (const float* const* in, int tr
     }
     else
     {
-        const float* law = lawDb.data();
+        float* law = lawDb.data();
         if (fetActive)
-            steepenedLaw (level, thr, knee, ratio, fet, fetShape.data(), lawDb.data(), count);
+        {
+            float* steepening = fetShape.data();
+            for (int i = 0; i < count; ++i)
+                steepening[i] = fetSteepening (level[i] - thr[i]);
+            for (int i = 0; i < count; ++i)
+                law[i] = staticGainReductionSteepenedDb (level[i] - thr[i], knee[i], ratio[i], fet[i], steepening[i],
+                                                         0.0f, 0.0f);
+        }
         else
-            plainLaw (level, thr, knee, ratio, fet, lawDb.data(), count);
-        alongsideNextEnvelopes (count, nextCount, slot, b, [&] (int i) {
+        {
+            for (int i = 0; i < count; ++i)
+                law[i] = staticGainReductionSteepenedDb (level[i] - thr[i], knee[i], ratio[i], fet[i], 1.0f, 0.0f,
+                                                         0.0f);
+        }
+        alongsideNextEnvelopes ([&] (int i) {
             gr[i] = followReduction (law[i], program[i], fast, slow, b.attack, b.release, b.slowAttack, b.slowRelease);
             largest = std::max (largest, gr[i]);
         });
     }
+    peakEnvelope = pe;
+    meanSquare = ms;
     fastGr = fast;
     slowGr = slow;
     lastGr = gr[count - 1];
-    return largest;
-}
 
-inline bool CompressorCore::colourBlockersAtRest (int treated) const noexcept
-{
-    bool atRest = true;
+    float* gain = gainSpan.data();
+    for (int i = 0; i < count; ++i)
+        gain[i] = reductionGain (gr[i]);
+
+    // Makeup, then per channel the gain, the FET colour (grows with the reduction, 0 without
+    // FET) and the colour's DC blocker.
+    const bool colourActive = fetColourAmount.isSmoothing() || fetColourAmount.getTargetValue() != 0.0f;
+    const float* colourAmount = colourValues.next (fetColourAmount, count);
+    const float* makeup = makeupValues.next (makeupGain, count);
+    std::copy (makeup, makeup + count, track + start);
+
+    bool blockersAtRest = true;
     for (int ch = 0; ch < treated; ++ch)
-        atRest = atRest && colourIn[(size_t) ch] == 0.0f && colourOut[(size_t) ch] == 0.0f;
-    return atRest;
-}
+        blockersAtRest = blockersAtRest && colourIn[(size_t) ch] == 0.0f && colourOut[(size_t) ch] == 0.0f;
+    if (! colourActive && blockersAtRest)
+    {
+        // No colour and the DC blockers at rest: their output is 0 throughout.
+        for (int ch = 0; ch < treated; ++ch)
+        {
+            const float* x = in[ch] + start;
+            float* w = wet[ch] + start;
+            for (int i = 0; i < count; ++i)
+                w[i] = (x[i] * gain[i] + 0.0f) * makeup[i];
+            previousGained[(size_t) ch] = x[count - 1] * gain[count - 1];
+            colourIn[(size_t) ch] = colourOut[(size_t) ch] = 0.0f;
+        }
+        return largest;
+    }
 
-inline void CompressorCore::writeUncolouredWet (const float* const* in, float* const* wet, const float* makeup,
-                                                int treated, int start, int count) noexcept
-{
-    // No colour and the DC blockers at rest: their output is 0 throughout.
-    const float* gain = gainSpan.data();
+    // The colour's share of each sample: it grows with the reduction, up to kFetColourFullShareDb.
+    float* share = colourShare.data();
+    for (int i = 0; i < count; ++i)
+        share[i] = std::clamp (gr[i] / kFetColourFullShareDb, 0.0f, 1.0f) * colourAmount[i];
+
     for (int ch = 0; ch < treated; ++ch)
     {
+        // v[i + 1] is sample i gain-reduced, v[0] the last one before the span; a[i] and b[i]
+        // are the colour's antiderivative terms at v[i].
         const float* x = in[ch] + start;
-        float* w = wet[ch] + start;
+        float* v = gained[(size_t) ch].data();
+        float* a = termsA.data();
+        float* b = termsB.data();
+        v[0] = previousGained[(size_t) ch];
         for (int i = 0; i < count; ++i)
-            w[i] = (x[i] * gain[i] + 0.0f) * makeup[i];
-        previousGained[(size_t) ch] = x[count - 1] * gain[count - 1];
-        colourIn[(size_t) ch] = colourOut[(size_t) ch] = 0.0f;
+            v[i + 1] = x[i] * gain[i];
+        for (int i = 0; i <= count; ++i)
+        {
+            const auto terms = colourTerms (v[i]);
+            a[i] = terms.a;
+            b[i] = terms.b;
+        }
+        previousGained[(size_t) ch] = v[count];
+
+        // First-order antiderivative anti-aliasing of the colour, midpoint when the step is too
+        // small to divide by. Both forms are computed and one is kept, so the loop vectorises.
+        float* colour = colourSpan[(size_t) ch].data();
+        for (int i = 0; i < count; ++i)
+        {
+            const float c = share[i];
+            const float alpha = kFetColourSquare * c;
+            const float beta = kFetColourCube * c;
+            const float step = v[i + 1] - v[i];
+            const float quotient = (alpha * (a[i + 1] - a[i]) + beta * (b[i + 1] - b[i])) / step;
+            const float midpoint = colourShape (0.5f * (v[i + 1] + v[i]), alpha, beta);
+            colour[i] = c > 0.0f ? (std::abs (step) < 0.00001f ? midpoint : quotient) : 0.0f;
+        }
     }
-}
 
-inline void CompressorCore::colourChannel (const float* x, int ch, int count) noexcept
-{
-    // v[i + 1] is sample i gain-reduced, v[0] the last one before the span; a[i] and b[i] are
-    // the colour's antiderivative terms at v[i].
-    float* v = gained[(size_t) ch].data();
-    v[0] = previousGained[(size_t) ch];
-    gainAndColourTerms (x, gainSpan.data(), v, termsA.data(), termsB.data(), count);
-    previousGained[(size_t) ch] = v[count];
-    antialiasedColour (v, termsA.data(), termsB.data(), colourShare.data(), colourSpan[(size_t) ch].data(), count);
-}
-
-inline void CompressorCore::blockColourDc (int treated, int count, float dcCoeff) noexcept
-{
     // The DC blockers of the channels side by side, each sample's output feeding the next.
     float cin[2] = { colourIn[0], treated > 1 ? colourIn[1] : 0.0f };
     float cout[2] = { colourOut[0], treated > 1 ? colourOut[1] : 0.0f };
@@ -785,49 +710,12 @@ inline void CompressorCore::blockColourDc (int treated, int count, float dcCoeff
     {
         colourIn[(size_t) ch] = cin[ch];
         colourOut[(size_t) ch] = cout[ch];
-    }
-}
-
-inline void CompressorCore::writeColouredWet (float* const* wet, const float* makeup, int treated, int start,
-                                              int count) noexcept
-{
-    // The gain-reduced samples with their blocked colour, times the makeup.
-    for (int ch = 0; ch < treated; ++ch)
-    {
         const float* v = gained[(size_t) ch].data();
         const float* y = blocked[(size_t) ch].data();
         float* w = wet[ch] + start;
         for (int i = 0; i < count; ++i)
             w[i] = (v[i + 1] + y[i]) * makeup[i];
     }
-}
-
-float CompressorCore::compressSpan (const float* const* in, float* const* wet, float* track, int treated, int start,
-                                    int count, int nextCount, int slot, const Ballistics& b, float dcCoeff) noexcept
-{
-    followDetector (slot, count);
-    const float largest = followReductionSpan (in, treated, start, count, nextCount, slot, b);
-    reductionGains (reductionDb.data(), gainSpan.data(), count);
-
-    // Makeup, then per channel the gain, the FET colour (grows with the reduction, 0 without
-    // FET) and the colour's DC blocker.
-    const bool colourActive = fetColourAmount.isSmoothing() || fetColourAmount.getTargetValue() != 0.0f;
-    const float* colourAmount = colourValues.next (fetColourAmount, count);
-    const float* makeup = makeupValues.next (makeupGain, count);
-    std::copy (makeup, makeup + count, track + start);
-
-    const bool blockersAtRest = colourBlockersAtRest (treated);
-    if (! colourActive && blockersAtRest)
-    {
-        writeUncolouredWet (in, wet, makeup, treated, start, count);
-        return largest;
-    }
-
-    colourShares (reductionDb.data(), colourAmount, colourShare.data(), count);
-    for (int ch = 0; ch < treated; ++ch)
-        colourChannel (in[ch] + start, ch, count);
-    blockColourDc (treated, count, dcCoeff);
-    writeColouredWet (wet, makeup, treated, start, count);
     return largest;
 }
 

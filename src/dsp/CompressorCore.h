@@ -103,26 +103,6 @@ private:
     };
 
     void processPiece (juce::AudioBuffer<float>& buffer, int numChannels, const CompressorSettings& settings) noexcept;
-    // processPiece's steps, in the order it takes them.
-    /** Input that is not audio becomes silence; the untouched input goes to the dry buffer. */
-    void takeInput (juce::AudioBuffer<float>& buffer, int treated, int n) noexcept;
-    /** Targets of the law's and the character's ramps; the drive path takes the block's settings. */
-    void setLawTargets (const CompressorSettings& settings) noexcept;
-    /** On the first block after a reset, the ramps and the drive jump to their targets; returns
-        whether this is that block. */
-    bool startAtTargetsOnFirstBlock() noexcept;
-    /** Targets of the makeup, output and mix ramps (their values too on the first block). */
-    void setGainTargets (const CompressorSettings& settings, bool firstBlock) noexcept;
-    /** Detector, law, ballistics and colour over the block, span by span, into the wet buffer
-        and the makeup track; returns the largest gain reduction (dB). */
-    float compressBlock (const juce::AudioBuffer<float>& buffer, int treated, int n, const Ballistics& b) noexcept;
-    /** The detector's envelopes of the first count samples, into envelope slot 0. */
-    void followFirstEnvelopes (int count, const Ballistics& b) noexcept;
-    /** The drive path's preparation of the wet signal; wet, dry and makeup delayed to match it. */
-    void alignWithDrive (int treated, int n) noexcept;
-    /** Mix, output gain and wet ramp over the block, span by span, into the buffer. */
-    void mixBlock (juce::AudioBuffer<float>& buffer, int treated, int n) noexcept;
-
     const Ballistics& ballisticsFor (const CompressorSettings& settings) noexcept;
     /** Linear makeup gain of makeupTargetDb (settings). */
     float makeupGainFor (const CompressorSettings& settings) noexcept;
@@ -137,33 +117,6 @@ private:
         the largest gain reduction (dB). */
     float compressSpan (const float* const* in, float* const* wet, float* track, int treated, int start, int count,
                         int nextCount, int slot, const Ballistics& b, float dcCoeff) noexcept;
-
-    // compressSpan's steps over one span, in the order it takes them. They are defined inline in
-    // CompressorCore.cpp ahead of compressSpan, for it alone; each is a tight pass.
-    /** The detector's level (dB) from the envelopes in slot `slot`, into detectorDb. */
-    inline void followDetector (int slot, int count) noexcept;
-    /** Static law and ballistics into reductionDb, alongside the envelopes of the next span
-        (nextCount samples of `in` from start + count); returns the largest reduction (dB). */
-    inline float followReductionSpan (const float* const* in, int treated, int start, int count, int nextCount,
-                                      int slot, const Ballistics& b) noexcept;
-    /** Calls reductionAt (i) for each sample of the span and runs the next span's envelopes
-        (nextCount samples of linkedPeak) in the same loop. */
-    template <typename ReductionAt>
-    inline void alongsideNextEnvelopes (int count, int nextCount, int slot, const Ballistics& b,
-                                        ReductionAt&& reductionAt) noexcept;
-    /** True when the colour's DC blockers of the treated channels hold no signal. */
-    inline bool colourBlockersAtRest (int treated) const noexcept;
-    /** The wet samples without colour: gain-reduced and made up. */
-    inline void writeUncolouredWet (const float* const* in, float* const* wet, const float* makeup, int treated,
-                                    int start, int count) noexcept;
-    /** One channel's gain-reduced samples and their anti-aliased colour, into gained[ch] and
-        colourSpan[ch]. */
-    inline void colourChannel (const float* x, int ch, int count) noexcept;
-    /** The colour's DC blockers over the span, into blocked. */
-    inline void blockColourDc (int treated, int count, float dcCoeff) noexcept;
-    /** The wet samples with colour: gain-reduced plus blocked colour, made up. */
-    inline void writeColouredWet (float* const* wet, const float* makeup, int treated, int start, int count) noexcept;
-
     /** Mix, output gain and wet ramp over count samples from start, the drive path sample by
         sample. */
     void mixSpan (float* const* out, const float* const* dry, float* const* wet, const float* track, int treated,
