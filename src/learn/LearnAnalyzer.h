@@ -52,8 +52,11 @@ public:
     std::int64_t getTotalSamples() const noexcept { return totalSamples; }
     /** The analysis rate in Hz: the host rate, at least 8000. */
     double getSampleRate() const noexcept { return sampleRate; }
-    /** Counted samples that complete a run: the integer part of 8 s x the analysis rate. */
-    std::int64_t completionSamples() const noexcept { return (std::int64_t) (8.0 * sampleRate); }
+    /** Seconds of counted audio that complete a run. */
+    static constexpr double kCountedSeconds = 8.0;
+    /** Counted samples that complete a run: the integer part of kCountedSeconds x the analysis
+        rate. */
+    std::int64_t completionSamples() const noexcept { return (std::int64_t) (kCountedSeconds * sampleRate); }
 
     /** Samples per level window (50 ms). */
     int getRmsWindowSamples() const noexcept { return rmsWindowSamples; }

@@ -6,8 +6,6 @@ namespace vx9
 {
 namespace
 {
-/** The counted audio a run needs, seconds (the analyzer completes at the same count). */
-constexpr double kCountedSeconds = 8.0;
 /** The capture holds one second of audio, and never less than this many samples. */
 constexpr int kLeastCaptureSamples = 8192;
 /** Low signal: less than this share counted after more than kLowSignalAfterSeconds. */
@@ -37,7 +35,8 @@ bool LearnRun::drain()
     });
 
     const double rate = learnAnalyzer.getSampleRate();
-    const double progress = std::clamp ((double) learnAnalyzer.getActiveSamples() / (kCountedSeconds * rate), 0.0, 1.0);
+    const double progress = std::clamp (
+        (double) learnAnalyzer.getActiveSamples() / (LearnAnalyzer::kCountedSeconds * rate), 0.0, 1.0);
     const double elapsed = (double) learnAnalyzer.getTotalSamples() / rate;
     learnProgress.store ((float) progress);
     learnElapsedSeconds.store ((float) elapsed);
