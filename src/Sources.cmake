@@ -14,7 +14,7 @@ set(VX9_PLUGIN_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/plugin/StateRepair.cpp
     ${CMAKE_CURRENT_LIST_DIR}/plugin/LearnRun.cpp
     ${CMAKE_CURRENT_LIST_DIR}/plugin/OfflineLearn.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/plugin/ParameterSpecs.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/plugin/ParameterTable.cpp
     ${CMAKE_CURRENT_LIST_DIR}/plugin/VX9Fonts.cpp)
 
 # Parts of JUCE 8 that the editor uses, for JUCE 7.

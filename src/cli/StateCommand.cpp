@@ -5,7 +5,7 @@
 #include "cli/StateFile.h"
 #include "learn/NuanceNames.h"
 #include "plugin/ParameterIds.h"
-#include "plugin/ParameterSpecs.h"
+#include "plugin/ParameterTable.h"
 #include "plugin/Parameters.h"
 #include "plugin/PluginProcessor.h"
 #include "state/Baselines.h"
@@ -183,10 +183,10 @@ StateReport readReport (const juce::String& path, const juce::MemoryBlock& blob)
     float source = 0.0f;
     if (paramValueInTree (tree, IDs::source.getParamID(), source) && std::isfinite (source))
         processor.currentSourceIndex->store (juce::roundToInt (juce::jlimit (0.0f, 12.0f, source)));
-    for (const auto& spec : vx9::parameterSpecs())
+    for (const auto& info : vx9::parameterTable())
     {
         StateReport::Parameter p;
-        p.id = spec.id.getParamID();
+        p.id = info.id.getParamID();
         float value = 0.0f;
         if (paramValueInTree (tree, p.id, value))
         {

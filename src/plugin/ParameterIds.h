@@ -5,8 +5,8 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 /** Identifiers of the sixteen host parameters, made from their names (state/ParameterNames.h).
-    Version hint 1 for all. Everything else about a parameter, and the host order, is in its spec
-    (plugin/ParameterSpecs.h). */
+    Version hint 1 for all. Everything else about a parameter, and the host order, is in its row
+    (plugin/ParameterTable.h). */
 namespace IDs
 {
 /** The version hint every parameter carries. */

@@ -88,15 +88,15 @@ juce::String (*textFunction (ParamText text)) (float)
     return percentText;
 }
 
-std::unique_ptr<juce::AudioParameterFloat> numberParam (const ParameterSpec& spec)
+std::unique_ptr<juce::AudioParameterFloat> numberParam (const ParameterRow& info)
 {
-    const auto toText = textFunction (spec.text);
+    const auto toText = textFunction (info.text);
     auto attributes = juce::AudioParameterFloatAttributes().withStringFromValueFunction (
         [toText] (float value, int) { return toText (value); });
-    if (spec.text == ParamText::knee)
+    if (info.text == ParamText::knee)
         attributes = attributes.withValueFromStringFunction (
             [] (const juce::String& text) { return kneeFromText (text); });
-    return std::make_unique<juce::AudioParameterFloat> (spec.id, spec.name, spec.range(), spec.defaultValue,
+    return std::make_unique<juce::AudioParameterFloat> (info.id, info.name, info.range(), info.defaultValue,
                                                         attributes);
 }
 
@@ -111,14 +111,14 @@ public:
 
 /** Detail names the nuance of whichever source is current; the audio block (and a state load)
     keeps the shared source index up to date. */
-std::unique_ptr<juce::AudioParameterInt> detailParam (const ParameterSpec& spec,
+std::unique_ptr<juce::AudioParameterInt> detailParam (const ParameterRow& info,
                                                       std::shared_ptr<std::atomic<int>> currentSourceIndex)
 {
-    jassert (spec.text == ParamText::detail);
+    jassert (info.text == ParamText::detail);
     auto sourceForText = currentSourceIndex;
     auto sourceForParse = currentSourceIndex;
     return std::make_unique<DetailParameter> (
-        spec.id, spec.name, (int) spec.minimum, (int) spec.maximum, (int) spec.defaultValue,
+        info.id, info.name, (int) info.minimum, (int) info.maximum, (int) info.defaultValue,
         juce::AudioParameterIntAttributes()
             .withStringFromValueFunction ([sourceForText] (int value, int) {
                 return detailText (sourceForText != nullptr ? sourceForText->load() : 0, value);
@@ -132,19 +132,19 @@ std::unique_ptr<juce::AudioParameterInt> detailParam (const ParameterSpec& spec,
 juce::AudioProcessorValueTreeState::ParameterLayout createLayout (std::shared_ptr<std::atomic<int>> currentSourceIndex)
 {
     juce::AudioProcessorValueTreeState::ParameterLayout layout;
-    for (const auto& spec : parameterSpecs())
+    for (const auto& info : parameterTable())
     {
-        switch (spec.kind)
+        switch (info.kind)
         {
-            case ParamKind::number: layout.add (numberParam (spec)); break;
-            case ParamKind::integer: layout.add (detailParam (spec, currentSourceIndex)); break;
+            case ParamKind::number: layout.add (numberParam (info)); break;
+            case ParamKind::integer: layout.add (detailParam (info, currentSourceIndex)); break;
             case ParamKind::toggle:
-                layout.add (std::make_unique<juce::AudioParameterBool> (spec.id, spec.name, spec.defaultValue > 0.5f));
+                layout.add (std::make_unique<juce::AudioParameterBool> (info.id, info.name, info.defaultValue > 0.5f));
                 break;
             case ParamKind::choice:
-                jassert ((float) (spec.choices.size() - 1) == spec.maximum);
-                layout.add (std::make_unique<juce::AudioParameterChoice> (spec.id, spec.name, spec.choices,
-                                                                          (int) spec.defaultValue));
+                jassert ((float) (info.choices.size() - 1) == info.maximum);
+                layout.add (std::make_unique<juce::AudioParameterChoice> (info.id, info.name, info.choices,
+                                                                          (int) info.defaultValue));
                 break;
         }
     }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "plugin/ParameterSpecs.h"
+#include "plugin/ParameterTable.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -10,9 +10,9 @@
 /** Value texts and choice lists of the parameters, shared by the layout, the CLI and the tests. */
 namespace vx9::params
 {
-inline const juce::StringArray& characterChoices = specOf (Param::character).choices;
-inline const juce::StringArray& sourceChoices = specOf (Param::source).choices;
-inline const juce::StringArray& driveTypeChoices = specOf (Param::driveType).choices;
+inline const juce::StringArray& characterChoices = infoOf (Param::character).choices;
+inline const juce::StringArray& sourceChoices = infoOf (Param::source).choices;
+inline const juce::StringArray& driveTypeChoices = infoOf (Param::driveType).choices;
 
 /** Round to the nearest integer, halves to even (the framework's fast float rounding). */
 int roundToInt (float value) noexcept;
@@ -29,7 +29,7 @@ juce::String detailText (int source, int value);
 /** Index of the first nuance name of the source that equals the text ignoring case; 0 if none. */
 int detailFromText (int source, const juce::String& text);
 
-/** The parameters of parameterSpecs(), in host order. The Detail texts read the shared source
+/** The parameters of parameterTable(), in host order. The Detail texts read the shared source
     index. */
 juce::AudioProcessorValueTreeState::ParameterLayout createLayout (std::shared_ptr<std::atomic<int>> currentSourceIndex);
 } // namespace vx9::params

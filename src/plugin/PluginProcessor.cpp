@@ -3,7 +3,7 @@
 #include "dsp/Decibels.h"
 #include "dsp/InputGuard.h"
 #include "plugin/ParameterIds.h"
-#include "plugin/ParameterSpecs.h"
+#include "plugin/ParameterTable.h"
 #include "plugin/Parameters.h"
 #include "plugin/StateRepair.h"
 #include "state/LoudnessProfileReader.h"
@@ -64,8 +64,8 @@ VX9AudioProcessor::VX9AudioProcessor()
       currentSourceIndex (std::make_shared<std::atomic<int>> (0)),
       parameters (*this, nullptr, vx9::keys::stateType, createParameterLayout (currentSourceIndex))
 {
-    for (const auto& spec : vx9::parameterSpecs())
-        rawValues[(size_t) spec.param] = parameters.getRawParameterValue (spec.id.getParamID());
+    for (const auto& info : vx9::parameterTable())
+        rawValues[(size_t) info.param] = parameters.getRawParameterValue (info.id.getParamID());
     bypassParameter = parameters.getParameter (IDs::bypass.getParamID());
 
     {

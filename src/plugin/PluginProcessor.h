@@ -9,7 +9,7 @@
 #include "learn/ThresholdModel.h"
 #include "plugin/LearnRun.h"
 #include "plugin/LevelHistory.h"
-#include "plugin/ParameterSpecs.h"
+#include "plugin/ParameterTable.h"
 #include "plugin/ProcessorMeters.h"
 #include "plugin/ProfileHandoff.h"
 #include "plugin/TargetView.h"

@@ -5,7 +5,7 @@
 
 #include "learn/NuanceNames.h"
 #include "plugin/ParameterIds.h"
-#include "plugin/ParameterSpecs.h"
+#include "plugin/ParameterTable.h"
 #include "plugin/StateRepair.h"
 #include "state/Baselines.h"
 #include "state/LoudnessProfileReader.h"
@@ -77,8 +77,8 @@ juce::ValueTree VX9AudioProcessor::copyStateForSave()
     // The framework's copy holds the values its listeners last heard; a value written in a
     // scope whose listeners are still being told is taken from the parameter itself.
     auto copy = parameters.copyState();
-    for (const auto& spec : vx9::parameterSpecs())
-        vx9::setParamValueInTree (copy, spec.id.getParamID(), plainValue (spec.id));
+    for (const auto& info : vx9::parameterTable())
+        vx9::setParamValueInTree (copy, info.id.getParamID(), plainValue (info.id));
     return copy;
 }
 
@@ -130,15 +130,15 @@ void VX9AudioProcessor::replaceStateAsNonUser (const juce::ValueTree& newState, 
     // the lock. It is handed the values its listeners already know instead; the loaded values
     // are written in this scope, and the listeners hear of those that moved once it ends.
     std::vector<std::pair<juce::RangedAudioParameter*, float>> loaded;
-    for (const auto& spec : vx9::parameterSpecs())
+    for (const auto& info : vx9::parameterTable())
     {
-        auto* parameter = parameters.getParameter (spec.id.getParamID());
+        auto* parameter = parameters.getParameter (info.id.getParamID());
         float value = 0.0f;
-        if (parameter == nullptr || ! vx9::paramValueInTree (copy, spec.id.getParamID(), value))
+        if (parameter == nullptr || ! vx9::paramValueInTree (copy, info.id.getParamID(), value))
             continue;
         loaded.emplace_back (parameter, value);
-        vx9::setParamValueInTree (copy, spec.id.getParamID(),
-                                  parameters.getRawParameterValue (spec.id.getParamID())->load());
+        vx9::setParamValueInTree (copy, info.id.getParamID(),
+                                  parameters.getRawParameterValue (info.id.getParamID())->load());
     }
     parameters.replaceState (copy);
     for (const auto& [parameter, value] : loaded)

@@ -3,7 +3,7 @@
 #include "plugin/StateRepair.h"
 
 #include "learn/NuanceNames.h"
-#include "plugin/ParameterSpecs.h"
+#include "plugin/ParameterTable.h"
 #include "state/Baselines.h"
 #include "state/StateBlob.h"
 #include "state/StateCodecs.h"
@@ -40,9 +40,9 @@ void repairStateTree (juce::ValueTree& state, const juce::AudioProcessorValueTre
     for (int i = state.getNumChildren(); --i >= 0;)
         if (isParamChild (state.getChild (i), kLegacyLearnParam))
             state.removeChild (i, nullptr);
-    for (const auto& spec : parameterSpecs())
+    for (const auto& info : parameterTable())
     {
-        auto* parameter = parameters.getParameter (spec.id.getParamID());
+        auto* parameter = parameters.getParameter (info.id.getParamID());
         if (parameter == nullptr)
             continue;
         const double defaultValue = parameter->convertFrom0to1 (parameter->getDefaultValue());
@@ -50,7 +50,7 @@ void repairStateTree (juce::ValueTree& state, const juce::AudioProcessorValueTre
         for (int i = 0; i < state.getNumChildren(); ++i)
         {
             auto child = state.getChild (i);
-            if (! isParamChild (child, spec.id.getParamID()))
+            if (! isParamChild (child, info.id.getParamID()))
                 continue;
             if (first.isValid())
             {
@@ -65,7 +65,7 @@ void repairStateTree (juce::ValueTree& state, const juce::AudioProcessorValueTre
         if (! first.isValid())
         {
             juce::ValueTree child (keys::paramType);
-            child.setProperty (keys::paramId, spec.id.getParamID(), nullptr);
+            child.setProperty (keys::paramId, info.id.getParamID(), nullptr);
             child.setProperty (keys::paramValue, defaultValue, nullptr);
             state.appendChild (child, nullptr);
         }

@@ -5,7 +5,7 @@
 #include "common/Signals.h"
 #include "dsp/Loudness.h"
 #include "plugin/ParameterIds.h"
-#include "plugin/ParameterSpecs.h"
+#include "plugin/ParameterTable.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -648,12 +648,12 @@ TEST_F (CliTest, ParamsListsTheSixteenParametersInHostOrder)
     ASSERT_EQ (r.exitCode, 0) << r.err;
     const auto json = juce::JSON::parse (r.out);
     ASSERT_TRUE (json.isArray()) << r.out;
-    ASSERT_EQ (json.size(), (int) vx9::parameterSpecs().size());
+    ASSERT_EQ (json.size(), (int) vx9::parameterTable().size());
 
     std::map<juce::String, juce::var> byId;
     for (int i = 0; i < json.size(); ++i)
     {
-        EXPECT_EQ (json[i]["id"].toString(), vx9::parameterSpecs()[(size_t) i].id.getParamID());
+        EXPECT_EQ (json[i]["id"].toString(), vx9::parameterTable()[(size_t) i].id.getParamID());
         byId[json[i]["id"].toString()] = json[i];
     }
 
@@ -690,9 +690,9 @@ TEST_F (CliTest, ParamsListsTheSixteenParametersInHostOrder)
     const auto table = run ({ "params" });
     ASSERT_EQ (table.exitCode, 0) << table.err;
     const auto rows = juce::StringArray::fromLines (table.out.trimEnd());
-    ASSERT_EQ (rows.size(), (int) vx9::parameterSpecs().size() + 1) << table.out;
-    for (size_t i = 0; i < vx9::parameterSpecs().size(); ++i)
-        EXPECT_TRUE (rows[(int) i + 1].startsWith (vx9::parameterSpecs()[i].id.getParamID() + " "))
+    ASSERT_EQ (rows.size(), (int) vx9::parameterTable().size() + 1) << table.out;
+    for (size_t i = 0; i < vx9::parameterTable().size(); ++i)
+        EXPECT_TRUE (rows[(int) i + 1].startsWith (vx9::parameterTable()[i].id.getParamID() + " "))
             << rows[(int) i + 1];
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "plugin/ParameterIds.h"
-#include "plugin/ParameterSpecs.h"
+#include "plugin/ParameterTable.h"
 #include "plugin/PluginProcessor.h"
 #include "state/StateCodecs.h"
 #include "state/StateKeys.h"
@@ -68,10 +68,10 @@ inline bool isWholeState (const juce::MemoryBlock& blob)
     const auto tree = treeOfBlob (blob);
     if (! tree.hasType (vx9::keys::stateType))
         return false;
-    for (const auto& spec : vx9::parameterSpecs())
+    for (const auto& info : vx9::parameterTable())
     {
         float value = 0.0f;
-        if (! vx9::paramValueInTree (tree, spec.id.getParamID(), value) || ! std::isfinite (value))
+        if (! vx9::paramValueInTree (tree, info.id.getParamID(), value) || ! std::isfinite (value))
             return false;
     }
     return true;

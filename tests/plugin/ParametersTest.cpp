@@ -1,6 +1,6 @@
 #include "common/ParameterContract.h"
 #include "plugin/ParameterIds.h"
-#include "plugin/ParameterSpecs.h"
+#include "plugin/ParameterTable.h"
 #include "plugin/Parameters.h"
 #include "plugin/PluginProcessor.h"
 
@@ -60,8 +60,8 @@ TEST (Parameters, LayoutMatchesTheHostContract)
         auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (params[i]);
         ASSERT_NE (ranged, nullptr);
         EXPECT_EQ (ranged->getParameterID(), e.id);
-        EXPECT_EQ (vx9::parameterSpecs()[(size_t) i].id.getParamID(), e.id);
-        EXPECT_EQ (vx9::parameterSpecs()[(size_t) i].id.getVersionHint(), 1);
+        EXPECT_EQ (vx9::parameterTable()[(size_t) i].id.getParamID(), e.id);
+        EXPECT_EQ (vx9::parameterTable()[(size_t) i].id.getVersionHint(), 1);
         EXPECT_EQ (ranged->getName (64), e.name);
         const auto& range = ranged->getNormalisableRange();
         EXPECT_FLOAT_EQ (range.start, e.minimum);
@@ -80,17 +80,17 @@ TEST (Parameters, EachSpecSitsAtItsPositionAndBuildsItsParameter)
     ASSERT_EQ (params.size(), vx9::kNumParams);
     for (int i = 0; i < vx9::kNumParams; ++i)
     {
-        const auto& spec = vx9::parameterSpecs()[(size_t) i];
-        SCOPED_TRACE (spec.id.getParamID());
-        EXPECT_EQ ((int) spec.param, i);
+        const auto& info = vx9::parameterTable()[(size_t) i];
+        SCOPED_TRACE (info.id.getParamID());
+        EXPECT_EQ ((int) info.param, i);
         auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (params[i]);
         ASSERT_NE (ranged, nullptr);
-        EXPECT_EQ (ranged->getParameterID(), spec.id.getParamID());
-        EXPECT_EQ (ranged->isDiscrete(), spec.kind != vx9::ParamKind::number);
-        EXPECT_EQ (ranged->isBoolean(), spec.kind == vx9::ParamKind::toggle);
-        if (spec.kind == vx9::ParamKind::choice)
+        EXPECT_EQ (ranged->getParameterID(), info.id.getParamID());
+        EXPECT_EQ (ranged->isDiscrete(), info.kind != vx9::ParamKind::number);
+        EXPECT_EQ (ranged->isBoolean(), info.kind == vx9::ParamKind::toggle);
+        if (info.kind == vx9::ParamKind::choice)
         {
-            EXPECT_EQ (parameterChoicesOf (*ranged), spec.choices);
+            EXPECT_EQ (parameterChoicesOf (*ranged), info.choices);
         }
     }
 }

@@ -3,7 +3,7 @@
 #include "common/StateBlobs.h"
 #include "learn/NuanceNames.h"
 #include "plugin/ParameterIds.h"
-#include "plugin/ParameterSpecs.h"
+#include "plugin/ParameterTable.h"
 #include "plugin/StateFixtures.h"
 #include "state/Baselines.h"
 #include "state/StateBlob.h"
@@ -23,8 +23,8 @@ namespace
 std::vector<float> allValues (VX9AudioProcessor& p)
 {
     std::vector<float> v;
-    for (const auto& spec : vx9::parameterSpecs())
-        v.push_back (valueOf (p, spec.id));
+    for (const auto& info : vx9::parameterTable())
+        v.push_back (valueOf (p, info.id));
     return v;
 }
 
@@ -627,11 +627,11 @@ TEST (State, AbsurdValuesLoadAsSaneState)
         OfflineHost host;
         loadState (host.processor, editedFreshState (c.change));
         EXPECT_EQ (host.processor.loadEpoch.load(), 1);
-        for (const auto& spec : vx9::parameterSpecs())
+        for (const auto& info : vx9::parameterTable())
         {
-            SCOPED_TRACE (spec.id.getParamID());
-            auto* param = host.processor.parameters.getParameter (spec.id.getParamID());
-            const float v = valueOf (host.processor, spec.id);
+            SCOPED_TRACE (info.id.getParamID());
+            auto* param = host.processor.parameters.getParameter (info.id.getParamID());
+            const float v = valueOf (host.processor, info.id);
             ASSERT_TRUE (std::isfinite (v));
             EXPECT_GE (v, param->getNormalisableRange().start);
             EXPECT_LE (v, param->getNormalisableRange().end);
@@ -742,7 +742,7 @@ TEST (StateFixtures, EditedStateOfThisVersion)
     const auto values = allValues (p);
     ASSERT_EQ (values.size(), expected.size());
     for (size_t i = 0; i < expected.size(); ++i)
-        EXPECT_NEAR (values[i], expected[i], 1.0e-4f) << vx9::parameterSpecs()[i].id.getParamID();
+        EXPECT_NEAR (values[i], expected[i], 1.0e-4f) << vx9::parameterTable()[i].id.getParamID();
     EXPECT_EQ (p.currentSourceIndex->load(), 2);
     EXPECT_TRUE (treeOfBlob (savedState (p)).isEquivalentTo (treeOfBlob (blob)));
 }

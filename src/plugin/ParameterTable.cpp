@@ -1,8 +1,8 @@
-#include "plugin/ParameterSpecs.h"
+#include "plugin/ParameterTable.h"
 
 namespace vx9
 {
-juce::NormalisableRange<float> ParameterSpec::range() const
+juce::NormalisableRange<float> ParameterRow::range() const
 {
     juce::NormalisableRange<float> r (minimum, maximum, interval);
     if (skewCentre != 0.0f)
@@ -10,12 +10,12 @@ juce::NormalisableRange<float> ParameterSpec::range() const
     return r;
 }
 
-const std::array<ParameterSpec, kNumParams>& parameterSpecs()
+const std::array<ParameterRow, kNumParams>& parameterTable()
 {
     using K = ParamKind;
     using T = ParamText;
     // clang-format off
-    static const std::array<ParameterSpec, kNumParams> specs { {
+    static const std::array<ParameterRow, kNumParams> infos { {
         { Param::threshold,   IDs::threshold,   "Threshold",    K::number,  -60.0f,    0.0f, 0.1f,    0.0f,  -18.0f, T::decibels, {} },
         { Param::ratio,       IDs::ratio,       "Ratio",        K::number,    1.0f,   20.0f, 0.01f,   4.0f,    4.0f, T::ratio,    {} },
         { Param::attack,      IDs::attack,      "Attack",       K::number,    0.1f,  200.0f, 0.01f,  10.0f,   10.0f, T::time,     {} },
@@ -39,8 +39,8 @@ const std::array<ParameterSpec, kNumParams>& parameterSpecs()
           { "TUBE", "TRANSFORMER", "TAPE", "FET" } },
     } };
     // clang-format on
-    for (size_t i = 0; i < specs.size(); ++i)
-        jassert (specs[i].param == (Param) i);
-    return specs;
+    for (size_t i = 0; i < infos.size(); ++i)
+        jassert (infos[i].param == (Param) i);
+    return infos;
 }
 } // namespace vx9

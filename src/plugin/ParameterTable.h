@@ -9,7 +9,7 @@
 namespace vx9
 {
 /** The host parameters by position, in the order hosts enumerate them. The audio thread reads a
-    parameter's raw value through its position; everything else about it is in its spec. */
+    parameter's raw value through its position; everything else about it is in its row of the table. */
 enum class Param
 {
     threshold,
@@ -56,7 +56,7 @@ enum class ParamText
 
 /** One host parameter, declared once: identifier, name, kind, range, default and text. Ranges
     are in the parameter's own units; a skewed range puts skewCentre at mid travel. */
-struct ParameterSpec
+struct ParameterRow
 {
     Param param;
     const juce::ParameterID& id;
@@ -76,13 +76,13 @@ struct ParameterSpec
     bool isDiscrete() const noexcept { return kind == ParamKind::toggle || kind == ParamKind::choice; }
 };
 
-/** All host parameters, in host order (parameterSpecs()[i].param is Param i). Built once on
+/** All host parameters, in host order (parameterTable()[i].param is Param i). Built once on
     first use; any thread. */
-const std::array<ParameterSpec, kNumParams>& parameterSpecs();
+const std::array<ParameterRow, kNumParams>& parameterTable();
 
-/** The spec of one parameter. Any thread. */
-inline const ParameterSpec& specOf (Param param)
+/** The row of one parameter. Any thread. */
+inline const ParameterRow& infoOf (Param param)
 {
-    return parameterSpecs()[(size_t) param];
+    return parameterTable()[(size_t) param];
 }
 } // namespace vx9
