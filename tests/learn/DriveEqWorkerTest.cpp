@@ -125,6 +125,23 @@ std::size_t heapInUse()
     return info.uordblks + info.hblkhd;
 #endif
 }
+
+/** The sanitizers fold a finished thread's frees into their count only after the thread has
+    been torn down, a moment after it reports that it has ended; this gives the count that moment. */
+constexpr int kHeapCountSettleMs = 2000;
+
+/** The bytes in use once they have fallen below limit, or after the settling time if they never do. */
+std::size_t heapInUseOnceBelow (std::size_t limit)
+{
+    const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) kHeapCountSettleMs;
+    auto inUse = heapInUse();
+    while (inUse >= limit && juce::Time::getMillisecondCounter() < deadline)
+    {
+        juce::Thread::sleep (10);
+        inUse = heapInUse();
+    }
+    return inUse;
+}
 } // namespace
 
 TEST (DriveEqWorker, LetsTheCapturedAudioGoWhenTheJobEnds)
@@ -144,7 +161,8 @@ TEST (DriveEqWorker, LetsTheCapturedAudioGoWhenTheJobEnds)
     EXPECT_GE (heapInUse(), before + captureBytes) << "the worker holds the capture while it works";
     vx9::DriveEqTable table;
     ASSERT_TRUE (finishAndTake (worker, table));
-    EXPECT_LT (heapInUse(), before + captureBytes / 10);
+    const auto limit = before + captureBytes / 10;
+    EXPECT_LT (heapInUseOnceBelow (limit), limit);
 }
 
 TEST (DriveEqWorker, SilentCaptureGivesNoTable)
