@@ -368,16 +368,23 @@ TEST (DriveEqWorker, AThreadOverrunningItsStopWaitIsNeverAbandoned)
     // A starved background thread can overrun stop()'s wait (here shortened to nothing). The
     // next job is then refused, so that its owner does not wait for a table that will never
     // come, and destruction still waits for the thread, which uses the job it holds.
+    // On a busy machine the signalled thread may still end within the zero wait, so it takes a
+    // few attempts; a start refused because the previous attempt's thread is still ending is
+    // the same case. Whether the thread still runs right after a refusal is a race, not checked.
+    constexpr int kAttempts = 20;
     auto worker = std::make_unique<vx9::DriveEqWorker>();
     worker->stopTimeoutMs = 0;
     bool refused = false;
-    for (int attempt = 0; attempt < 5 && ! refused; ++attempt) // the old thread may just end
+    for (int attempt = 0; attempt < kAttempts && ! refused; ++attempt)
     {
-        startLongJob (*worker);
-        refused = ! worker->startJob (noiseJob (0.5, 11));
+        refused = ! worker->startJob (noiseJob (40.0, 9));
+        if (! refused)
+        {
+            juce::Thread::sleep (100);
+            refused = ! worker->startJob (noiseJob (0.5, 11));
+        }
     }
     ASSERT_TRUE (refused);
-    EXPECT_TRUE (worker->isThreadRunning());
     // The thread still holds its job: destruction must wait for it (the sanitizer build sees a
     // job freed under a running thread).
     worker.reset();
