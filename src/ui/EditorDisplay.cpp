@@ -71,8 +71,11 @@ float ringDegrees (float fraction) noexcept
 
 float HistoryView::x (int age) const noexcept
 {
+    // Slots stand at the full history's spacing from the right edge, so that a history still
+    // filling (the first seconds, or after a restart emptied it) comes in from the right the way
+    // it scrolls on, instead of stretching a few slots across the plot.
     const float span = plot.getWidth() - 1.0f;
-    return plot.getX() + span - (float) age * span / (float) (count - 1) + kPixelCentre;
+    return plot.getX() + span - (float) age * span / (float) (kShownSlots - 1) + kPixelCentre;
 }
 
 float HistoryView::y (float levelDb) const noexcept
@@ -96,7 +99,7 @@ int HistoryView::ringSlot (int age) const noexcept
 
 float HistoryView::halfStep() const noexcept
 {
-    return std::max ((plot.getWidth() - 1.0f) / (float) (count - 1) * 0.5f, kMinHalfStep);
+    return std::max ((plot.getWidth() - 1.0f) / (float) (kShownSlots - 1) * 0.5f, kMinHalfStep);
 }
 
 int historyGap (double resumeMs, double nowMs) noexcept

@@ -73,7 +73,8 @@ struct HistoryView
     int count = 0;               ///< n: slots shown, oldest first
     int written = 0;             ///< the history's count of entries
 
-    /** x of the slot of age a (0 = newest, at the right edge). */
+    /** x of the slot of age a (0 = newest, at the right edge), the slots as far apart as a full
+        history's. */
     float x (int age) const noexcept;
     /** y of a level (dBFS): 0 dBFS at the top, -R at the bottom. */
     float y (float levelDb) const noexcept;
@@ -81,7 +82,7 @@ struct HistoryView
     float gainReductionY (float gainReductionDb) const noexcept;
     /** The ring slot (0..511) that holds the slot of age a, or -1 for a silent gap slot. */
     int ringSlot (int age) const noexcept;
-    /** Half the width of one output step. */
+    /** Half the width of one output step: the steps of neighbouring slots meet. */
     float halfStep() const noexcept;
     /** Whether the plot draws anything. */
     bool drawable() const noexcept { return count >= 2 && plot.getWidth() >= 2.0f; }

@@ -574,8 +574,14 @@ void VX9AudioProcessorEditor::paintLevelHistory (juce::Graphics& g)
     if (view.drawable())
     {
         const auto slots = historySlots (view, history);
-        paintOutputArea (g, view, slots);
-        paintLevelBands (g, view, slots);
+        {
+            // Nothing of the history leaves the plot (only the gain-reduction line may rise a
+            // little above it, see paintHistoryLines).
+            const juce::Graphics::ScopedSaveState saved (g);
+            g.reduceClipRegion (layout.historyPlot);
+            paintOutputArea (g, view, slots);
+            paintLevelBands (g, view, slots);
+        }
         paintHistoryLines (g, view, slots);
     }
     paintThresholdLine (g, view);
@@ -615,8 +621,12 @@ void VX9AudioProcessorEditor::paintHistoryLines (juce::Graphics& g, const vx9ui:
     // rise a little above the plot.
     const auto& plot = view.plot;
     const auto lines = historyLines (view, slots);
-    g.setColour (whiteA (kInputLineAlpha));
-    g.strokePath (lines.input, roundStroke (kInputLineWidth));
+    {
+        const juce::Graphics::ScopedSaveState saved (g);
+        g.reduceClipRegion (layout.historyPlot);
+        g.setColour (whiteA (kInputLineAlpha));
+        g.strokePath (lines.input, roundStroke (kInputLineWidth));
+    }
 
     const juce::Graphics::ScopedSaveState saved (g);
     g.reduceClipRegion (plot.withTop (plot.getY() - kReductionLineHeadroom).getSmallestIntegerContainer());

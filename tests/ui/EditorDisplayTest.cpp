@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 
 namespace
@@ -30,9 +31,9 @@ struct ClockedEditor
     Editor editor { host.processor };
     double clockMs = 0.0;
 
-    ClockedEditor()
+    explicit ClockedEditor (int width = vx9ui::EditorSize::kDesignWidth)
     {
-        editor.setSize (960, 540);
+        editor.setSize (width, vx9ui::EditorSize::heightFor (width));
         editor.nowMs = [this] { return clockMs; };
         editor.lastTickMs = clockMs;
     }
@@ -59,13 +60,14 @@ int pixelDistance (juce::Colour a, juce::Colour b)
                        std::abs (a.getBlue() - b.getBlue()) });
 }
 
-/** How many pixels of an area differ by more than a little between two pictures. */
-int changedPixels (const juce::Image& a, const juce::Image& b, juce::Rectangle<int> area)
+/** How many pixels of an area differ by more than the tolerance (a little, unless told) between
+    two pictures. */
+int changedPixels (const juce::Image& a, const juce::Image& b, juce::Rectangle<int> area, int tolerance = 24)
 {
     int changed = 0;
     for (int y = area.getY(); y < area.getBottom(); ++y)
         for (int x = area.getX(); x < area.getRight(); ++x)
-            changed += pixelDistance (a.getPixelAt (x, y), b.getPixelAt (x, y)) > 24 ? 1 : 0;
+            changed += pixelDistance (a.getPixelAt (x, y), b.getPixelAt (x, y)) > tolerance ? 1 : 0;
     return changed;
 }
 
@@ -269,6 +271,111 @@ TEST (EditorDisplay, LevelsAndThresholdMapOntoTheHistoryRange)
     // The caption's letters stand right of the middle, 6 units above the line: the bottom line's caption.
     const auto captionArea = juce::Rectangle<float> (plot.getRight() - 120.0f, 490.0f, 120.0f, 12.0f).toNearestInt();
     EXPECT_GT (changedPixels (image, higher, captionArea), 50);
+}
+
+namespace
+{
+/** The smallest, the design and the largest window width. */
+constexpr std::array<int, 3> kWindowWidths { 720, 960, 1280 };
+
+/** The editor's pixels that a design rectangle touches. */
+juce::Rectangle<int> pixelsOf (const Editor& editor, juce::Rectangle<float> design)
+{
+    return design.transformedBy (editor.designTransform).getSmallestIntegerContainer();
+}
+
+/** Pixels of an area (the whole picture unless told) outside the part left out that differ
+    beyond rounding between two pictures. */
+int changedOutside (const juce::Image& a, const juce::Image& b, juce::Rectangle<int> leftOut,
+                    juce::Rectangle<int> area = {})
+{
+    constexpr int kRounding = 2;
+    area = area.isEmpty() ? a.getBounds() : area;
+    return changedPixels (a, b, area, kRounding) - changedPixels (a, b, area.getIntersection (leftOut), kRounding);
+}
+
+/** Plays seconds of a loud sine through the processor, block by block as a host does. */
+void playLoud (vx9test::WidgetHost& host, double seconds)
+{
+    constexpr double kToneHz = 440.0, kPeakDb = -3.0;
+    auto tone = vx9test::sine (2, juce::roundToInt (seconds * host.sampleRate), host.sampleRate, kToneHz, kPeakDb);
+    host.run (tone);
+}
+
+/** The leftmost pixel of a row in the area that differs by more than a little between two
+    pictures, or the area's right edge when none does. */
+int leftmostChange (const juce::Image& a, const juce::Image& b, juce::Rectangle<int> area, int row)
+{
+    for (int x = area.getX(); x < area.getRight(); ++x)
+        if (pixelDistance (a.getPixelAt (x, row), b.getPixelAt (x, row)) > 24)
+            return x;
+    return area.getRight();
+}
+} // namespace
+
+TEST (EditorDisplay, HistorySlotsComeInFromTheRightAtTheFullHistorysSpacing)
+{
+    // Any number of slots sits where a full history puts its newest ones: the newest on the right
+    // edge, one full-history spacing (801 units over 503 steps) apart, each step as wide.
+    const juce::Rectangle<float> plot { 44.0f, 428.0f, 802.0f, 78.0f };
+    const float spacing = 801.0f / 503.0f;
+    struct Case
+    {
+        int gap, written;
+    };
+    for (const auto& c : { Case { 0, 2 }, Case { 0, 15 }, Case { 100, 15 }, Case { 0, 504 }, Case { 250, 512 } })
+    {
+        SCOPED_TRACE (juce::String (c.gap) + " + " + juce::String (c.written));
+        const auto view = vx9ui::makeHistoryView (plot, 60, c.gap, c.written);
+        EXPECT_FLOAT_EQ (view.x (0), 845.5f);
+        for (const int age : { 1, view.count - 1 })
+            EXPECT_NEAR (view.x (age), 845.5f - (float) age * spacing, 1.0e-3f);
+        EXPECT_FLOAT_EQ (view.halfStep(), spacing / 2.0f);
+    }
+}
+
+TEST (EditorDisplay, FirstSlotsOfAudioStayInsideThePlot)
+{
+    // 0.15 s of loud audio on a fresh processor, and again after a host stopped and restarted it
+    // (releasing its resources empties the history): 15 slots.
+    constexpr double kFirstSeconds = 0.15;
+    constexpr int kFirstSlots = 15;
+    const float spacing = 801.0f / 503.0f;
+    for (const int width : kWindowWidths)
+        for (const bool restarted : { false, true })
+        {
+            SCOPED_TRACE (juce::String (width) + (restarted ? " restarted" : " fresh"));
+            ClockedEditor e (width);
+            auto& host = e.host;
+            if (restarted)
+            {
+                playLoud (host, 5.0);
+                host.processor.releaseResources();
+                host.processor.prepareToPlay (host.sampleRate, host.block);
+            }
+            const auto empty = e.render();
+            playLoud (host, kFirstSeconds);
+            ASSERT_EQ (host.processor.meters().history().written(), kFirstSlots);
+            const auto picture = e.render();
+            vx9test::writeTestPicture (picture, juce::String ("history-first-slots-") + (restarted ? "restarted-" : "")
+                                                    + juce::String (width) + ".png");
+
+            // Border, backdrop and the meters' gap stay as they were: the history draws in the
+            // plot, and its gain-reduction line at most 6 units above it, still inside the panel.
+            const auto plot = e.editor.layout.historyPlot.toFloat();
+            const auto withHeadroom = plot.withTop (plot.getY() - 6.0f);
+            EXPECT_TRUE (e.editor.layout.bottomPanel.toFloat().reduced (1.0f).contains (withHeadroom));
+            EXPECT_EQ (changedOutside (picture, empty, pixelsOf (e.editor, withHeadroom)), 0);
+
+            // Across the middle of the plot the output's fill starts where the oldest of the 15
+            // slots' steps starts, at the full history's spacing in from the right edge.
+            const auto plotPixels = pixelsOf (e.editor, plot);
+            const int row = plotPixels.getCentreY();
+            const float oldestStepLeft = plot.getRight() - 0.5f - (float) (kFirstSlots - 1) * spacing - spacing / 2.0f;
+            const float scale = (float) width / (float) vx9ui::EditorSize::kDesignWidth;
+            EXPECT_NEAR ((float) leftmostChange (picture, empty, plotPixels, row), oldestStepLeft * scale,
+                         2.0f * spacing * scale);
+        }
 }
 
 TEST (EditorDisplay, RangeBadgeHoldsThenFadesAndARepeatRestartsIt)
