@@ -123,6 +123,23 @@ HistoryView makeHistoryView (juce::Rectangle<float> plot, int rangeDb, int gap, 
     return view;
 }
 
+ThresholdMarks thresholdMarks (const HistoryView& view, float thresholdDb, float lineWidth, float rise,
+                               juce::Rectangle<float> captionInk) noexcept
+{
+    const auto& plot = view.plot;
+    ThresholdMarks marks;
+    // The whole line stays in the plot, also at its top and bottom.
+    const float halfLine = std::min (lineWidth, plot.getHeight()) / 2.0f;
+    marks.lineY = juce::jlimit (plot.getY() + halfLine, plot.getBottom() - halfLine, view.y (thresholdDb));
+
+    // Above the line where the caption fits there, else as far below it; never past the bottom.
+    const float above = marks.lineY - rise;
+    const float below = marks.lineY + rise - captionInk.getY();
+    const float lowest = plot.getBottom() - captionInk.getBottom();
+    marks.captionBaseline = above + captionInk.getY() >= plot.getY() ? above : std::min (below, lowest);
+    return marks;
+}
+
 float rangeBadgeStrength (double sinceMs) noexcept
 {
     if (sinceMs < 0.0 || sinceMs >= kBadgeGoneMs)

@@ -94,6 +94,19 @@ int historyGap (double resumeMs, double nowMs) noexcept;
 /** The view of a history with `written` entries in the plot at the range, at the gap. */
 HistoryView makeHistoryView (juce::Rectangle<float> plot, int rangeDb, int gap, int written) noexcept;
 
+/** Where the threshold's line and its caption go in the plot (design units). */
+struct ThresholdMarks
+{
+    float lineY = 0.0f;           ///< the middle of the line
+    float captionBaseline = 0.0f; ///< the caption's baseline
+};
+/** The marks of a threshold (dBFS) in the view: the line at the threshold's y, moved in just so
+    far that all its lineWidth stays in the plot; the caption rise above it, or, where the caption
+    would leave the plot there, with its top rise below it. captionInk is the box the caption
+    covers about its own baseline (with anything drawn round its letters). */
+ThresholdMarks thresholdMarks (const HistoryView& view, float thresholdDb, float lineWidth, float rise,
+                               juce::Rectangle<float> captionInk) noexcept;
+
 /** The range badge shows at full strength this long after a wheel step (ms) ... */
 inline constexpr double kBadgeHoldMs = 600.0;
 /** ... and fades out by this time (ms). */
