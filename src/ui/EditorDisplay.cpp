@@ -71,8 +71,11 @@ float ringDegrees (float fraction) noexcept
 
 float HistoryView::x (int age) const noexcept
 {
+    // Slots stand at the full history's spacing from the right edge, so that a history still
+    // filling (the first seconds, or after a restart emptied it) comes in from the right the way
+    // it scrolls on, instead of stretching a few slots across the plot.
     const float span = plot.getWidth() - 1.0f;
-    return plot.getX() + span - (float) age * span / (float) (count - 1) + kPixelCentre;
+    return plot.getX() + span - (float) age * span / (float) (kShownSlots - 1) + kPixelCentre;
 }
 
 float HistoryView::y (float levelDb) const noexcept
@@ -96,7 +99,7 @@ int HistoryView::ringSlot (int age) const noexcept
 
 float HistoryView::halfStep() const noexcept
 {
-    return std::max ((plot.getWidth() - 1.0f) / (float) (count - 1) * 0.5f, kMinHalfStep);
+    return std::max ((plot.getWidth() - 1.0f) / (float) (kShownSlots - 1) * 0.5f, kMinHalfStep);
 }
 
 int historyGap (double resumeMs, double nowMs) noexcept
@@ -118,6 +121,23 @@ HistoryView makeHistoryView (juce::Rectangle<float> plot, int rangeDb, int gap, 
     view.written = written;
     view.count = (int) std::min ((juce::int64) gap + written, (juce::int64) HistoryView::kShownSlots);
     return view;
+}
+
+ThresholdMarks thresholdMarks (const HistoryView& view, float thresholdDb, float lineWidth, float rise,
+                               juce::Rectangle<float> captionInk) noexcept
+{
+    const auto& plot = view.plot;
+    ThresholdMarks marks;
+    // The whole line stays in the plot, also at its top and bottom.
+    const float halfLine = std::min (lineWidth, plot.getHeight()) / 2.0f;
+    marks.lineY = juce::jlimit (plot.getY() + halfLine, plot.getBottom() - halfLine, view.y (thresholdDb));
+
+    // Above the line where the caption fits there, else as far below it; never past the bottom.
+    const float above = marks.lineY - rise;
+    const float below = marks.lineY + rise - captionInk.getY();
+    const float lowest = plot.getBottom() - captionInk.getBottom();
+    marks.captionBaseline = above + captionInk.getY() >= plot.getY() ? above : std::min (below, lowest);
+    return marks;
 }
 
 float rangeBadgeStrength (double sinceMs) noexcept

@@ -73,7 +73,8 @@ struct HistoryView
     int count = 0;               ///< n: slots shown, oldest first
     int written = 0;             ///< the history's count of entries
 
-    /** x of the slot of age a (0 = newest, at the right edge). */
+    /** x of the slot of age a (0 = newest, at the right edge), the slots as far apart as a full
+        history's. */
     float x (int age) const noexcept;
     /** y of a level (dBFS): 0 dBFS at the top, -R at the bottom. */
     float y (float levelDb) const noexcept;
@@ -81,7 +82,7 @@ struct HistoryView
     float gainReductionY (float gainReductionDb) const noexcept;
     /** The ring slot (0..511) that holds the slot of age a, or -1 for a silent gap slot. */
     int ringSlot (int age) const noexcept;
-    /** Half the width of one output step. */
+    /** Half the width of one output step: the steps of neighbouring slots meet. */
     float halfStep() const noexcept;
     /** Whether the plot draws anything. */
     bool drawable() const noexcept { return count >= 2 && plot.getWidth() >= 2.0f; }
@@ -92,6 +93,19 @@ struct HistoryView
 int historyGap (double resumeMs, double nowMs) noexcept;
 /** The view of a history with `written` entries in the plot at the range, at the gap. */
 HistoryView makeHistoryView (juce::Rectangle<float> plot, int rangeDb, int gap, int written) noexcept;
+
+/** Where the threshold's line and its caption go in the plot (design units). */
+struct ThresholdMarks
+{
+    float lineY = 0.0f;           ///< the middle of the line
+    float captionBaseline = 0.0f; ///< the caption's baseline
+};
+/** The marks of a threshold (dBFS) in the view: the line at the threshold's y, moved in just so
+    far that all its lineWidth stays in the plot; the caption rise above it, or, where the caption
+    would leave the plot there, with its top rise below it. captionInk is the box the caption
+    covers about its own baseline (with anything drawn round its letters). */
+ThresholdMarks thresholdMarks (const HistoryView& view, float thresholdDb, float lineWidth, float rise,
+                               juce::Rectangle<float> captionInk) noexcept;
 
 /** The range badge shows at full strength this long after a wheel step (ms) ... */
 inline constexpr double kBadgeHoldMs = 600.0;

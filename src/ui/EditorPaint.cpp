@@ -126,9 +126,15 @@ constexpr float kInputLineWidth = 1.0f;
 constexpr float kReductionLineGlowWidth = 6.0f, kReductionLineGlowAlpha = 0.2f, kReductionLineWidth = 2.4f;
 constexpr float kReductionLineHeadroom = 6.0f; ///< the line may rise this far above the plot
 constexpr juce::uint8 kThresholdAlpha = 0x66;
+constexpr float kThresholdWidth = 1.0f;
 constexpr float kThresholdDash = 4.0f, kThresholdGap = 6.0f;
 constexpr float kThresholdCaptionKerning = 1.5f / 11.0f;
 constexpr float kThresholdCaptionRise = 6.0f;
+/** Where the threshold's dashes and letters lie on the light output fill, a dark edge this wide
+    round them keeps them readable: dark enough that the letters keep a contrast of 3:1 or more
+    with it where the fill is lightest. */
+constexpr float kThresholdEdge = 1.0f;
+constexpr juce::uint8 kThresholdEdgeAlpha = 0xD9;
 
 // The range badge.
 constexpr float kBadgeFillAlpha = 0.9f, kBadgeOutlineAlpha = 0.2f, kBadgeTextAlpha = 0.74f;
@@ -214,6 +220,34 @@ float pairStart (const juce::Font& first, const juce::String& a, const juce::Fon
 juce::PathStrokeType roundStroke (float width)
 {
     return { width, juce::PathStrokeType::curved, juce::PathStrokeType::rounded };
+}
+
+/** A dark edge round the threshold's letters and dashes where they lie on the output's light
+    fill, outside the marks only: there they stand in a dark outline, and elsewhere (and the marks
+    themselves) look as they do on the bare panel. */
+void paintDarkEdge (juce::Graphics& g, const juce::Path& fill, const juce::Path& letters, juce::Line<float> line,
+                    const float (&dashes)[2])
+{
+    if (fill.isEmpty())
+        return;
+
+    juce::Path marks;
+    juce::Path guide;
+    guide.startNewSubPath (line.getStart());
+    guide.lineTo (line.getEnd());
+    juce::PathStrokeType (kThresholdWidth).createDashedStroke (marks, guide, dashes, 2);
+    marks.addPath (letters);
+
+    // Everything round the marks: their surroundings grown by the edge, with the marks cut out.
+    juce::Path outside (marks);
+    outside.addRectangle (marks.getBounds().expanded (2.0f * kThresholdEdge));
+    outside.setUsingNonZeroWinding (false);
+
+    const juce::Graphics::ScopedSaveState saved (g);
+    g.reduceClipRegion (fill);
+    g.reduceClipRegion (outside);
+    g.setColour (vx9laf::blackA (kThresholdEdgeAlpha));
+    g.strokePath (marks, roundStroke (2.0f * kThresholdEdge));
 }
 
 /** The level shapes of the history: a line through every slot (silent slots at the bottom),
@@ -571,14 +605,22 @@ void VX9AudioProcessorEditor::paintLevelHistory (juce::Graphics& g)
     const auto& history = meters.history();
     const auto view = vx9ui::makeHistoryView (plot, historyRangeDb, vx9ui::historyGap (meters.resumeTimeMs(), nowMs()),
                                               history.written());
+    juce::Path outputFill;
     if (view.drawable())
     {
         const auto slots = historySlots (view, history);
-        paintOutputArea (g, view, slots);
-        paintLevelBands (g, view, slots);
+        outputFill = outputSteps (view, slots);
+        {
+            // Nothing of the history leaves the plot (only the gain-reduction line may rise a
+            // little above it, see paintHistoryLines).
+            const juce::Graphics::ScopedSaveState saved (g);
+            g.reduceClipRegion (layout.historyPlot);
+            paintOutputArea (g, view, slots);
+            paintLevelBands (g, view, slots);
+        }
         paintHistoryLines (g, view, slots);
     }
-    paintThresholdLine (g, view);
+    paintThresholdLine (g, view, outputFill);
 }
 
 void VX9AudioProcessorEditor::paintOutputArea (juce::Graphics& g, const vx9ui::HistoryView& view,
@@ -615,8 +657,12 @@ void VX9AudioProcessorEditor::paintHistoryLines (juce::Graphics& g, const vx9ui:
     // rise a little above the plot.
     const auto& plot = view.plot;
     const auto lines = historyLines (view, slots);
-    g.setColour (whiteA (kInputLineAlpha));
-    g.strokePath (lines.input, roundStroke (kInputLineWidth));
+    {
+        const juce::Graphics::ScopedSaveState saved (g);
+        g.reduceClipRegion (layout.historyPlot);
+        g.setColour (whiteA (kInputLineAlpha));
+        g.strokePath (lines.input, roundStroke (kInputLineWidth));
+    }
 
     const juce::Graphics::ScopedSaveState saved (g);
     g.reduceClipRegion (plot.withTop (plot.getY() - kReductionLineHeadroom).getSmallestIntegerContainer());
@@ -627,21 +673,36 @@ void VX9AudioProcessorEditor::paintHistoryLines (juce::Graphics& g, const vx9ui:
     g.strokePath (lines.reduction, roundStroke (kReductionLineWidth));
 }
 
-void VX9AudioProcessorEditor::paintThresholdLine (juce::Graphics& g, const vx9ui::HistoryView& view)
+void VX9AudioProcessorEditor::paintThresholdLine (juce::Graphics& g, const vx9ui::HistoryView& view,
+                                                  const juce::Path& outputFill)
 {
-    // The threshold across the plot, with its caption above the line at the right.
+    // The threshold across the plot, with its caption at the right, above the line where it
+    // fits, else below it; all of it in the plot.
     const auto& plot = view.plot;
     if (plot.getWidth() <= 0.0f)
         return;
 
     const float threshold = processor.plainValue (IDs::threshold);
-    const float y = view.y (threshold);
+    const juce::String caption = "THRESHOLD " + juce::String (threshold, 1) + " dB";
+    const auto font = VX9Fonts::boldPt (kSmallPt).withExtraKerningFactor (kThresholdCaptionKerning);
+    juce::GlyphArrangement glyphs;
+    glyphs.addLineOfText (font, caption, plot.getRight() - font.getStringWidthFloat (caption), 0.0f);
+    juce::Path letters;
+    glyphs.createPath (letters);
+    const auto marks = vx9ui::thresholdMarks (view, threshold, kThresholdWidth, kThresholdCaptionRise,
+                                              letters.getBounds().expanded (kThresholdEdge));
+    letters.applyTransform (juce::AffineTransform::translation (0.0f, marks.captionBaseline));
+
+    const juce::Graphics::ScopedSaveState saved (g);
+    g.reduceClipRegion (layout.historyPlot);
+    const juce::Line<float> line { plot.getX(), marks.lineY, plot.getRight(), marks.lineY };
     const float dashes[] = { kThresholdDash, kThresholdGap };
+    paintDarkEdge (g, outputFill, letters, line, dashes);
+
     g.setColour (whiteA (kThresholdAlpha));
-    g.drawDashedLine ({ plot.getX(), y, plot.getRight(), y }, dashes, 2);
-    vx9laf::drawText (g, "THRESHOLD " + juce::String (threshold, 1) + " dB",
-                      VX9Fonts::boldPt (kSmallPt).withExtraKerningFactor (kThresholdCaptionKerning),
-                      whiteA (kCaptionAlpha), plot.getRight(), y - kThresholdCaptionRise, juce::Justification::right);
+    g.drawDashedLine (line, dashes, 2, kThresholdWidth);
+    vx9laf::drawText (g, caption, font, whiteA (kCaptionAlpha), plot.getRight(), marks.captionBaseline,
+                      juce::Justification::right);
 }
 
 void VX9AudioProcessorEditor::paintRangeBadge (juce::Graphics& g)

@@ -230,7 +230,9 @@ private:
                           const std::vector<vx9::HistoryEntry>& slots);
     void paintHistoryLines (juce::Graphics& g, const vx9ui::HistoryView& view,
                             const std::vector<vx9::HistoryEntry>& slots);
-    void paintThresholdLine (juce::Graphics& g, const vx9ui::HistoryView& view);
+    /** The threshold's line and caption; where they lie on outputFill (the output's area) they
+        get a dark edge. */
+    void paintThresholdLine (juce::Graphics& g, const vx9ui::HistoryView& view, const juce::Path& outputFill);
     void paintRangeBadge (juce::Graphics& g);
     /** BYPASSED on the meter face, drawn at full strength over the bypass fade. */
     void paintBypassBadge (juce::Graphics& g);

@@ -11,12 +11,16 @@
 #include "../common/Program.h"
 #include "../common/Signals.h"
 #include "plugin/ParameterIds.h"
+#include "plugin/VX9Fonts.h"
 #include "ui/EditorDisplay.h"
 #include "ui/PluginEditor.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
+#include <vector>
 
 namespace
 {
@@ -30,9 +34,9 @@ struct ClockedEditor
     Editor editor { host.processor };
     double clockMs = 0.0;
 
-    ClockedEditor()
+    explicit ClockedEditor (int width = vx9ui::EditorSize::kDesignWidth)
     {
-        editor.setSize (960, 540);
+        editor.setSize (width, vx9ui::EditorSize::heightFor (width));
         editor.nowMs = [this] { return clockMs; };
         editor.lastTickMs = clockMs;
     }
@@ -59,13 +63,14 @@ int pixelDistance (juce::Colour a, juce::Colour b)
                        std::abs (a.getBlue() - b.getBlue()) });
 }
 
-/** How many pixels of an area differ by more than a little between two pictures. */
-int changedPixels (const juce::Image& a, const juce::Image& b, juce::Rectangle<int> area)
+/** How many pixels of an area differ by more than the tolerance (a little, unless told) between
+    two pictures. */
+int changedPixels (const juce::Image& a, const juce::Image& b, juce::Rectangle<int> area, int tolerance = 24)
 {
     int changed = 0;
     for (int y = area.getY(); y < area.getBottom(); ++y)
         for (int x = area.getX(); x < area.getRight(); ++x)
-            changed += pixelDistance (a.getPixelAt (x, y), b.getPixelAt (x, y)) > 24 ? 1 : 0;
+            changed += pixelDistance (a.getPixelAt (x, y), b.getPixelAt (x, y)) > tolerance ? 1 : 0;
     return changed;
 }
 
@@ -269,6 +274,298 @@ TEST (EditorDisplay, LevelsAndThresholdMapOntoTheHistoryRange)
     // The caption's letters stand right of the middle, 6 units above the line: the bottom line's caption.
     const auto captionArea = juce::Rectangle<float> (plot.getRight() - 120.0f, 490.0f, 120.0f, 12.0f).toNearestInt();
     EXPECT_GT (changedPixels (image, higher, captionArea), 50);
+}
+
+namespace
+{
+/** The smallest, the design and the largest window width. */
+constexpr std::array<int, 3> kWindowWidths { 720, 960, 1280 };
+
+/** The editor's pixels that a design rectangle touches. */
+juce::Rectangle<int> pixelsOf (const Editor& editor, juce::Rectangle<float> design)
+{
+    return design.transformedBy (editor.designTransform).getSmallestIntegerContainer();
+}
+
+/** The y of a design point in the editor's pixels. */
+float pixelY (const Editor& editor, float designY)
+{
+    return juce::Point<float> (0.0f, designY).transformedBy (editor.designTransform).y;
+}
+
+/** Pixels of an area (the whole picture unless told) outside the part left out that differ
+    beyond rounding between two pictures. */
+int changedOutside (const juce::Image& a, const juce::Image& b, juce::Rectangle<int> leftOut,
+                    juce::Rectangle<int> area = {})
+{
+    constexpr int kRounding = 2;
+    area = area.isEmpty() ? a.getBounds() : area;
+    return changedPixels (a, b, area, kRounding) - changedPixels (a, b, area.getIntersection (leftOut), kRounding);
+}
+
+/** Relative luminance (0..1) of an opaque sRGB colour. */
+double relativeLuminance (juce::Colour c)
+{
+    const auto linear = [] (juce::uint8 v) {
+        const double s = v / 255.0;
+        return s <= 0.03928 ? s / 12.92 : std::pow ((s + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear (c.getRed()) + 0.7152 * linear (c.getGreen()) + 0.0722 * linear (c.getBlue());
+}
+
+/** The contrast ratio of two colours, 1 (none) to 21 (black on white), as readability guidelines
+    define it. */
+double contrastRatio (juce::Colour a, juce::Colour b)
+{
+    const double la = relativeLuminance (a), lb = relativeLuminance (b);
+    return (std::max (la, lb) + 0.05) / (std::min (la, lb) + 0.05);
+}
+
+/** The best contrast a pixel has with any pixel within reach (a square of 2 x reach + 1). */
+double contrastAround (const juce::Image& image, juce::Point<int> p, int reach)
+{
+    const auto here = image.getPixelAt (p.x, p.y);
+    const auto around = juce::Rectangle<int> (p.x - reach, p.y - reach, 2 * reach + 1, 2 * reach + 1)
+                            .getIntersection (image.getBounds());
+    double best = 1.0;
+    for (int y = around.getY(); y < around.getBottom(); ++y)
+        for (int x = around.getX(); x < around.getRight(); ++x)
+            best = std::max (best, contrastRatio (here, image.getPixelAt (x, y)));
+    return best;
+}
+
+/** What a mark adds to a picture: the pixels it brightens, by how much, and their bounding box. */
+struct Ink
+{
+    std::vector<juce::Point<int>> pixels;
+    std::vector<float> strengths;
+    juce::Rectangle<int> box;
+    float most = 0.0f;
+
+    void add (juce::Point<int> p, float strength)
+    {
+        box = pixels.empty() ? juce::Rectangle<int> (p.x, p.y, 1, 1) : box.getUnion ({ p.x, p.y, 1, 1 });
+        pixels.push_back (p);
+        strengths.push_back (strength);
+        most = std::max (most, strength);
+    }
+
+    /** The pixels it brightens at least this fraction of the most it brightens any. */
+    std::vector<juce::Point<int>> core (float fraction) const
+    {
+        std::vector<juce::Point<int>> found;
+        for (size_t i = 0; i < pixels.size(); ++i)
+            if (strengths[i] >= fraction * most)
+                found.push_back (pixels[i]);
+        return found;
+    }
+};
+
+/** The contrast each of the pixels has around it in a picture, lowest first. */
+std::vector<double> contrastsAround (const juce::Image& image, const std::vector<juce::Point<int>>& pixels, int reach)
+{
+    std::vector<double> ratios;
+    for (const auto& p : pixels)
+        ratios.push_back (contrastAround (image, p, reach));
+    std::sort (ratios.begin(), ratios.end());
+    return ratios;
+}
+
+/** Plays seconds of a loud sine through the processor, block by block as a host does. */
+void playLoud (vx9test::WidgetHost& host, double seconds)
+{
+    constexpr double kToneHz = 440.0, kPeakDb = -3.0;
+    auto tone = vx9test::sine (2, juce::roundToInt (seconds * host.sampleRate), host.sampleRate, kToneHz, kPeakDb);
+    host.run (tone);
+}
+
+/** The leftmost pixel of a row in the area that differs by more than a little between two
+    pictures, or the area's right edge when none does. */
+int leftmostChange (const juce::Image& a, const juce::Image& b, juce::Rectangle<int> area, int row)
+{
+    for (int x = area.getX(); x < area.getRight(); ++x)
+        if (pixelDistance (a.getPixelAt (x, row), b.getPixelAt (x, row)) > 24)
+            return x;
+    return area.getRight();
+}
+} // namespace
+
+TEST (EditorDisplay, HistorySlotsComeInFromTheRightAtTheFullHistorysSpacing)
+{
+    // Any number of slots sits where a full history puts its newest ones: the newest on the right
+    // edge, one full-history spacing (801 units over 503 steps) apart, each step as wide.
+    const juce::Rectangle<float> plot { 44.0f, 428.0f, 802.0f, 78.0f };
+    const float spacing = 801.0f / 503.0f;
+    struct Case
+    {
+        int gap, written;
+    };
+    for (const auto& c : { Case { 0, 2 }, Case { 0, 15 }, Case { 100, 15 }, Case { 0, 504 }, Case { 250, 512 } })
+    {
+        SCOPED_TRACE (juce::String (c.gap) + " + " + juce::String (c.written));
+        const auto view = vx9ui::makeHistoryView (plot, 60, c.gap, c.written);
+        EXPECT_FLOAT_EQ (view.x (0), 845.5f);
+        for (const int age : { 1, view.count - 1 })
+            EXPECT_NEAR (view.x (age), 845.5f - (float) age * spacing, 1.0e-3f);
+        EXPECT_FLOAT_EQ (view.halfStep(), spacing / 2.0f);
+    }
+}
+
+TEST (EditorDisplay, ThresholdMarksKeepTheLineAndCaptionInThePlot)
+{
+    // A caption 8 units tall over its baseline (with its edge), the line 1 unit wide, 6 units apart.
+    const juce::Rectangle<float> plot { 44.0f, 428.0f, 802.0f, 78.0f };
+    const auto view = vx9ui::makeHistoryView (plot, 60, 0, 0);
+    const juce::Rectangle<float> ink { 0.0f, -8.0f, 120.0f, 8.5f };
+    struct Case
+    {
+        float threshold, lineY, baseline;
+    };
+    // The line moves in by half its width at the plot's top and bottom; the caption sits above it
+    // until its top would rise past the plot's (threshold -10.77 dB), then with its top 6 below it.
+    for (const auto& c :
+         { Case { 0.0f, 428.5f, 442.5f }, Case { -10.7f, 441.91f, 455.91f }, Case { -10.8f, 442.04f, 436.04f },
+           Case { -40.0f, 480.0f, 474.0f }, Case { -60.0f, 505.5f, 499.5f }, Case { -80.0f, 505.5f, 499.5f } })
+    {
+        SCOPED_TRACE (c.threshold);
+        const auto marks = vx9ui::thresholdMarks (view, c.threshold, 1.0f, 6.0f, ink);
+        EXPECT_NEAR (marks.lineY, c.lineY, 1.0e-3f);
+        EXPECT_NEAR (marks.captionBaseline, c.baseline, 1.0e-3f);
+    }
+    // A caption too tall for the room below the line still ends at the plot's bottom.
+    const auto tall = vx9ui::thresholdMarks (view, 0.0f, 1.0f, 6.0f, ink.withTop (-80.0f));
+    EXPECT_FLOAT_EQ (tall.captionBaseline, plot.getBottom() - ink.getBottom());
+}
+
+TEST (EditorDisplay, FirstSlotsOfAudioStayInsideThePlot)
+{
+    // 0.15 s of loud audio on a fresh processor, and again after a host stopped and restarted it
+    // (releasing its resources empties the history): 15 slots.
+    constexpr double kFirstSeconds = 0.15;
+    constexpr int kFirstSlots = 15;
+    const float spacing = 801.0f / 503.0f;
+    for (const int width : kWindowWidths)
+        for (const bool restarted : { false, true })
+        {
+            SCOPED_TRACE (juce::String (width) + (restarted ? " restarted" : " fresh"));
+            ClockedEditor e (width);
+            auto& host = e.host;
+            if (restarted)
+            {
+                playLoud (host, 5.0);
+                host.processor.releaseResources();
+                host.processor.prepareToPlay (host.sampleRate, host.block);
+            }
+            const auto empty = e.render();
+            playLoud (host, kFirstSeconds);
+            ASSERT_EQ (host.processor.meters().history().written(), kFirstSlots);
+            const auto picture = e.render();
+            vx9test::writeTestPicture (picture, juce::String ("history-first-slots-") + (restarted ? "restarted-" : "")
+                                                    + juce::String (width) + ".png");
+
+            // Border, backdrop and the meters' gap stay as they were: the history draws in the
+            // plot, and its gain-reduction line at most 6 units above it, still inside the panel.
+            const auto plot = e.editor.layout.historyPlot.toFloat();
+            const auto withHeadroom = plot.withTop (plot.getY() - 6.0f);
+            EXPECT_TRUE (e.editor.layout.bottomPanel.toFloat().reduced (1.0f).contains (withHeadroom));
+            EXPECT_EQ (changedOutside (picture, empty, pixelsOf (e.editor, withHeadroom)), 0);
+
+            // Across the middle of the plot the output's fill starts where the oldest of the 15
+            // slots' steps starts, at the full history's spacing in from the right edge.
+            const auto plotPixels = pixelsOf (e.editor, plot);
+            const int row = plotPixels.getCentreY();
+            const float oldestStepLeft = plot.getRight() - 0.5f - (float) (kFirstSlots - 1) * spacing - spacing / 2.0f;
+            const float scale = (float) width / (float) vx9ui::EditorSize::kDesignWidth;
+            EXPECT_NEAR ((float) leftmostChange (picture, empty, plotPixels, row), oldestStepLeft * scale,
+                         2.0f * spacing * scale);
+        }
+}
+
+TEST (EditorDisplay, ThresholdCaptionStaysInThePlotAndReadsOverTheFill)
+{
+    // Over a history lit to the top, the caption's letters keep at least this contrast with a pixel
+    // within 2 units of them: 3:1 is the least readability guidelines ask of large text and of
+    // graphics (the caption has about 4:1 on the bare panel).
+    constexpr double kReadableRatio = 3.0;
+    constexpr float kReachUnits = 2.0f;
+    // A pixel belongs to a mark where the mark brightens the bare panel by this much, and to its
+    // core where it brightens it at least this fraction of the most it does anywhere.
+    constexpr float kMarkLeast = 0.05f, kCore = 0.8f;
+    struct Case
+    {
+        float threshold;
+        bool captionAbove;
+    };
+    for (const int width : kWindowWidths)
+        for (const auto& c : { Case { 0.0f, false }, Case { -10.0f, false }, Case { -40.0f, true } })
+        {
+            SCOPED_TRACE (juce::String (width) + " at " + juce::String (c.threshold, 1) + " dB");
+            // A threshold whose line and caption lie clear of this case's.
+            const float away = c.threshold > -30.0f ? -50.0f : 0.0f;
+            ClockedEditor e (width);
+            e.host.set (IDs::threshold, away);
+            const auto bareAway = e.render();
+            e.host.set (IDs::threshold, c.threshold);
+            const auto bare = e.render();
+            auto& meters = e.host.processor.meters();
+            for (int i = 0; i < vx9::LevelHistory::kSize; ++i)
+                meters.writeHistory (vx9::dbToGain (-1.0f), vx9::dbToGain (-1.0f), 0.0f, meters.slotSamples());
+            const auto lit = e.render();
+            vx9test::writeTestPicture (lit, "history-threshold-" + juce::String (juce::roundToInt (-c.threshold)) + "-"
+                                                + juce::String (width) + ".png");
+
+            // Nothing of the line or its caption lies outside the plot: moving them changes only
+            // the plot's pixels in the bottom panel and round it (the threshold's knob above
+            // shows the value too).
+            const auto& layout = e.editor.layout;
+            const auto plot = layout.historyPlot.toFloat();
+            const auto plotPixels = pixelsOf (e.editor, plot);
+            const auto panelGap = (float) (layout.bottomPanel.getY() - layout.leftPanel.getBottom());
+            e.host.set (IDs::threshold, away);
+            EXPECT_EQ (changedOutside (lit, e.render(), plotPixels,
+                                       pixelsOf (e.editor, layout.bottomPanel.toFloat().expanded (panelGap))),
+                       0);
+
+            // The caption's letters and the dashes: what this threshold adds to the bare plot.
+            const float scale = (float) width / (float) vx9ui::EditorSize::kDesignWidth;
+            const float lineY = pixelY (e.editor, vx9ui::makeHistoryView (plot, 60, 0, 0).y (c.threshold));
+            Ink caption, dashes;
+            for (int y = plotPixels.getY(); y < plotPixels.getBottom(); ++y)
+                for (int x = plotPixels.getX(); x < plotPixels.getRight(); ++x)
+                {
+                    const float strength = brightness (bare.getPixelAt (x, y))
+                                           - brightness (bareAway.getPixelAt (x, y));
+                    if (strength >= kMarkLeast)
+                        (std::abs ((float) y + 0.5f - lineY) <= 1.5f * scale ? dashes : caption)
+                            .add ({ x, y }, strength);
+                }
+
+            // The whole caption, clear of the plot's edges, on the expected side of the line.
+            const auto capitals = [] {
+                juce::GlyphArrangement glyphs;
+                glyphs.addLineOfText (VX9Fonts::boldPt (11.0f), "THRESHOLD", 0.0f, 0.0f);
+                juce::Path letters;
+                glyphs.createPath (letters);
+                return letters.getBounds();
+            }();
+            EXPECT_TRUE (plotPixels.reduced (1).contains (caption.box)) << caption.box.toString();
+            EXPECT_GE ((float) caption.box.getHeight(), capitals.getHeight() * scale - 1.0f) << caption.box.toString();
+            EXPECT_EQ ((float) caption.box.getBottom() <= lineY, c.captionAbove) << caption.box.toString();
+
+            // Readable over the lit fill: every core pixel of the caption at 3:1 or more; the thin
+            // dashes (dim where they straddle pixel rows) typically no less than on the bare panel.
+            const int reach = (int) std::ceil (kReachUnits * scale);
+            const auto letters = caption.core (kCore), dashCore = dashes.core (kCore);
+            if (letters.empty() || dashCore.empty())
+            {
+                ADD_FAILURE() << "no caption or no dashes in the plot";
+                continue;
+            }
+            EXPECT_GE (contrastsAround (lit, letters, reach).front(), kReadableRatio);
+            const auto typical = [] (const std::vector<double>& ratios) { return ratios[ratios.size() / 2]; };
+            EXPECT_GE (typical (contrastsAround (lit, dashCore, reach)),
+                       typical (contrastsAround (bare, dashCore, reach)));
+        }
 }
 
 TEST (EditorDisplay, RangeBadgeHoldsThenFadesAndARepeatRestartsIt)
