@@ -147,7 +147,8 @@ inline juce::StringArray differencesFromDesign (const juce::Image& window, const
             if (! outside || grip.contains (x, y))
                 continue;
             ++bar;
-            if (detail::channelDistance (window.getPixelAt (x, y), vx9laf::bgBase) > kBarTolerance && notBackdrop++ == 0)
+            if (detail::channelDistance (window.getPixelAt (x, y), vx9laf::bgBase) > kBarTolerance
+                && notBackdrop++ == 0)
                 first = { x, y };
         }
     if (notBackdrop > 0)
