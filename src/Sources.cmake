@@ -70,6 +70,7 @@ set(VX9_UI_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/ui/KnobUndoBridge.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ui/UserButtonAttachment.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ui/FocusPassthroughContainer.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ui/EditorConstrainer.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ui/PluginEditor.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ui/EditorPaint.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ui/EditorDisplay.cpp

@@ -407,6 +407,9 @@ void VX9AudioProcessorEditor::paint (juce::Graphics& g)
     const auto& backdrop = background (g);
 
     g.saveState();
+    // Shadows and glows stay on the pixels the design covers: a window of another proportion
+    // shows plain bars beside it.
+    g.reduceClipRegion (designArea().transformedBy (designTransform).getSmallestIntegerContainer());
     g.addTransform (designTransform);
     paintBackdrop (g, backdrop);
     paintTitleRow (g);

@@ -25,9 +25,6 @@ constexpr double kAutoGainChipPt = 10.0;
 constexpr double kAutoReleaseChipPt = 11.0;
 constexpr double kBypassChipPt = 10.0;
 
-/** The window keeps the design's 16:9 proportion. */
-constexpr double kAspectRatio = 16.0 / 9.0;
-
 /** Parameter changes smaller than this (normalised) are no change. */
 constexpr float kParamEpsilon = 1.0e-6f;
 } // namespace
@@ -182,15 +179,13 @@ void VX9AudioProcessorEditor::addHelpButton()
 
 void VX9AudioProcessorEditor::setUpWindow()
 {
-    // The editor takes the keys, and resizes at the design's proportion within its limits, opening
-    // at the stored width.
+    // The editor takes the keys, and opens at the stored width. Its corner and a host that asks
+    // resize it at the design's proportion within its limits; a host's window of another size
+    // shows the whole design, scaled to fit (see EditorConstrainer).
     setWantsKeyboardFocus (true);
 
+    setConstrainer (&sizeConstrainer);
     setResizable (true, true);
-    setResizeLimits (vx9ui::EditorSize::kMinWidth, vx9ui::EditorSize::heightFor (vx9ui::EditorSize::kMinWidth),
-                     vx9ui::EditorSize::kMaxWidth, vx9ui::EditorSize::heightFor (vx9ui::EditorSize::kMaxWidth));
-    if (auto* constrainer = getConstrainer())
-        constrainer->setFixedAspectRatio (kAspectRatio);
     setSize (openedWidth, vx9ui::EditorSize::heightFor (openedWidth));
 }
 

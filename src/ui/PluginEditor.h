@@ -2,6 +2,7 @@
 
 #include "plugin/PluginProcessor.h"
 #include "ui/ChoiceChips.h"
+#include "ui/EditorConstrainer.h"
 #include "ui/EditorInput.h"
 #include "ui/EditorLayout.h"
 #include "ui/FocusPassthroughContainer.h"
@@ -29,11 +30,12 @@ namespace vx9ui
 struct HistoryView;
 }
 
-/** The plug-in's window: a fixed 960 x 540 design drawn at any size from 720 x 405 to 1280 x 720
-    (one uniform scale, centred), with the knobs, switches, chips, the TARGET marker, LEARN, the
-    source button and undo/redo. Every user edit is one undo step of the processor. It reads the
-    processor only through its atomics, parameters and documented operations, and may come and
-    go at any time. Message thread. */
+/** The plug-in's window: a fixed 960 x 540 design drawn at any size (one uniform scale, centred;
+    its user resizes it from 720 x 405 to 1280 x 720 at 16:9, a host may give it another size),
+    with the knobs, switches, chips, the TARGET marker, LEARN, the source button and undo/redo.
+    Every user edit is one undo step of the processor. It reads the processor only through its
+    atomics, parameters and documented operations, and may come and go at any time. Message
+    thread. */
 class VX9AudioProcessorEditor : public juce::AudioProcessorEditor, private juce::Timer
 {
 public:
@@ -69,6 +71,8 @@ public:
     // The parts, in construction order (destruction runs backwards).
     VX9AudioProcessor& processor;
     VX9LookAndFeel lnf;
+    /** The window's size rule, which the framework's resizing and the host wrappers consult. */
+    EditorConstrainer sizeConstrainer;
     FocusPassthroughContainer rootLayer, controlLayer, driveLayer;
     std::array<KnobRow, 8> rows; ///< in the knob table's order
     KnobRow& thresholdRow = rows[0];
@@ -188,7 +192,7 @@ private:
     /** BYPASS, where offersBypassSwitch says so. */
     void addBypassSwitch();
     void addHelpButton();
-    /** Keyboard focus, the resize limits and proportion, and the opening size. */
+    /** Keyboard focus, the size rule and the opening size. */
     void setUpWindow();
 
     void setupKnob (KnobRow& row, const vx9ui::KnobSpec& spec, juce::Component& parent);

@@ -26,18 +26,25 @@ inline juce::String cornersText (const std::array<juce::Colour, 3>& corners)
     return pixels.joinIntoString (",");
 }
 
-/** The corner pixels of a fresh VX-9 editor drawn in this process at the size: what the
-    plug-in's window shows there in any host. The editor is returned to its opening size before
-    it goes, so no window width is stored. Message thread. */
-inline std::array<juce::Colour, 3> freshEditorCorners (int width, int height)
+/** A fresh VX-9 editor drawn in this process at the size: what the plug-in's window shows in
+    any host. The editor is returned to its opening size before it goes, so no window width is
+    stored. Message thread. */
+inline juce::Image freshEditorPicture (int width, int height)
 {
     VX9AudioProcessor processor;
     VX9AudioProcessorEditor editor (processor);
     const int opened = editor.getWidth(), openedHeight = editor.getHeight();
     editor.setSize (width, height);
-    const auto corners = cornerPixels (editor.createComponentSnapshot (editor.getLocalBounds()));
+    auto picture = editor.createComponentSnapshot (editor.getLocalBounds());
     editor.setSize (opened, openedHeight);
-    return corners;
+    return picture;
+}
+
+/** The corner pixels of a fresh VX-9 editor drawn in this process at the size (see
+    freshEditorPicture). Message thread. */
+inline std::array<juce::Colour, 3> freshEditorCorners (int width, int height)
+{
+    return cornerPixels (freshEditorPicture (width, height));
 }
 
 /** True when the picture's corners show the expected pixels, each channel within tolerance. */

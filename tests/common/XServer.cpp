@@ -67,6 +67,20 @@ juce::Image grabScreen (const std::string& display, juce::Rectangle<int> area)
     return image;
 }
 
+juce::Rectangle<int> windowOnScreen (const std::string& window, const std::vector<std::string>& env)
+{
+    constexpr int kXdotoolLimitMs = 20000;
+    const auto shell = runProgram ({ "xdotool", "getwindowgeometry", "--shell", window }, env, kXdotoolLimitMs);
+    if (! shell)
+        return {};
+    juce::StringPairArray values;
+    for (const auto& line : juce::StringArray::fromLines (juce::String (*shell)))
+        if (line.containsChar ('='))
+            values.set (line.upToFirstOccurrenceOf ("=", false, false), line.fromFirstOccurrenceOf ("=", false, false));
+    return { values["X"].getIntValue(), values["Y"].getIntValue(), values["WIDTH"].getIntValue(),
+             values["HEIGHT"].getIntValue() };
+}
+
 void countXErrorsInsteadOfExiting()
 {
     XSetErrorHandler (reportXError);

@@ -93,6 +93,10 @@ public:
     cannot be opened or the area lies off the screen. */
 juce::Image grabScreen (const std::string& display, juce::Rectangle<int> area);
 
+/** Where an X window lies on the screen of the environment's display and its size, as xdotool
+    reports them; an empty rectangle when it cannot tell. */
+juce::Rectangle<int> windowOnScreen (const std::string& window, const std::vector<std::string>& env);
+
 /** Makes X protocol errors in this process non-fatal: each is written to standard error and
     counted. Xlib's default handler ends the process on the first error; GUI applications and
     hosts install their own, and JUCE's applications do (JUCE 7.0.5 asks for atoms that only a

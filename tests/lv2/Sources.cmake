@@ -4,6 +4,7 @@ list(APPEND VX9_TEST_SOURCES
     lv2/Lv2EditorTest.cpp
     lv2/Lv2HostTest.cpp
     lv2/Lv2HostThreadsTest.cpp
+    lv2/Lv2HostWindowSizeTest.cpp
     lv2/Lv2PropertyAnnouncementTest.cpp
     lv2/ScalePointScriptTest.cpp
     lv2/StandaloneEditorTest.cpp

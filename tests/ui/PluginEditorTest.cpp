@@ -57,7 +57,7 @@ TEST (PluginEditor, EveryControlSitsAtItsDesignRectangleAtEverySize)
         float scale;
     };
     for (const auto& c : { Case { 720, 405, 0.75f }, Case { 960, 540, 1.0f }, Case { 1280, 720, 4.0f / 3.0f },
-                           Case { 1280, 600, 600.0f / 540.0f } })
+                           Case { 1280, 600, 600.0f / 540.0f }, Case { 960, 600, 1.0f } })
     {
         SCOPED_TRACE (juce::String (c.width) + "x" + juce::String (c.height));
         editor.setSize (c.width, c.height);
@@ -78,7 +78,8 @@ TEST (PluginEditor, EveryControlSitsAtItsDesignRectangleAtEverySize)
         for (size_t i = 0; i < editor.rows.size(); ++i)
             expectMapped (editor, editor.rows[i].knob,
                           vx9ui::knobBounds (vx9ui::knobTable()[i].centre, vx9ui::knobTable()[i].radius));
-        // The design is centred: bars left and right only when the window is wider than 16:9.
+        // The design is centred: bars left and right when the window is wider than 16:9, above
+        // and below when it is taller.
         EXPECT_NEAR (toEditor (editor, { 480, 270 }).x, c.width / 2.0f, 0.01f);
         EXPECT_NEAR (toEditor (editor, { 480, 270 }).y, c.height / 2.0f, 0.01f);
     }

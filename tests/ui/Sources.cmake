@@ -16,6 +16,7 @@ list(APPEND VX9_TEST_SOURCES
     ui/FocusPassthroughContainerTest.cpp
     ui/WidgetPicturesTest.cpp
     ui/PluginEditorTest.cpp
+    ui/EditorWindowSizeTest.cpp
     ui/EditorDisplayTest.cpp
     ui/EditorMenusTest.cpp
     ui/EditorBypassTest.cpp

@@ -9,10 +9,12 @@
 #include <pluginterfaces/vst/ivstaudioprocessor.h>
 #include <pluginterfaces/vst/ivstcomponent.h>
 #include <pluginterfaces/vst/ivsteditcontroller.h>
+#include <pluginterfaces/vst/ivstmessage.h>
 
 #include <dlfcn.h>
 
 #include <cstring>
+#include <map>
 
 namespace vx9test
 {
@@ -85,5 +87,77 @@ private:
     void* handle = nullptr;
     bool entered = false;
     Steinberg::IPluginFactory* factory = nullptr;
+};
+
+/** An instance of the plug-in as a host holds one: the audio component and its edit controller,
+    initialised and connected to each other, and to the host's component handler when one is
+    given. ready tells whether all of that succeeded. */
+class RawVst3Plugin
+{
+public:
+    explicit RawVst3Plugin (const RawVst3Module& module, Steinberg::Vst::IComponentHandler* handler = nullptr)
+        : component (module.createComponent())
+    {
+        using Steinberg::kResultOk;
+        if (component == nullptr || component->initialize (nullptr) != kResultOk)
+            return;
+        controller = module.createController (*component);
+        if (controller == nullptr || controller->initialize (nullptr) != kResultOk)
+            return;
+        component->queryInterface (Steinberg::Vst::IConnectionPoint::iid, (void**) &componentPoint);
+        controller->queryInterface (Steinberg::Vst::IConnectionPoint::iid, (void**) &controllerPoint);
+        ready = componentPoint != nullptr && controllerPoint != nullptr
+                && componentPoint->connect (controllerPoint) == kResultOk
+                && controllerPoint->connect (componentPoint) == kResultOk
+                && (handler == nullptr || controller->setComponentHandler (handler) == kResultOk);
+    }
+
+    ~RawVst3Plugin()
+    {
+        if (controller != nullptr)
+            controller->setComponentHandler (nullptr);
+        if (componentPoint != nullptr && controllerPoint != nullptr)
+        {
+            componentPoint->disconnect (controllerPoint);
+            controllerPoint->disconnect (componentPoint);
+        }
+        for (auto* point : { componentPoint, controllerPoint })
+            if (point != nullptr)
+                point->release();
+        if (controller != nullptr)
+        {
+            controller->terminate();
+            controller->release();
+        }
+        if (component != nullptr)
+        {
+            component->terminate();
+            component->release();
+        }
+    }
+
+    RawVst3Plugin (const RawVst3Plugin&) = delete;
+    RawVst3Plugin& operator= (const RawVst3Plugin&) = delete;
+
+    /** What the host reads back from the controller: each parameter's value by its title. */
+    std::map<juce::String, double> hostValues() const
+    {
+        std::map<juce::String, double> values;
+        for (Steinberg::int32 i = 0; i < controller->getParameterCount(); ++i)
+        {
+            Steinberg::Vst::ParameterInfo info {};
+            if (controller->getParameterInfo (i, info) == Steinberg::kResultOk)
+                values[juce::String (juce::CharPointer_UTF16 (
+                    reinterpret_cast<const juce::CharPointer_UTF16::CharType*> (info.title)))] =
+                    controller->getParamNormalized (info.id);
+        }
+        return values;
+    }
+
+    Steinberg::Vst::IComponent* component = nullptr;
+    Steinberg::Vst::IEditController* controller = nullptr;
+    Steinberg::Vst::IConnectionPoint* componentPoint = nullptr;
+    Steinberg::Vst::IConnectionPoint* controllerPoint = nullptr;
+    bool ready = false;
 };
 } // namespace vx9test

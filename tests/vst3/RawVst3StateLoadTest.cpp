@@ -180,78 +180,13 @@ private:
     std::condition_variable changed;
 };
 
-/** The component and its edit controller, connected to each other and to the host. */
-class RawPlugin
-{
-public:
-    RawPlugin (const RawVst3Module& module, LockingHost& host) : component (module.createComponent())
-    {
-        if (component == nullptr || component->initialize (nullptr) != kResultOk)
-            return;
-        controller = module.createController (*component);
-        if (controller == nullptr || controller->initialize (nullptr) != kResultOk)
-            return;
-        component->queryInterface (Vst::IConnectionPoint::iid, (void**) &componentPoint);
-        controller->queryInterface (Vst::IConnectionPoint::iid, (void**) &controllerPoint);
-        ready = componentPoint != nullptr && controllerPoint != nullptr
-                && componentPoint->connect (controllerPoint) == kResultOk
-                && controllerPoint->connect (componentPoint) == kResultOk
-                && controller->setComponentHandler (&host) == kResultOk;
-    }
-
-    ~RawPlugin()
-    {
-        if (controller != nullptr)
-            controller->setComponentHandler (nullptr);
-        if (componentPoint != nullptr && controllerPoint != nullptr)
-        {
-            componentPoint->disconnect (controllerPoint);
-            controllerPoint->disconnect (componentPoint);
-        }
-        for (auto* point : { componentPoint, controllerPoint })
-            if (point != nullptr)
-                point->release();
-        if (controller != nullptr)
-        {
-            controller->terminate();
-            controller->release();
-        }
-        if (component != nullptr)
-        {
-            component->terminate();
-            component->release();
-        }
-    }
-
-    /** What the host reads back after a load: each parameter's value by its title. */
-    std::map<juce::String, double> hostValues() const
-    {
-        std::map<juce::String, double> values;
-        for (Steinberg::int32 i = 0; i < controller->getParameterCount(); ++i)
-        {
-            Vst::ParameterInfo info {};
-            if (controller->getParameterInfo (i, info) == kResultOk)
-                values[juce::String (juce::CharPointer_UTF16 (
-                    reinterpret_cast<const juce::CharPointer_UTF16::CharType*> (info.title)))] =
-                    controller->getParamNormalized (info.id);
-        }
-        return values;
-    }
-
-    Vst::IComponent* component = nullptr;
-    Vst::IEditController* controller = nullptr;
-    Vst::IConnectionPoint* componentPoint = nullptr;
-    Vst::IConnectionPoint* controllerPoint = nullptr;
-    bool ready = false;
-};
-
 } // namespace
 
 TEST (RawVst3Host, StateLoadsUnderTheHostsLockWhileTheMessageThreadWaitsForIt)
 {
     const RawVst3Module module;
     LockingHost host;
-    RawPlugin plugin (module, host);
+    RawVst3Plugin plugin (module, &host);
     ASSERT_TRUE (plugin.ready);
 
     juce::MemoryBlock fresh;
