@@ -87,12 +87,10 @@ juce::Font hintFont()
     return VX9Fonts::boldPt (kHintPt).withExtraKerningFactor (kHintKerning);
 }
 
-void drawHint (juce::Graphics& g, const vx9ui::HintRoom& room, int baselineY, int lineStep,
-               const juce::StringArray& forms, juce::Colour colour)
+void drawHint (juce::Graphics& g, const vx9ui::HintLayout& layout, juce::Colour colour)
 {
-    const auto layout = vx9ui::layoutHint (room, (float) baselineY, (float) lineStep, forms, hintFont());
     for (const auto& line : layout.lines)
-        vx9laf::drawText (g, line.text, layout.font, colour, room.centreX, line.baseline,
+        vx9laf::drawText (g, line.text, layout.font, colour, layout.centreX, line.baseline,
                           juce::Justification::horizontallyCentred);
 }
 
@@ -104,5 +102,6 @@ void drawHint (juce::Graphics& g, juce::Rectangle<int> rect, int baselineY, int 
     const vx9ui::HintRoom room { (float) (rect.getX() + rect.getWidth() / 2), [=] (float inkTop, float inkBottom) {
                                     return inkTop >= top && inkBottom <= bottom ? half : 0.0f;
                                 } };
-    drawHint (g, room, baselineY, lineStep, juce::StringArray { text }, colour);
+    drawHint (g, vx9ui::layoutHint (room, (float) baselineY, (float) lineStep, juce::StringArray { text }, hintFont()),
+              colour);
 }

@@ -33,12 +33,10 @@ int hintSplitPosition (const juce::String& text);
     spacing. */
 juce::Font hintFont();
 
-/** A hint in its room, laid out by vx9ui::layoutHint with hintFont from the forms (the text itself
-    first, then any shorter forms it may take), each line centred on the room's centre. */
-void drawHint (juce::Graphics& g, const vx9ui::HintRoom& room, int baselineY, int lineStep,
-               const juce::StringArray& forms, juce::Colour colour);
+/** A hint as vx9ui::layoutHint laid it out (with hintFont). */
+void drawHint (juce::Graphics& g, const vx9ui::HintLayout& layout, juce::Colour colour);
 
-/** A hint in a rectangle: centred on its middle, lines as wide as the rectangle and inside its
-    height, from the baseline on. */
+/** A hint in a rectangle: laid out by vx9ui::layoutHint with hintFont, centred on the rectangle's
+    middle, lines as wide as the rectangle and inside its height, from the baseline on. */
 void drawHint (juce::Graphics& g, juce::Rectangle<int> rect, int baselineY, int lineStep, const juce::String& text,
                juce::Colour colour);

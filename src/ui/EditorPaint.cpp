@@ -572,8 +572,11 @@ void VX9AudioProcessorEditor::paintReadouts (juce::Graphics& g)
 
     // The source caption; Learn's hint takes its place while it runs.
     if (! learning)
-        drawHint (g, hintRoom(), layout.hintBaseline, layout.hintLineStep,
-                  vx9ui::nameForms (sourceButton.getButtonText().replace ("  ", " ")), whiteA (kCaptionAlpha));
+        drawHint (g,
+                  captionLayout.layout (
+                      [this] { return hintRoom(); }, (float) layout.hintBaseline, (float) layout.hintLineStep,
+                      vx9ui::nameForms (sourceButton.getButtonText().replace ("  ", " ")), hintFont()),
+                  whiteA (kCaptionAlpha));
 }
 
 vx9ui::HintRoom VX9AudioProcessorEditor::hintRoom() const
@@ -771,6 +774,8 @@ void VX9AudioProcessorEditor::paintOverChildren (juce::Graphics& g)
                       x + numberFont.getStringWidthFloat (number) + kPercentGap, baseline, juce::Justification::left);
 
     if (learnHint.isNotEmpty())
-        drawHint (g, hintRoom(), layout.hintBaseline, layout.hintLineStep, juce::StringArray { learnHint },
+        drawHint (g,
+                  learnHintLayout.layout ([this] { return hintRoom(); }, (float) layout.hintBaseline,
+                                          (float) layout.hintLineStep, juce::StringArray { learnHint }, hintFont()),
                   learnHintIsWarning ? vx9laf::amber : whiteA (kLearnHintAlpha));
 }

@@ -119,6 +119,8 @@ public:
     bool learnLowSignalShown = false;
     juce::String learnHint;
     bool learnHintIsWarning = false;
+    /** The source caption's and the Learn hint's layouts in hintRoom, kept while they read the same. */
+    vx9ui::HintLayoutMemo captionLayout, learnHintLayout;
     /** The display's clock in ms (the high-resolution counter); tests may replace it. */
     std::function<double()> nowMs { [] { return juce::Time::getMillisecondCounterHiRes(); } };
 

@@ -80,10 +80,10 @@ bool linesFit (const HintRoom& room, const std::vector<MeasuredLine>& lines, flo
     return true;
 }
 
-HintLayout makeLayout (const std::vector<MeasuredLine>& lines, const juce::Font& font, float scale, float firstBaseline,
-                       float step, bool fits)
+HintLayout makeLayout (float centreX, const std::vector<MeasuredLine>& lines, const juce::Font& font, float scale,
+                       float firstBaseline, float step, bool fits)
 {
-    HintLayout layout { {}, scaledFont (font, scale), fits };
+    HintLayout layout { centreX, {}, scaledFont (font, scale), fits };
     for (size_t i = 0; i < lines.size(); ++i)
         layout.lines.push_back ({ lines[i].text, firstBaseline + step * (float) i });
     return layout;
@@ -217,7 +217,7 @@ HintLayout layoutHint (const HintRoom& room, float baseline, float lineStep, con
                 {
                     const float first = baseline - step * (float) rise;
                     if (linesFit (room, lines, scale, first, step))
-                        return makeLayout (lines, font, scale, first, step, true);
+                        return makeLayout (room.centreX, lines, font, scale, first, step, true);
                 }
         }
     }
@@ -225,7 +225,22 @@ HintLayout layoutHint (const HintRoom& room, float baseline, float lineStep, con
     const auto& last = forms[forms.size() - 1];
     const auto choices = hintBreakChoices (last, 2);
     const auto split = choices.empty() ? std::vector<int>() : choices.front();
-    return makeLayout (measureLines (splitAt (last, split), font), font, kMinTextScale, baseline,
+    return makeLayout (room.centreX, measureLines (splitAt (last, split), font), font, kMinTextScale, baseline,
                        lineStep * kMinTextScale, false);
+}
+
+const HintLayout& HintLayoutMemo::layout (const std::function<HintRoom()>& room, float baseline, float lineStep,
+                                          const juce::StringArray& forms, const juce::Font& font)
+{
+    if (! laidOut || forms != keptForms || baseline != keptBaseline || lineStep != keptStep || font != keptFont)
+    {
+        kept = layoutHint (room(), baseline, lineStep, forms, font);
+        keptForms = forms;
+        keptBaseline = baseline;
+        keptStep = lineStep;
+        keptFont = font;
+        laidOut = true;
+    }
+    return kept;
 }
 } // namespace vx9ui

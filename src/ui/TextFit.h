@@ -75,6 +75,7 @@ struct HintLine
 /** A hint laid out in its room. */
 struct HintLayout
 {
+    float centreX = 0.0f; ///< the lines are centred on it (the room's)
     std::vector<HintLine> lines;
     juce::Font font;
     bool fits = false; ///< false: drawn as best it can be, reaching out of its room
@@ -89,4 +90,21 @@ struct HintLayout
     broken as the first choice for two lines when it can be, from the baseline. */
 HintLayout layoutHint (const HintRoom& room, float baseline, float lineStep, const juce::StringArray& forms,
                        const juce::Font& font);
+
+/** One hint's layout kept from paint to paint: laid out again (layoutHint) only when its forms,
+    baseline, step or font change. For one room, which does not change. */
+class HintLayoutMemo
+{
+public:
+    /** The layout; room is asked for only when the hint is laid out again. */
+    const HintLayout& layout (const std::function<HintRoom()>& room, float baseline, float lineStep,
+                              const juce::StringArray& forms, const juce::Font& font);
+
+private:
+    juce::StringArray keptForms;
+    float keptBaseline = 0.0f, keptStep = 0.0f;
+    juce::Font keptFont;
+    bool laidOut = false;
+    HintLayout kept;
+};
 } // namespace vx9ui

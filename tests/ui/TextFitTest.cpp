@@ -206,3 +206,23 @@ TEST (EditorTextFit, HintLinesStandOnTheBaselineOrRiseWhenTheyDoNotFitBelowIt)
     EXPECT_EQ (none.lines[1].text, "start playback");
     EXPECT_FLOAT_EQ (none.lines[0].baseline, kBaseline);
 }
+
+TEST (EditorTextFit, AKeptLayoutIsLaidOutAgainOnlyWhenItsHintChanges)
+{
+    const auto font = VX9Fonts::boldPt (11.0f);
+    int asked = 0;
+    auto room = [&asked] {
+        ++asked;
+        return vx9ui::HintRoom { 100.0f, [] (float, float) { return 80.0f; } };
+    };
+    vx9ui::HintLayoutMemo memo;
+    const auto& first = memo.layout (room, 50.0f, 14.0f, { "Listening... 8.0 s left" }, font);
+    EXPECT_EQ (first.lines.front().text, "Listening... 8.0 s left");
+    memo.layout (room, 50.0f, 14.0f, { "Listening... 8.0 s left" }, font);
+    EXPECT_EQ (asked, 1) << "the same hint again: kept";
+    const auto& next = memo.layout (room, 50.0f, 14.0f, { "Listening... 7.9 s left" }, font);
+    EXPECT_EQ (asked, 2);
+    EXPECT_EQ (next.lines.front().text, "Listening... 7.9 s left");
+    memo.layout (room, 50.0f, 14.0f, { "Listening... 7.9 s left" }, font.withHeight (10.0f));
+    EXPECT_EQ (asked, 3) << "another font";
+}
