@@ -61,8 +61,7 @@ struct HintRoom
     no line starts with one), each set of blanks in increasing order, those nearest to an even
     split first (the sum of their distances to the characters i n / lines in whole numbers,
     i = 1 .. lines - 1, for a text of n characters; the one further left when two are equally
-    near). Empty when the text has too few
-    such blanks; one empty set for one line. Pure. */
+    near). Empty when the text has too few such blanks; one empty set for one line. Pure. */
 std::vector<std::vector<int>> hintBreakChoices (const juce::String& text, int lines);
 
 /** One line of a hint on its baseline. */
