@@ -56,6 +56,8 @@ set(VX9_UI_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/ui/LafGeometry.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ui/Drawing.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ui/EditorDrawing.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ui/TextFit.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ui/MeterOpening.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ui/VX9LookAndFeel.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ui/UiSettings.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ui/EditorLayout.cpp

@@ -78,31 +78,30 @@ void paintGlow (juce::Graphics& g, juce::Point<float> centre, float radius, juce
 
 int hintSplitPosition (const juce::String& text)
 {
-    const int n = text.length();
-    const int middle = n / 2;
-    for (int i = 0; i < n; ++i)
-    {
-        if (middle - i >= 0 && text[middle - i] == ' ')
-            return middle - i;
-        if (middle + i < n && text[middle + i] == ' ')
-            return middle + i;
-    }
-    return -1;
+    const auto choices = vx9ui::hintBreakChoices (text, 2);
+    return choices.empty() ? -1 : choices.front().front();
+}
+
+juce::Font hintFont()
+{
+    return VX9Fonts::boldPt (kHintPt).withExtraKerningFactor (kHintKerning);
+}
+
+void drawHint (juce::Graphics& g, const vx9ui::HintLayout& layout, juce::Colour colour)
+{
+    for (const auto& line : layout.lines)
+        vx9laf::drawText (g, line.text, layout.font, colour, layout.centreX, line.baseline,
+                          juce::Justification::horizontallyCentred);
 }
 
 void drawHint (juce::Graphics& g, juce::Rectangle<int> rect, int baselineY, int lineStep, const juce::String& text,
                juce::Colour colour)
 {
-    const auto font = VX9Fonts::boldPt (kHintPt).withExtraKerningFactor (kHintKerning);
-    const auto x = (float) (rect.getX() + rect.getWidth() / 2);
-    const auto centred = juce::Justification::horizontallyCentred;
-    const auto split = font.getStringWidthFloat (text) <= (float) rect.getWidth() ? -1 : hintSplitPosition (text);
-
-    if (split < 0)
-    {
-        vx9laf::drawText (g, text, font, colour, x, (float) baselineY, centred);
-        return;
-    }
-    vx9laf::drawText (g, text.substring (0, split), font, colour, x, (float) baselineY, centred);
-    vx9laf::drawText (g, text.substring (split + 1), font, colour, x, (float) (baselineY + lineStep), centred);
+    const auto top = (float) rect.getY(), bottom = (float) rect.getBottom();
+    const auto half = (float) rect.getWidth() / 2.0f;
+    const vx9ui::HintRoom room { (float) (rect.getX() + rect.getWidth() / 2), [=] (float inkTop, float inkBottom) {
+                                    return inkTop >= top && inkBottom <= bottom ? half : 0.0f;
+                                } };
+    drawHint (g, vx9ui::layoutHint (room, (float) baselineY, (float) lineStep, juce::StringArray { text }, hintFont()),
+              colour);
 }

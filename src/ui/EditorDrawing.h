@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/TextFit.h"
+
 #include <juce_graphics/juce_graphics.h>
 
 /** Drawing functions of the editor's own painting, used by the editor's sources only (its cached
@@ -23,10 +25,18 @@ float glowOuterRadius (float radius);
 void paintGlow (juce::Graphics& g, juce::Point<float> centre, float radius, juce::Colour colour, float alpha);
 
 /** Where a hint too wide for one line is split: the blank nearest its middle (character n / 2 of
-    n), the left one when two are equally near; -1 when the text holds no blank. Pure. */
+    n), the left one when two are equally near, passing over a blank that a dash or the source's
+    angle mark follows (no line starts with one); -1 when there is no such blank. Pure. */
 int hintSplitPosition (const juce::String& text);
 
-/** A hint in bold 11 pt centred on rect's middle at the baseline: on one line when it fits rect's
-    width or holds no blank, else split (hintSplitPosition) over two lines lineStep apart. */
+/** The font of the hints and the source caption at their own size: bold 11 pt, 0.5 units of extra
+    spacing. */
+juce::Font hintFont();
+
+/** A hint as vx9ui::layoutHint laid it out (with hintFont). */
+void drawHint (juce::Graphics& g, const vx9ui::HintLayout& layout, juce::Colour colour);
+
+/** A hint in a rectangle: laid out by vx9ui::layoutHint with hintFont, centred on the rectangle's
+    middle, lines as wide as the rectangle and inside its height, from the baseline on. */
 void drawHint (juce::Graphics& g, juce::Rectangle<int> rect, int baselineY, int lineStep, const juce::String& text,
                juce::Colour colour);

@@ -11,6 +11,7 @@
 #include "ui/Drawing.h"
 #include "ui/EditorDisplay.h"
 #include "ui/EditorDrawing.h"
+#include "ui/MeterOpening.h"
 #include "ui/Palette.h"
 
 namespace
@@ -193,6 +194,19 @@ juce::Rectangle<float> designArea()
 juce::Point<float> onRing (juce::Point<float> centre, float radius, float degrees)
 {
     return centre.getPointOnCircumference (radius, juce::degreesToRadians (degrees));
+}
+
+/** Where a scale number stands: centred on its angle's point at the scale's radius, its
+    baseline kScaleDropY lower. */
+juce::Point<float> scaleMarkAnchor (juce::Point<float> centre, float scaleRadius, int db)
+{
+    return onRing (centre, scaleRadius, vx9ui::ringDegrees ((float) db / vx9ui::kRingFullScaleDb))
+        .translated (0.0f, kScaleDropY);
+}
+
+juce::Font scaleFont()
+{
+    return VX9Fonts::boldPt (kSmallPt);
 }
 
 juce::Path ringArc (juce::Point<float> centre, float radius, float fromDegrees, float toDegrees)
@@ -545,12 +559,10 @@ void VX9AudioProcessorEditor::paintGainReductionRing (juce::Graphics& g)
     if (const float fraction = vx9ui::ringFraction (grShown, vx9ui::kRingFullScaleDb); fraction > 0.0f)
         paintRingValue (g, centre, radius, fraction);
 
-    const auto scaleFont = VX9Fonts::boldPt (kSmallPt);
     for (const int db : kScaleMarksDb)
     {
-        const auto at = onRing (centre, (float) layout.scaleRadius,
-                                vx9ui::ringDegrees ((float) db / vx9ui::kRingFullScaleDb));
-        vx9laf::drawText (g, juce::String (db), scaleFont, whiteA (kCaptionAlpha), at.x, at.y + kScaleDropY,
+        const auto at = scaleMarkAnchor (centre, (float) layout.scaleRadius, db);
+        vx9laf::drawText (g, juce::String (db), scaleFont(), whiteA (kCaptionAlpha), at.x, at.y,
                           juce::Justification::horizontallyCentred);
     }
 }
@@ -597,8 +609,31 @@ void VX9AudioProcessorEditor::paintReadouts (juce::Graphics& g)
 
     // The source caption; Learn's hint takes its place while it runs.
     if (! learning)
-        drawHint (g, layout.hintRect, layout.hintBaseline, layout.hintLineStep,
-                  sourceButton.getButtonText().replace ("  ", " "), whiteA (kCaptionAlpha));
+        drawHint (g,
+                  captionLayout.layout (
+                      [this] { return hintRoom(); }, (float) layout.hintBaseline, (float) layout.hintLineStep,
+                      vx9ui::nameForms (sourceButton.getButtonText().replace ("  ", " ")), hintFont()),
+                  whiteA (kCaptionAlpha));
+}
+
+vx9ui::HintRoom VX9AudioProcessorEditor::hintRoom() const
+{
+    vx9ui::MeterOpening opening;
+    opening.centre = layout.meterCentre.toFloat();
+    opening.faceRadius = (float) layout.meterFaceRadius - kFaceInset - kFaceRingWidth;
+    opening.ringRadius = (float) layout.markerRadius;
+    opening.ringHalfWidth = kRingWidth / 2.0f;
+    opening.ringEndDegrees = vx9ui::ringDegrees (1.0f);
+    const auto font = scaleFont();
+    for (const int db : kScaleMarksDb)
+    {
+        const juce::String text (db);
+        const auto at = scaleMarkAnchor (opening.centre, (float) layout.scaleRadius, db);
+        opening.marks.push_back (
+            vx9ui::inkBounds (font, text).translated (at.x - font.getStringWidthFloat (text) / 2.0f, at.y));
+    }
+    opening.top = (float) layout.learnButton.getBottom();
+    return { opening.centre.x, [opening] (float top, float bottom) { return opening.halfWidth (top, bottom); } };
 }
 
 void VX9AudioProcessorEditor::paintLevelHistory (juce::Graphics& g)
@@ -803,6 +838,8 @@ void VX9AudioProcessorEditor::paintOverChildren (juce::Graphics& g)
                       x + numberFont.getStringWidthFloat (number) + kPercentGap, baseline, juce::Justification::left);
 
     if (learnHint.isNotEmpty())
-        drawHint (g, layout.hintRect, layout.hintBaseline, layout.hintLineStep, learnHint,
+        drawHint (g,
+                  learnHintLayout.layout ([this] { return hintRoom(); }, (float) layout.hintBaseline,
+                                          (float) layout.hintLineStep, juce::StringArray { learnHint }, hintFont()),
                   learnHintIsWarning ? vx9laf::amber : whiteA (kLearnHintAlpha));
 }

@@ -115,6 +115,11 @@ Polyline3 dropChevron (float width, float height, bool open)
              juce::Point<float> { tipX + kDropChevronHalfWidth, ends } };
 }
 
+float dropTextWidth (float width, float height)
+{
+    return std::max (0.0f, dropChevron (width, height, false)[0].x - kDropTextGap - kDropTextX);
+}
+
 Polyline3 subMenuChevron (juce::Rectangle<float> area)
 {
     const auto x = area.getRight() - kSubChevronRight;

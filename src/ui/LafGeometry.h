@@ -34,6 +34,14 @@ using Polyline3 = std::array<juce::Point<float>, 3>;
 /** The drop-down selector's chevron in a W x H button: pointing down while closed, up while open. Pure. */
 Polyline3 dropChevron (float width, float height, bool open);
 
+/** The drop-down selector's text starts this far in from its left edge (units). */
+inline constexpr float kDropTextX = 16.0f;
+/** ... and ends at least this far before the chevron's leftmost point (units). */
+inline constexpr float kDropTextGap = 4.0f;
+/** The width the drop-down selector's text may take in a W x H button, from kDropTextX to
+    kDropTextGap short of its chevron. Pure. */
+float dropTextWidth (float width, float height);
+
 /** The chevron of a pop-up menu item with a sub-menu, at the right of the item's area. Pure. */
 Polyline3 subMenuChevron (juce::Rectangle<float> area);
 

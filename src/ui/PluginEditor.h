@@ -8,6 +8,7 @@
 #include "ui/FocusPassthroughContainer.h"
 #include "ui/KnobUndoBridge.h"
 #include "ui/TargetMarker.h"
+#include "ui/TextFit.h"
 #include "ui/UiSettings.h"
 #include "ui/UserButtonAttachment.h"
 #include "ui/VX9Knob.h"
@@ -64,6 +65,9 @@ public:
 
     /** A design-space rectangle as the pixels it covers, grown by 2 (for partial repaints). */
     juce::Rectangle<int> toPixels (juce::Rectangle<int> design) const;
+    /** Where the source caption and Learn's hints may draw: the open part of the meter face
+        (vx9ui::MeterOpening) below the LEARN button, their lines centred on the meter's centre. */
+    vx9ui::HintRoom hintRoom() const;
     /** Writes one parameter as a user moving it (one host gesture) when its value changes;
         callers wrap it in a UserEditScope. */
     void setParam (const juce::ParameterID& id, float value);
@@ -119,6 +123,8 @@ public:
     bool learnLowSignalShown = false;
     juce::String learnHint;
     bool learnHintIsWarning = false;
+    /** The source caption's and the Learn hint's layouts in hintRoom, kept while they read the same. */
+    vx9ui::HintLayoutMemo captionLayout, learnHintLayout;
     /** The display's clock in ms (the high-resolution counter); tests may replace it. */
     std::function<double()> nowMs { [] { return juce::Time::getMillisecondCounterHiRes(); } };
 

@@ -293,6 +293,12 @@ juce::Font VX9LookAndFeel::getTextButtonFont (juce::TextButton&, int)
     return VX9Fonts::boldPt (kButtonPt);
 }
 
+vx9ui::FittedLine VX9LookAndFeel::dropDownText (const juce::String& text, float width, float height)
+{
+    constexpr float kDropPt = 15.0f;
+    return vx9ui::fitLine (vx9ui::nameForms (text), VX9Fonts::boldPt (kDropPt), dropTextWidth (width, height));
+}
+
 void VX9LookAndFeel::drawButtonText (juce::Graphics& g, juce::TextButton& button, bool highlighted, bool)
 {
     const auto w = (float) button.getWidth();
@@ -320,9 +326,10 @@ void VX9LookAndFeel::drawButtonText (juce::Graphics& g, juce::TextButton& button
     }
     else if (flag (button, kDropProp))
     {
-        constexpr float kDropPt = 15.0f, kTextX = 16.0f, kBaselineDrop = 6.0f, kChevronWidth = 1.8f;
-        drawText (g, button.getButtonText(), VX9Fonts::boldPt (kDropPt), juce::Colours::white, kTextX,
-                  h / 2.0f + kBaselineDrop, juce::Justification::left);
+        constexpr float kBaselineDrop = 6.0f, kChevronWidth = 1.8f;
+        const auto label = dropDownText (button.getButtonText(), w, h);
+        drawText (g, label.text, label.font, juce::Colours::white, kDropTextX, h / 2.0f + kBaselineDrop,
+                  juce::Justification::left);
         const juce::Graphics::ScopedSaveState saved (g);
         g.setColour (dimWhite());
         strokePolyline (g, dropChevron (w, h, flag (button, kOpenProp)), kChevronWidth);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/TextFit.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 /** The editor's look and feel: a dark violet backdrop, frosted glass panels, metallic rims round
@@ -42,6 +44,10 @@ public:
     juce::Rectangle<int> getTooltipBounds (const juce::String& tipText, juce::Point<int> screenPos,
                                            juce::Rectangle<int> parentArea) override;
     void drawTooltip (juce::Graphics&, const juce::String& text, int width, int height) override;
+
+    /** The drop-down selector's text as it is drawn in a button of the width and height: bold
+        15 pt, shrunk or shortened (vx9ui::fitLine, vx9ui::nameForms) to end before the chevron. */
+    static vx9ui::FittedLine dropDownText (const juce::String& text, float width, float height);
 
     /** A tooltip's text laid out: its first line, the title, in bold, the rest, the body, in regular
         12 pt, at most 260 units wide. */

@@ -68,7 +68,7 @@ TEST (EditorDrawing, HintSplitsAtTheBlankNearestItsMiddle)
     struct Case
     {
         const char* name;
-        const char* text;
+        juce::String text;
         int position;
     } cases[] {
         { "empty", "", -1 },
@@ -80,6 +80,9 @@ TEST (EditorDrawing, HintSplitsAtTheBlankNearestItsMiddle)
         { "only blank at the start", " abcdef", 0 },
         { "only blank at the end", "abcdef ", 6 },
         { "a real hint", "Play some audio to start listening", 18 },
+        { "not before a dash: the next nearest", "Waiting for audio - start playback", 19 },
+        { "only blank before a dash", "abc -def", -1 },
+        { "not before the source's angle mark", juce::CharPointer_UTF8 ("Drum \xe2\x80\xba Kick"), 6 },
     };
     for (const auto& c : cases)
     {

@@ -20,5 +20,8 @@ list(APPEND VX9_TEST_SOURCES
     ui/EditorDisplayTest.cpp
     ui/EditorMenusTest.cpp
     ui/EditorBypassTest.cpp
+    ui/TextFitTest.cpp
+    ui/MeterOpeningTest.cpp
+    ui/EditorTextsTest.cpp
     common/TestHttpServer.cpp
     ui/FeedbackDialogTest.cpp)
