@@ -176,9 +176,17 @@ float knobValueFittedPt (float basePt, float widthAtBase, int radius)
     return basePt * room / widthAtBase;
 }
 
-juce::Rectangle<int> knobTextBoxBounds (int width, int height, int radius)
+float valueEditorRoom (float textWidth)
 {
-    const int boxWidth = radius > kLargeKnobRadius ? kLargeTextBoxWidth : kSmallTextBoxWidth;
+    return textWidth + kValueEditorMargins;
+}
+
+juce::Rectangle<int> knobTextBoxBounds (int width, int height, int radius, float widestText)
+{
+    int boxWidth = radius > kLargeKnobRadius ? kLargeTextBoxWidth : kSmallTextBoxWidth;
+    const int room = 2 * (int) std::ceil (valueEditorRoom (widestText) / 2.0f);
+    if (widestText > 0.0f && room > boxWidth)
+        boxWidth = std::max (boxWidth, std::min (room, width));
     return { width / 2 - boxWidth / 2, height / 2 - kTextBoxHeight / 2, boxWidth, kTextBoxHeight };
 }
 

@@ -63,8 +63,18 @@ float knobValueFittedPt (float basePt, float widthAtBase, int radius);
 float knobCapRadius (int radius);
 
 /** The value text box of a rotary knob in a W x H slider: 60 x 22 for a radius above 29, else
-    44 x 22, centred over the cap in whole units. Pure. */
-juce::Rectangle<int> knobTextBoxBounds (int width, int height, int radius);
+    44 x 22, centred over the cap in whole units. When the value editor needs more room for
+    the widest text it must hold (widestText wide in the text box's font), the box widens to
+    that room (even, so that it stays centred), but never beyond the slider. Pure. */
+juce::Rectangle<int> knobTextBoxBounds (int width, int height, int radius, float widestText = 0.0f);
+
+/** The width a knob's value editor needs to show a text textWidth wide whole, its caret after
+    the last letter included, without scrolling: kValueEditorMargins more than the text. Pure. */
+float valueEditorRoom (float textWidth);
+
+/** What a value editor takes from its width besides the text: its 1-unit frame on either side,
+    the text's 4-unit indent and the 10 units it keeps between the caret and its right edge. */
+inline constexpr float kValueEditorMargins = 2.0f + 4.0f + 10.0f;
 
 /** Ideal size of a pop-up menu item whose text measures textWidth in bold 13 pt. Pure. */
 juce::Point<int> popupItemSize (float textWidth, bool isSeparator);

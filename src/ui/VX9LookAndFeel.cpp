@@ -7,6 +7,7 @@
 #include "ui/Palette.h"
 #include "ui/StyleProperties.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 
@@ -23,6 +24,7 @@ constexpr juce::uint8 kSelectWash = 0x24;   // a highlighted LEARN pill or pop-u
 constexpr juce::uint8 kSelectionAlpha = 0x73;
 
 constexpr float kButtonPt = 12.0f;
+constexpr float kTextBoxPt = 13.0f; // a knob's value text box and its editor
 constexpr float kMenuPt = 13.0f;
 constexpr int kMenuBorder = 6;
 constexpr float kMenuCorner = 14.0f;
@@ -221,6 +223,20 @@ void drawSwitch (juce::Graphics& g, juce::ToggleButton& button, bool highlighted
 
 //==============================================================================
 // Knob value text.
+
+/** The width in the text box's font of the widest text the knob's value editor must hold
+    (kKnobTextsProp), 0 when it names none. */
+float widestValueText (const juce::Slider& slider)
+{
+    float widest = 0.0f;
+    if (const auto* texts = slider.getProperties()[kKnobTextsProp].getArray())
+    {
+        const auto font = VX9Fonts::boldPt (kTextBoxPt);
+        for (const auto& text : *texts)
+            widest = std::max (widest, font.getStringWidthFloat (text.toString()));
+    }
+    return widest;
+}
 
 juce::String knobText (juce::Slider& slider)
 {
@@ -513,7 +529,6 @@ void VX9LookAndFeel::drawRotarySlider (juce::Graphics& g, int x, int y, int widt
 
 juce::Label* VX9LookAndFeel::createSliderTextBox (juce::Slider& slider)
 {
-    constexpr float kTextBoxPt = 13.0f;
     auto* label = juce::LookAndFeel_V4::createSliderTextBox (slider);
     label->setFont (VX9Fonts::boldPt (kTextBoxPt));
     label->setJustificationType (juce::Justification::centred);
@@ -529,7 +544,8 @@ juce::Slider::SliderLayout VX9LookAndFeel::getSliderLayout (juce::Slider& slider
 
     juce::Slider::SliderLayout layout;
     layout.sliderBounds = slider.getLocalBounds();
-    layout.textBoxBounds = knobTextBoxBounds (slider.getWidth(), slider.getHeight(), integer (slider, kKnobRProp));
+    layout.textBoxBounds = knobTextBoxBounds (slider.getWidth(), slider.getHeight(), integer (slider, kKnobRProp),
+                                              widestValueText (slider));
     return layout;
 }
 

@@ -20,4 +20,5 @@ list(APPEND VX9_TEST_SOURCES
     ui/EditorMenusTest.cpp
     ui/EditorBypassTest.cpp
     common/TestHttpServer.cpp
-    ui/FeedbackDialogTest.cpp)
+    ui/FeedbackDialogTest.cpp
+    ui/EditorValueEditorsTest.cpp)
