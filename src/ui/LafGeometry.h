@@ -76,6 +76,18 @@ float valueEditorRoom (float textWidth);
     the text's 4-unit indent and the 10 units it keeps between the caret and its right edge. */
 inline constexpr float kValueEditorMargins = 2.0f + 4.0f + 10.0f;
 
+/** The corner resizer's grip in a W x H corner: four parallel diagonal strokes, the first from
+    (0, H + 1) to (W + 1, 0), each next one 0.3 of the way closer to the corner, all
+    0.075 x min (W, H) wide. */
+struct ResizerGrip
+{
+    std::array<juce::Line<float>, 4> strokes;
+    float thickness;
+};
+
+/** The grip for a corner resizer of the size. Pure. */
+ResizerGrip resizerGrip (float width, float height);
+
 /** Ideal size of a pop-up menu item whose text measures textWidth in bold 13 pt. Pure. */
 juce::Point<int> popupItemSize (float textWidth, bool isSeparator);
 

@@ -22,6 +22,10 @@ constexpr juce::uint8 kSheenAlpha = 0x0D;   // the light film over pop-up menus 
 constexpr juce::uint8 kHoverWash = 0x1A;    // over a cap or a track under the mouse
 constexpr juce::uint8 kSelectWash = 0x24;   // a highlighted LEARN pill or pop-up item
 constexpr juce::uint8 kSelectionAlpha = 0x73;
+// The corner resizer's grip: as quiet as a plain chip's outline, as bright as a hovered one's
+// under the mouse.
+constexpr juce::uint8 kGripAlpha = 0x38;
+constexpr juce::uint8 kGripHoverAlpha = 0x66;
 
 constexpr float kButtonPt = 12.0f;
 constexpr float kTextBoxPt = 13.0f; // a knob's value text box and its editor
@@ -547,6 +551,16 @@ juce::Slider::SliderLayout VX9LookAndFeel::getSliderLayout (juce::Slider& slider
     layout.textBoxBounds = knobTextBoxBounds (slider.getWidth(), slider.getHeight(), integer (slider, kKnobRProp),
                                               widestValueText (slider));
     return layout;
+}
+
+//==============================================================================
+void VX9LookAndFeel::drawCornerResizer (juce::Graphics& g, int width, int height, bool isMouseOver,
+                                        bool isMouseDragging)
+{
+    const auto grip = resizerGrip ((float) width, (float) height);
+    g.setColour (whiteA (isMouseOver || isMouseDragging ? kGripHoverAlpha : kGripAlpha));
+    for (const auto& stroke : grip.strokes)
+        g.drawLine (stroke, grip.thickness);
 }
 
 //==============================================================================

@@ -21,4 +21,5 @@ list(APPEND VX9_TEST_SOURCES
     ui/EditorBypassTest.cpp
     common/TestHttpServer.cpp
     ui/FeedbackDialogTest.cpp
-    ui/EditorValueEditorsTest.cpp)
+    ui/EditorValueEditorsTest.cpp
+    ui/EditorResizerTest.cpp)
