@@ -4,6 +4,7 @@
 #include "ui/ChoiceChips.h"
 #include "ui/EditorInput.h"
 #include "ui/EditorLayout.h"
+#include "ui/EditorTooltipWindow.h"
 #include "ui/FocusPassthroughContainer.h"
 #include "ui/KnobUndoBridge.h"
 #include "ui/TargetMarker.h"
@@ -97,7 +98,7 @@ public:
     juce::TextButton sourceButton;
     int shownSource = -1, shownNuance = -1;
     std::unique_ptr<ChoiceChips> characterChips;
-    juce::TooltipWindow tooltipWindow { this, kTooltipDelayMs };
+    EditorTooltipWindow tooltipWindow { *this, kTooltipDelayMs };
 
     std::unique_ptr<VX9FeedbackDialog> feedbackDialog; ///< the open feedback dialog, if any
 

@@ -22,4 +22,5 @@ list(APPEND VX9_TEST_SOURCES
     common/TestHttpServer.cpp
     ui/FeedbackDialogTest.cpp
     ui/EditorValueEditorsTest.cpp
-    ui/EditorResizerTest.cpp)
+    ui/EditorResizerTest.cpp
+    ui/EditorTooltipsTest.cpp)
