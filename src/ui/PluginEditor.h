@@ -87,7 +87,8 @@ public:
     std::unique_ptr<UserButtonAttachment> autoGainAttachment;
     juce::ToggleButton autoReleaseButton { "AUTO" };
     std::unique_ptr<UserButtonAttachment> autoReleaseAttachment;
-    juce::TextButton learnButton { "LEARN", "LEARN" };
+    /** Named and labelled "LEARN"; it carries no tooltip (its text says what it does). */
+    juce::TextButton learnButton { "LEARN" };
     TargetMarker targetMarker { processor };
     juce::TextButton helpButton;
     juce::TextButton undoButton, redoButton;

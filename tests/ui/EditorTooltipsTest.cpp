@@ -122,6 +122,15 @@ juce::Colour tipGround()
 {
     return vx9laf::popupBase.overlaidWith (juce::Colours::white.withAlpha ((juce::uint8) 0x0D));
 }
+
+/** Every button in the component's tree. */
+void collectButtons (juce::Component& c, std::vector<juce::Button*>& buttons)
+{
+    if (auto* button = dynamic_cast<juce::Button*> (&c))
+        buttons.push_back (button);
+    for (auto* child : c.getChildren())
+        collectButtons (*child, buttons);
+}
 } // namespace
 
 TEST (EditorTooltips, TargetTipRestsBesideThePointerAndKeepsAwayDuringAndRightAfterADrag)
@@ -216,6 +225,51 @@ TEST (EditorTooltips, TargetTipRestsBesideThePointerAndKeepsAwayDuringAndRightAf
         EXPECT_FALSE (tips.isVisible());
         EXPECT_TRUE (tips.getTipShowing().isEmpty());
     }
+}
+
+TEST (EditorTooltips, LearnCarriesNoTipInEitherState)
+{
+    TipRig rig (960);
+    auto& editor = rig.editor;
+    auto& learn = editor.learnButton;
+    auto& pointer = *rig.pointer;
+    EXPECT_EQ (learn.getName(), "LEARN");
+    EXPECT_EQ (learn.getButtonText(), "LEARN");
+    EXPECT_TRUE (learn.getTooltip().isEmpty());
+
+    // No button repeats its name or its text as its tooltip.
+    std::vector<juce::Button*> buttons;
+    collectButtons (editor, buttons);
+    for (auto* button : buttons)
+    {
+        SCOPED_TRACE (button->getName() + " " + button->getButtonText());
+        const auto tip = button->getTooltip();
+        EXPECT_TRUE (tip.isEmpty() || (tip != button->getName() && tip != button->getButtonText())) << tip;
+    }
+
+    // A control with a tip shows it under this pointer: the undo arrow.
+    pointer.moveTo (rig.pixels (editor.layout.undoButton.getCentre().toFloat()));
+    rig.rest (Editor::kTooltipDelayMs + EditorTooltipWindow::kPollMs);
+    ASSERT_TRUE (rig.tips().isVisible());
+    EXPECT_EQ (rig.tips().getTipShowing(), "Undo");
+
+    // LEARN shows none, resting on it before and after a click starts a run (LEARNING).
+    const auto onLearn = rig.pixels (editor.layout.learnButton.getCentre().toFloat()
+                                     + juce::Point<float> (0.0f, 12.0f));
+    pointer.moveTo (onLearn);
+    ASSERT_EQ (juce::Desktop::getInstance().getMainMouseSource().getComponentUnderMouse(), &learn);
+    rig.rest (2 * Editor::kTooltipDelayMs);
+    EXPECT_FALSE (rig.tips().isVisible());
+
+    pointer.press();
+    pointer.release();
+    editor.timerCallback();
+    ASSERT_TRUE (learn.getToggleState());
+    ASSERT_EQ (learn.getButtonText(), "LEARNING");
+    EXPECT_TRUE (learn.getTooltip().isEmpty());
+    rig.rest (2 * Editor::kTooltipDelayMs);
+    EXPECT_FALSE (rig.tips().isVisible());
+    EXPECT_TRUE (rig.tips().getTipShowing().isEmpty());
 }
 
 TEST (EditorTooltips, TipsChangeOnlyAfterARestOnTheNextControl)
