@@ -49,8 +49,8 @@ constexpr int kSmallTextBoxWidth = 44;
 constexpr int kTextBoxHeight = 22;
 constexpr int kMaxDecimals = 9;
 
-// The corner resizer's grip: strokes 0.3 of the corner apart, 0.075 of its side thick, reaching
-// one unit past the edges so that their round-less ends are cut off by the corner.
+// The corner resizer's grip: strokes 0.3 of the corner apart, 0.075 of its side thick, each
+// reaching one unit past the corner's edges, where the corner cuts its square ends off.
 constexpr float kGripStep = 0.3f;
 constexpr float kGripThickness = 0.075f;
 constexpr float kGripOverhang = 1.0f;

@@ -171,6 +171,7 @@ TEST (EditorTooltips, TargetTipRestsBesideThePointerAndKeepsAwayDuringAndRightAf
         rig.rest (EditorTooltipWindow::kPollMs);
         ASSERT_TRUE (tips.isVisible());
         EXPECT_EQ (tips.getTipShowing(), targetTip());
+        EXPECT_LT (tips.getPointer().getDistanceFrom (onHandle), 1.0e-3f) << "where the events put the pointer";
         EXPECT_TRUE (rig.tipIsAtThePointerIfShown());
         const auto tipBox = tips.getBounds().toFloat();
         EXPECT_LT (tipBox.getConstrainedPoint (onHandle).getDistanceFrom (onHandle), 40.0f);
