@@ -67,6 +67,7 @@ set(VX9_UI_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/ui/WidgetRules.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ui/Tooltips.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ui/TargetMarker.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ui/EditorTooltipWindow.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ui/ChoiceChips.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ui/VX9Knob.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ui/KnobUndoBridge.cpp

@@ -49,6 +49,12 @@ constexpr int kSmallTextBoxWidth = 44;
 constexpr int kTextBoxHeight = 22;
 constexpr int kMaxDecimals = 9;
 
+// The corner resizer's grip: strokes 0.3 of the corner apart, 0.075 of its side thick, each
+// reaching one unit past the corner's edges, where the corner cuts its square ends off.
+constexpr float kGripStep = 0.3f;
+constexpr float kGripThickness = 0.075f;
+constexpr float kGripOverhang = 1.0f;
+
 // Pop-up menu items.
 constexpr int kSeparatorWidth = 50, kSeparatorHeight = 8;
 constexpr int kItemHeight = 24;
@@ -181,10 +187,30 @@ float knobValueFittedPt (float basePt, float widthAtBase, int radius)
     return basePt * room / widthAtBase;
 }
 
-juce::Rectangle<int> knobTextBoxBounds (int width, int height, int radius)
+float valueEditorRoom (float textWidth)
 {
-    const int boxWidth = radius > kLargeKnobRadius ? kLargeTextBoxWidth : kSmallTextBoxWidth;
+    return textWidth + kValueEditorMargins;
+}
+
+juce::Rectangle<int> knobTextBoxBounds (int width, int height, int radius, float widestText)
+{
+    int boxWidth = radius > kLargeKnobRadius ? kLargeTextBoxWidth : kSmallTextBoxWidth;
+    const int room = 2 * (int) std::ceil (valueEditorRoom (widestText) / 2.0f);
+    if (widestText > 0.0f && room > boxWidth)
+        boxWidth = std::max (boxWidth, std::min (room, width));
     return { width / 2 - boxWidth / 2, height / 2 - kTextBoxHeight / 2, boxWidth, kTextBoxHeight };
+}
+
+ResizerGrip resizerGrip (float width, float height)
+{
+    ResizerGrip grip {};
+    for (size_t i = 0; i < grip.strokes.size(); ++i)
+    {
+        const float f = kGripStep * (float) i;
+        grip.strokes[i] = { width * f, height + kGripOverhang, width + kGripOverhang, height * f };
+    }
+    grip.thickness = kGripThickness * std::min (width, height);
+    return grip;
 }
 
 juce::Point<int> popupItemSize (float textWidth, bool isSeparator)

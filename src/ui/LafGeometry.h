@@ -71,8 +71,30 @@ float knobValueFittedPt (float basePt, float widthAtBase, int radius);
 float knobCapRadius (int radius);
 
 /** The value text box of a rotary knob in a W x H slider: 60 x 22 for a radius above 29, else
-    44 x 22, centred over the cap in whole units. Pure. */
-juce::Rectangle<int> knobTextBoxBounds (int width, int height, int radius);
+    44 x 22, centred over the cap in whole units. When the value editor needs more room for
+    the widest text it must hold (widestText wide in the text box's font), the box widens to
+    that room (even, so that it stays centred), but never beyond the slider. Pure. */
+juce::Rectangle<int> knobTextBoxBounds (int width, int height, int radius, float widestText = 0.0f);
+
+/** The width a knob's value editor needs to show a text textWidth wide whole, its caret after
+    the last letter included, without scrolling: kValueEditorMargins more than the text. Pure. */
+float valueEditorRoom (float textWidth);
+
+/** What a value editor takes from its width besides the text: its 1-unit frame on either side,
+    the text's 4-unit indent and the 10 units it keeps between the caret and its right edge. */
+inline constexpr float kValueEditorMargins = 2.0f + 4.0f + 10.0f;
+
+/** The corner resizer's grip in a W x H corner: four parallel diagonal strokes, the first from
+    (0, H + 1) to (W + 1, 0), each next one 0.3 of the way closer to the corner, all
+    0.075 x min (W, H) wide. */
+struct ResizerGrip
+{
+    std::array<juce::Line<float>, 4> strokes;
+    float thickness;
+};
+
+/** The grip for a corner resizer of the size. Pure. */
+ResizerGrip resizerGrip (float width, float height);
 
 /** Ideal size of a pop-up menu item whose text measures textWidth in bold 13 pt. Pure. */
 juce::Point<int> popupItemSize (float textWidth, bool isSeparator);

@@ -25,6 +25,16 @@ constexpr double kAutoGainChipPt = 10.0;
 constexpr double kAutoReleaseChipPt = 11.0;
 constexpr double kBypassChipPt = 10.0;
 
+/** The texts a knob's value editor must have room for: its parameter's own texts at the ends of
+    its range and at its default, where the widest ones lie. */
+juce::var widestValueTexts (const juce::RangedAudioParameter& parameter)
+{
+    juce::Array<juce::var> texts;
+    for (const float normalised : { 0.0f, 1.0f, parameter.getDefaultValue() })
+        texts.add (parameter.getText (normalised, 0));
+    return texts;
+}
+
 /** Parameter changes smaller than this (normalised) are no change. */
 constexpr float kParamEpsilon = 1.0e-6f;
 } // namespace
@@ -213,9 +223,12 @@ void VX9AudioProcessorEditor::setupKnob (KnobRow& row, const vx9ui::KnobSpec& sp
     knob.getProperties().set (vx9laf::kKnobUnitProp, juce::String (spec.unit));
     knob.getProperties().set (vx9laf::kKnobDecProp, spec.decimals);
     parent.addAndMakeVisible (knob);
-    if (processor.parameters.getParameter (spec.parameter->getParamID()) != nullptr)
+    if (auto* parameter = processor.parameters.getParameter (spec.parameter->getParamID()))
+    {
         row.attachment = std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (
             processor.parameters, spec.parameter->getParamID(), knob);
+        knob.getProperties().set (vx9laf::kKnobTextsProp, widestValueTexts (*parameter));
+    }
     row.undoBridge = std::make_unique<KnobUndoBridge> (processor, knob);
 }
 

@@ -5,6 +5,7 @@
 #include "ui/EditorConstrainer.h"
 #include "ui/EditorInput.h"
 #include "ui/EditorLayout.h"
+#include "ui/EditorTooltipWindow.h"
 #include "ui/FocusPassthroughContainer.h"
 #include "ui/KnobUndoBridge.h"
 #include "ui/TargetMarker.h"
@@ -94,7 +95,8 @@ public:
     std::unique_ptr<UserButtonAttachment> autoGainAttachment;
     juce::ToggleButton autoReleaseButton { "AUTO" };
     std::unique_ptr<UserButtonAttachment> autoReleaseAttachment;
-    juce::TextButton learnButton { "LEARN", "LEARN" };
+    /** Named and labelled "LEARN"; it carries no tooltip (its text says what it does). */
+    juce::TextButton learnButton { "LEARN" };
     TargetMarker targetMarker { processor };
     juce::TextButton helpButton;
     juce::TextButton undoButton, redoButton;
@@ -105,7 +107,7 @@ public:
     juce::TextButton sourceButton;
     int shownSource = -1, shownNuance = -1;
     std::unique_ptr<ChoiceChips> characterChips;
-    juce::TooltipWindow tooltipWindow { this, kTooltipDelayMs };
+    EditorTooltipWindow tooltipWindow { *this, kTooltipDelayMs };
 
     std::unique_ptr<VX9FeedbackDialog> feedbackDialog; ///< the open feedback dialog, if any
 

@@ -29,6 +29,9 @@ inline const juce::Identifier kKnobRProp { "vx9R" };
 inline const juce::Identifier kKnobUnitProp { "vx9Unit" };
 /** int: decimals of a knob's value text (see KnobDecimals). */
 inline const juce::Identifier kKnobDecProp { "vx9Dec" };
+/** array of strings: the value texts a knob's value editor must have room for (its parameter's
+    widest texts); absent, the value text box keeps its design width. */
+inline const juce::Identifier kKnobTextsProp { "vx9Texts" };
 
 /** Values of kPillProp. */
 enum ChipStyle

@@ -7,6 +7,7 @@
 #include "ui/Palette.h"
 #include "ui/StyleProperties.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 
@@ -21,8 +22,13 @@ constexpr juce::uint8 kSheenAlpha = 0x0D;   // the light film over pop-up menus 
 constexpr juce::uint8 kHoverWash = 0x1A;    // over a cap or a track under the mouse
 constexpr juce::uint8 kSelectWash = 0x24;   // a highlighted LEARN pill or pop-up item
 constexpr juce::uint8 kSelectionAlpha = 0x73;
+// The corner resizer's grip: as quiet as a plain chip's outline, as bright as a hovered one's
+// under the mouse.
+constexpr juce::uint8 kGripAlpha = 0x38;
+constexpr juce::uint8 kGripHoverAlpha = 0x66;
 
 constexpr float kButtonPt = 12.0f;
+constexpr float kTextBoxPt = 13.0f; // a knob's value text box and its editor
 constexpr float kMenuPt = 13.0f;
 constexpr int kMenuBorder = 6;
 constexpr float kMenuCorner = 14.0f;
@@ -221,6 +227,20 @@ void drawSwitch (juce::Graphics& g, juce::ToggleButton& button, bool highlighted
 
 //==============================================================================
 // Knob value text.
+
+/** The width in the text box's font of the widest text the knob's value editor must hold
+    (kKnobTextsProp), 0 when it names none. */
+float widestValueText (const juce::Slider& slider)
+{
+    float widest = 0.0f;
+    if (const auto* texts = slider.getProperties()[kKnobTextsProp].getArray())
+    {
+        const auto font = VX9Fonts::boldPt (kTextBoxPt);
+        for (const auto& text : *texts)
+            widest = std::max (widest, font.getStringWidthFloat (text.toString()));
+    }
+    return widest;
+}
 
 juce::String knobText (juce::Slider& slider)
 {
@@ -520,7 +540,6 @@ void VX9LookAndFeel::drawRotarySlider (juce::Graphics& g, int x, int y, int widt
 
 juce::Label* VX9LookAndFeel::createSliderTextBox (juce::Slider& slider)
 {
-    constexpr float kTextBoxPt = 13.0f;
     auto* label = juce::LookAndFeel_V4::createSliderTextBox (slider);
     label->setFont (VX9Fonts::boldPt (kTextBoxPt));
     label->setJustificationType (juce::Justification::centred);
@@ -536,8 +555,19 @@ juce::Slider::SliderLayout VX9LookAndFeel::getSliderLayout (juce::Slider& slider
 
     juce::Slider::SliderLayout layout;
     layout.sliderBounds = slider.getLocalBounds();
-    layout.textBoxBounds = knobTextBoxBounds (slider.getWidth(), slider.getHeight(), integer (slider, kKnobRProp));
+    layout.textBoxBounds = knobTextBoxBounds (slider.getWidth(), slider.getHeight(), integer (slider, kKnobRProp),
+                                              widestValueText (slider));
     return layout;
+}
+
+//==============================================================================
+void VX9LookAndFeel::drawCornerResizer (juce::Graphics& g, int width, int height, bool isMouseOver,
+                                        bool isMouseDragging)
+{
+    const auto grip = resizerGrip ((float) width, (float) height);
+    g.setColour (whiteA (isMouseOver || isMouseDragging ? kGripHoverAlpha : kGripAlpha));
+    for (const auto& stroke : grip.strokes)
+        g.drawLine (stroke, grip.thickness);
 }
 
 //==============================================================================

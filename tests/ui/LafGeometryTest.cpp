@@ -161,6 +161,35 @@ TEST (LafGeometry, KnobValueTextSizeAndTextBox)
     EXPECT_EQ (vx9laf::knobTextBoxBounds (101, 91, 30), juce::Rectangle<int> (20, 34, 60, 22)) << "whole units";
 }
 
+TEST (LafGeometry, TextBoxWidensToTheRoomItsWidestTextNeeds)
+{
+    // The room is the text and 16 units of frame, indent and caret room, made even so that the
+    // box stays centred in whole units; never narrower than the design's box, never wider than
+    // the knob.
+    struct Case
+    {
+        const char* name;
+        int side, radius;
+        float widestText;
+        juce::Rectangle<int> box;
+    } cases[] {
+        { "no texts named: the design's 44", 76, 28, 0.0f, { 16, 27, 44, 22 } },
+        { "a text that fits 44 keeps it", 76, 28, 28.0f, { 16, 27, 44, 22 } },
+        { "55.8 needs 71.8: 72", 76, 28, 55.8f, { 2, 27, 72, 22 } },
+        { "56.0 needs 72.0: 72", 76, 28, 56.0f, { 2, 27, 72, 22 } },
+        { "57.2 needs 73.2: 74", 76, 28, 57.2f, { 1, 27, 74, 22 } },
+        { "wider than the knob: the knob's width", 76, 28, 80.0f, { 0, 27, 76, 22 } },
+        { "a large knob keeps 60 for a text that fits", 80, 30, 38.4f, { 10, 29, 60, 22 } },
+        { "a large knob widens too", 104, 42, 56.3f, { 15, 41, 74, 22 } },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        EXPECT_EQ (vx9laf::knobTextBoxBounds (c.side, c.side, c.radius, c.widestText), c.box);
+    }
+    EXPECT_FLOAT_EQ (vx9laf::valueEditorRoom (50.0f), 66.0f);
+}
+
 TEST (LafGeometry, PopupItemSizes)
 {
     EXPECT_EQ (vx9laf::popupItemSize (0.0f, true), juce::Point<int> (50, 8));

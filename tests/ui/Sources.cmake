@@ -24,4 +24,7 @@ list(APPEND VX9_TEST_SOURCES
     ui/MeterOpeningTest.cpp
     ui/EditorTextsTest.cpp
     common/TestHttpServer.cpp
-    ui/FeedbackDialogTest.cpp)
+    ui/FeedbackDialogTest.cpp
+    ui/EditorValueEditorsTest.cpp
+    ui/EditorResizerTest.cpp
+    ui/EditorTooltipsTest.cpp)
