@@ -194,4 +194,17 @@ inline std::optional<std::string> runProgram (const std::vector<std::string>& ar
         return report (child.describeExit());
     return output.loadFileAsString().toStdString();
 }
+
+/** Runs xdotool with the arguments on the display that env names, with at most timeoutMs: its
+    output, or nothing; what went wrong is then in problem, followed by the log of the program
+    whose window it drives. */
+inline std::optional<std::string> runXdotool (std::vector<std::string> args, const std::vector<std::string>& env,
+                                              int timeoutMs, std::string& problem, const juce::File& log)
+{
+    args.insert (args.begin(), "xdotool");
+    auto output = runProgram (args, env, timeoutMs, &problem);
+    if (! output)
+        problem += "\n" + log.loadFileAsString().toStdString();
+    return output;
+}
 } // namespace vx9test

@@ -77,11 +77,7 @@ public:
         then what went wrong (with the application's log) in problem. */
     std::optional<std::string> xdotool (std::vector<std::string> args)
     {
-        args.insert (args.begin(), "xdotool");
-        auto output = runProgram (args, env, kStandaloneWaitMs, &problem);
-        if (! output)
-            problem += "\n" + log().toStdString();
-        return output;
+        return runXdotool (std::move (args), env, kStandaloneWaitMs, problem, logFile());
     }
 
     /** Waits for the main window to be mapped and reads where it lies (window, windowOnScreen). */

@@ -86,11 +86,7 @@ TEST (Lv2HostWindowSize, WholeEditorShowsAtEveryImposedSizeAndTheGripKeepsItsPro
 
     std::string problem;
     auto xdotool = [&] (std::vector<std::string> args) {
-        args.insert (args.begin(), "xdotool");
-        auto output = runProgram (args, env, kWaitMs, &problem);
-        if (! output)
-            problem += "\n" + log.loadFileAsString().toStdString();
-        return output;
+        return runXdotool (std::move (args), env, kWaitMs, problem, log);
     };
 
     // jalv's window, titled with the plug-in's name, holds a menu bar above the plug-in's window

@@ -159,11 +159,7 @@ TEST (StandaloneEditor, ChipClicksAndCtrlZFromRealXEventsReachTheSavedState)
     ASSERT_EQ (error, 0) << ::strerror (error);
 
     auto xdotool = [&] (std::vector<std::string> args) {
-        args.insert (args.begin(), "xdotool");
-        auto output = runProgram (args, env, kWaitMs, &problem);
-        if (! output)
-            problem += "\n" + log.loadFileAsString().toStdString();
-        return output;
+        return runXdotool (std::move (args), env, kWaitMs, problem, log);
     };
 
     // The main window, once it is mapped.
