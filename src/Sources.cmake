@@ -26,6 +26,7 @@ set(VX9_DSP_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/dsp/DriveTraits.cpp
     ${CMAKE_CURRENT_LIST_DIR}/dsp/HalfBandOversampler.cpp
     ${CMAKE_CURRENT_LIST_DIR}/dsp/AntialiasedCurve.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/dsp/MagnetisationTape.cpp
     ${CMAKE_CURRENT_LIST_DIR}/dsp/DriveStage.cpp
     ${CMAKE_CURRENT_LIST_DIR}/dsp/DrivePath.cpp
     ${CMAKE_CURRENT_LIST_DIR}/dsp/Loudness.cpp
