@@ -39,6 +39,8 @@ set(VX9_LEARN_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/learn/LevelTrace.cpp
     ${CMAKE_CURRENT_LIST_DIR}/learn/LearnAnalyzer.cpp
     ${CMAKE_CURRENT_LIST_DIR}/learn/OfflineRender.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/learn/SteppedRender.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/learn/DriveEqRenders.cpp
     ${CMAKE_CURRENT_LIST_DIR}/learn/DriveEqWorker.cpp
     ${CMAKE_CURRENT_LIST_DIR}/learn/TraceSimulation.cpp
     ${CMAKE_CURRENT_LIST_DIR}/learn/ThresholdModel.cpp
