@@ -444,7 +444,8 @@ void DriveStage::processOversampled (float* os, int osCount, Magnetisation& magn
         }
         else
         {
-            runSequentialPart<false> (x, m, magnetisation);
+            OwnMagnetisation none; // no hysteresis: nothing to take from the source
+            runSequentialPart<false> (x, m, none);
             std::copy (x, x + m, chunkSignal.begin());
             std::fill (chunkDelta.begin(), chunkDelta.begin() + m, 0.0f);
         }
