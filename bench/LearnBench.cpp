@@ -1,7 +1,8 @@
 // Learn's background work: the whole drive EQ job (the reference render and the sixteen driven
-// renders on the worker's threads, from startJob until the result is ready) on 8 s of stereo
-// programme-like noise at 48, 96 and 192 kHz and on 40 s at 48 kHz. Reports wall time per job and seconds of job per second
-// of captured audio. Also the makeup curves of the three characters (the step of Learn
+// renders on the worker's threads, from startJob until the result is ready) on 10 s of stereo
+// programme-like noise at 48 kHz on 1, 2 and 4 threads and on as many as the machine has cores,
+// and on 8 s at 48, 96 and 192 kHz and 40 s at 48 kHz on one thread per core. Reports wall time
+// per job and seconds of job per second of captured audio. Also the makeup curves of the three characters (the step of Learn
 // completion that blocks the message thread: one calibration render and thirteen trace
 // simulations per character, FET and VCA on their own threads) and one threshold-model answer
 // (nineteen trace simulations), on 8 s and 40 s of mono capture. And the analysis of one whole
@@ -51,6 +52,7 @@ void driveEqJob (benchmark::State& state)
     const double seconds = (double) state.range (0);
     const auto job = programmeJob (seconds, (double) state.range (1));
     vx9::DriveEqWorker worker;
+    worker.threads = (int) state.range (2);
     for (auto _ : state)
     {
         worker.startJob (job);
@@ -65,14 +67,18 @@ void driveEqJob (benchmark::State& state)
 }
 } // namespace
 
-// The work runs on the worker thread: measure wall time.
-// Arguments: seconds of audio, sample rate in Hz.
+// The work runs on the worker's threads: measure wall time.
+// Arguments: seconds of audio, sample rate in Hz, render threads (0: one per core).
 BENCHMARK (driveEqJob)
-    ->ArgNames ({ "seconds", "rate" })
-    ->Args ({ 8, 48000 })
-    ->Args ({ 8, 96000 })
-    ->Args ({ 8, 192000 })
-    ->Args ({ 40, 48000 })
+    ->ArgNames ({ "seconds", "rate", "threads" })
+    ->Args ({ 10, 48000, 1 })
+    ->Args ({ 10, 48000, 2 })
+    ->Args ({ 10, 48000, 4 })
+    ->Args ({ 10, 48000, 0 })
+    ->Args ({ 8, 48000, 0 })
+    ->Args ({ 8, 96000, 0 })
+    ->Args ({ 8, 192000, 0 })
+    ->Args ({ 40, 48000, 0 })
     ->Unit (benchmark::kSecond)
     ->UseRealTime()
     ->Iterations (1);

@@ -26,6 +26,7 @@ set(VX9_DSP_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/dsp/DriveTraits.cpp
     ${CMAKE_CURRENT_LIST_DIR}/dsp/HalfBandOversampler.cpp
     ${CMAKE_CURRENT_LIST_DIR}/dsp/AntialiasedCurve.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/dsp/MagnetisationTape.cpp
     ${CMAKE_CURRENT_LIST_DIR}/dsp/DriveStage.cpp
     ${CMAKE_CURRENT_LIST_DIR}/dsp/DrivePath.cpp
     ${CMAKE_CURRENT_LIST_DIR}/dsp/Loudness.cpp
@@ -38,6 +39,8 @@ set(VX9_LEARN_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/learn/LevelTrace.cpp
     ${CMAKE_CURRENT_LIST_DIR}/learn/LearnAnalyzer.cpp
     ${CMAKE_CURRENT_LIST_DIR}/learn/OfflineRender.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/learn/SteppedRender.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/learn/DriveEqRenders.cpp
     ${CMAKE_CURRENT_LIST_DIR}/learn/DriveEqWorker.cpp
     ${CMAKE_CURRENT_LIST_DIR}/learn/TraceSimulation.cpp
     ${CMAKE_CURRENT_LIST_DIR}/learn/ThresholdModel.cpp

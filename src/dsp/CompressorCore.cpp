@@ -190,7 +190,7 @@ void CompressorCore::SampleDelay::process (juce::AudioBuffer<float>& buffer, int
 }
 
 //==============================================================================
-void CompressorCore::prepare (double newSampleRate, int numChannels)
+void CompressorCore::prepare (double newSampleRate, int numChannels, const CompressorCore* calibrated)
 {
     const double rate = std::max (newSampleRate, kLowestSampleRate);
     numChannels = std::max (1, numChannels);
@@ -208,7 +208,7 @@ void CompressorCore::prepare (double newSampleRate, int numChannels)
     previousGained.assign ((size_t) channels, 0.0f);
     ballistics.valid = false;
 
-    drivePath.prepare (sampleRate);
+    drivePath.prepare (sampleRate, calibrated != nullptr ? &calibrated->drivePath : nullptr);
     latency = drivePath.latency();
 
     wetDelay.prepare (channels, latency);
@@ -295,9 +295,12 @@ void CompressorCore::process (juce::AudioBuffer<float>& buffer, int numChannels,
     if (total < 1 || ! prepared)
         return;
 
+    const auto prepareWet = [this] (juce::AudioBuffer<float>& wet, int treated, int n) {
+        drivePath.prepareWet (wet, treated, n);
+    };
     if (total <= kMaxBlock)
     {
-        processPiece (buffer, numChannels, settings);
+        processPiece (buffer, numChannels, settings, prepareWet);
         return;
     }
 
@@ -305,8 +308,53 @@ void CompressorCore::process (juce::AudioBuffer<float>& buffer, int numChannels,
     {
         const int count = std::min (kMaxBlock, total - start);
         juce::AudioBuffer<float> piece (buffer.getArrayOfWritePointers(), buffer.getNumChannels(), start, count);
-        processPiece (piece, numChannels, settings);
+        processPiece (piece, numChannels, settings, prepareWet);
     }
+}
+
+bool CompressorCore::processRecordingMagnetisation (juce::AudioBuffer<float>& buffer, int numChannels,
+                                                    const CompressorSettings& settings,
+                                                    MagnetisationTape& tape) noexcept
+{
+    // A block that never reaches the drive path records no steps, and is complete as it is.
+    tape.clear();
+    if (buffer.getNumSamples() > kMaxBlock || ! prepared)
+    {
+        tape.complete = false;
+        process (buffer, numChannels, settings);
+        return false;
+    }
+    bool recorded = true;
+    processPiece (buffer, numChannels, settings, [&] (juce::AudioBuffer<float>& wet, int treated, int n) {
+        recorded = drivePath.prepareWetRecording (wet, treated, n, tape);
+    });
+    return recorded;
+}
+
+bool CompressorCore::processReplayingMagnetisation (juce::AudioBuffer<float>& buffer, int numChannels,
+                                                    const CompressorSettings& settings,
+                                                    const MagnetisationTape& tape) noexcept
+{
+    if (buffer.getNumSamples() > kMaxBlock || ! prepared)
+    {
+        process (buffer, numChannels, settings);
+        return false;
+    }
+    bool held = true;
+    processPiece (buffer, numChannels, settings, [&] (juce::AudioBuffer<float>& wet, int treated, int n) {
+        held = drivePath.prepareWetReplaying (wet, treated, n, tape);
+    });
+    return held;
+}
+
+bool CompressorCore::sharesMagnetisationAcrossAmounts (const CompressorSettings& s) noexcept
+{
+    // The compressed signal the drive takes depends on the drive amount only through the FET
+    // colour's share (processPiece: fetColourAmount); the hysteresis's field is that signal's
+    // oversampled mid channel, and its parameters are the type's.
+    const float amount = DrivePath::amountOf (s);
+    return amount >= detail::kLeastDrive && makeDriveTraits (s.driveType, amount).hysteresisMix > 0.0f
+           && characterTraits (s.character).fet == 0.0f;
 }
 
 //==============================================================================
@@ -387,8 +435,9 @@ float CompressorCore::outputGainFor (const CompressorSettings& s) noexcept
     return o.linear;
 }
 
-void CompressorCore::processPiece (juce::AudioBuffer<float>& buffer, int numChannels,
-                                   const CompressorSettings& s) noexcept
+template <typename DriveWet>
+void CompressorCore::processPiece (juce::AudioBuffer<float>& buffer, int numChannels, const CompressorSettings& s,
+                                   DriveWet&& driveWet) noexcept
 {
     const int n = buffer.getNumSamples();
     // The wet path treats mono or stereo; channels beyond the second stay untouched.
@@ -489,7 +538,7 @@ void CompressorCore::processPiece (juce::AudioBuffer<float>& buffer, int numChan
     // The drive path turns the wet signal into mid and side and works out the mid's difference
     // signal; then the wet signal, the dry copy and the makeup track are delayed by the drive's
     // latency, so that all three line up with the drive's output.
-    drivePath.prepareWet (wetBuffer, treated, n);
+    driveWet (wetBuffer, treated, n);
     wetDelay.process (wetBuffer, treated, n);
     dryDelay.process (dryBuffer, treated, n);
     makeupDelay.process (makeupTrack, 1, n);

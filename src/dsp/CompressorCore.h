@@ -2,6 +2,7 @@
 
 #include "dsp/CompressorSettings.h"
 #include "dsp/DrivePath.h"
+#include "dsp/MagnetisationTape.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
@@ -37,12 +38,35 @@ public:
     };
 
     /** Allocate for a sample rate (floored at 8000 Hz) and channel count; a repeated call with
-        the same configuration does nothing. May throw std::bad_alloc. */
-    void prepare (double sampleRate, int numChannels);
+        the same configuration does nothing. A core already prepared for the same rate
+        (calibrated, may be null; only read) lends the drive stages' calibration, which is
+        otherwise measured again: offline renders prepare many cores. May throw std::bad_alloc. */
+    void prepare (double sampleRate, int numChannels, const CompressorCore* calibrated = nullptr);
     /** Clear all signal state; the next block jumps every ramp to its target. */
     void reset() noexcept;
     /** Process the first numChannels channels (mono or stereo) of the buffer in place. */
     void process (juce::AudioBuffer<float>& buffer, int numChannels, const CompressorSettings& settings) noexcept;
+
+    /** process() for offline renders of one drive type at several amounts, run side by side
+        block by block on the same input: the same output, bit for bit, with every step of the
+        drive stage's hysteresis recorded into tape for the other renders to replay. True when
+        the tape holds the whole block. A buffer longer than kMaxBlock is not recorded (false).
+        Not for the audio thread. */
+    bool processRecordingMagnetisation (juce::AudioBuffer<float>& buffer, int numChannels,
+                                        const CompressorSettings& settings, MagnetisationTape& tape) noexcept;
+    /** process() with the drive stage's magnetisation replayed from a tape that a core recorded
+        for the same input block, with these settings but another drive amount (see
+        sharesMagnetisationAcrossAmounts), each core having rendered the same blocks before. True
+        when the replay held (the stage's hysteresis saw the recorded field at every step): the
+        output is then process()'s, bit for bit. False otherwise: the output is not to be used
+        and the core must be reset. Not for the audio thread. */
+    bool processReplayingMagnetisation (juce::AudioBuffer<float>& buffer, int numChannels,
+                                        const CompressorSettings& settings, const MagnetisationTape& tape) noexcept;
+    /** True when the drive stage's hysteresis sees the same field whatever drive amount that
+        engages the drive the settings name: the drive is on at such an amount, its type has
+        hysteresis, and the character has no FET colour (whose share falls as the drive amount
+        grows, so that the compressed signal the drive takes depends on the amount). Pure. */
+    static bool sharesMagnetisationAcrossAmounts (const CompressorSettings& settings) noexcept;
 
     /** Target of the wet ramp: 1 compresses, 0 fades (10 ms) to the latency-aligned dry input. */
     void setWetTarget (float target) noexcept { wetRamp.setTargetValue (target); }
@@ -102,7 +126,11 @@ private:
         float linear = 1.0f;
     };
 
-    void processPiece (juce::AudioBuffer<float>& buffer, int numChannels, const CompressorSettings& settings) noexcept;
+    /** One piece of at most kMaxBlock samples; driveWet (wet buffer, channels, samples) runs the
+        drive path's prepareWet or one of its offline variants. */
+    template <typename DriveWet>
+    void processPiece (juce::AudioBuffer<float>& buffer, int numChannels, const CompressorSettings& settings,
+                       DriveWet&& driveWet) noexcept;
     const Ballistics& ballisticsFor (const CompressorSettings& settings) noexcept;
     /** Linear makeup gain of makeupTargetDb (settings). */
     float makeupGainFor (const CompressorSettings& settings) noexcept;

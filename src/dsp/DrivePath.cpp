@@ -8,12 +8,12 @@
 
 namespace vx9
 {
-void DrivePath::prepare (double sampleRate)
+void DrivePath::prepare (double sampleRate, const DrivePath* calibrated)
 {
     rate = std::max (sampleRate, kLowestSampleRate);
     midBuffer.setSize (1, DriveStage::kMaxBlock);
     altMidBuffer.setSize (1, DriveStage::kMaxBlock);
-    stages[0].prepare (rate, DriveStage::kMaxBlock, nullptr);
+    stages[0].prepare (rate, DriveStage::kMaxBlock, calibrated != nullptr ? &calibrated->stages[0] : nullptr);
     stages[1].prepare (rate, DriveStage::kMaxBlock, &stages[0]);
     latencySamples = stages[0].latency();
 
@@ -47,7 +47,7 @@ void DrivePath::reset() noexcept
 
 float DrivePath::setUpBlock (const CompressorSettings& s) noexcept
 {
-    const float a = s.driveOn ? std::clamp (s.drive * 0.01f, 0.0f, 1.0f) : 0.0f;
+    const float a = amountOf (s);
     amountTarget = a;
     driveEngaged.setTargetValue (a > 0.0f ? 1.0f : 0.0f);
     driveAmount.setTargetValue (a);
@@ -131,6 +131,43 @@ void DrivePath::advanceBlockAmount (int numSamples) noexcept
 
 void DrivePath::prepareWet (juce::AudioBuffer<float>& wet, int numChannels, int numSamples) noexcept
 {
+    prepareWetWith (wet, numChannels, numSamples,
+                    [] (DriveStage& stage, float* mid, int count) { stage.processDelta (mid, count); });
+}
+
+bool DrivePath::prepareWetRecording (juce::AudioBuffer<float>& wet, int numChannels, int numSamples,
+                                     MagnetisationTape& tape) noexcept
+{
+    // Two stages cross-fading are not one type's: nothing is recorded.
+    bool recorded = ! crossfading;
+    if (! recorded)
+        tape.complete = false;
+    prepareWetWith (wet, numChannels, numSamples, [&] (DriveStage& stage, float* mid, int count) {
+        if (recorded)
+            recorded = stage.processDeltaRecording (mid, count, tape);
+        else
+            stage.processDelta (mid, count);
+    });
+    return recorded;
+}
+
+bool DrivePath::prepareWetReplaying (juce::AudioBuffer<float>& wet, int numChannels, int numSamples,
+                                     const MagnetisationTape& tape) noexcept
+{
+    bool held = ! crossfading;
+    prepareWetWith (wet, numChannels, numSamples, [&] (DriveStage& stage, float* mid, int count) {
+        if (held)
+            held = stage.processDeltaReplaying (mid, count, tape);
+        else
+            stage.processDelta (mid, count);
+    });
+    return held;
+}
+
+template <typename DriveActive>
+void DrivePath::prepareWetWith (juce::AudioBuffer<float>& wet, int numChannels, int numSamples,
+                                DriveActive&& driveActive) noexcept
+{
     auto* mid = midBuffer.getWritePointer (0);
     if (numChannels >= 2)
     {
@@ -156,7 +193,7 @@ void DrivePath::prepareWet (juce::AudioBuffer<float>& wet, int numChannels, int 
         std::copy (mid, mid + numSamples, alt);
         stages[1 - activeStage].processDelta (alt, numSamples);
     }
-    stages[activeStage].processDelta (mid, numSamples);
+    driveActive (stages[activeStage], mid, numSamples);
 }
 
 void DrivePath::wetSample (int index, float* samples, int numChannels) noexcept

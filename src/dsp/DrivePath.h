@@ -2,8 +2,11 @@
 
 #include "dsp/CompressorSettings.h"
 #include "dsp/DriveStage.h"
+#include "dsp/MagnetisationTape.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
+
+#include <algorithm>
 
 namespace vx9
 {
@@ -15,8 +18,10 @@ namespace vx9
 class DrivePath
 {
 public:
-    /** Configure for a rate; sets latency(). May throw std::bad_alloc. */
-    void prepare (double sampleRate);
+    /** Configure for a rate; sets latency(). A path already prepared for the same rate
+        (calibrated, may be null) lends its stages' calibration, which is otherwise measured
+        again. May throw std::bad_alloc. */
+    void prepare (double sampleRate, const DrivePath* calibrated = nullptr);
     /** Clear all signal state. */
     void reset() noexcept;
 
@@ -33,6 +38,18 @@ public:
     /** Turn the compressed wet buffer into mid and side and compute the difference signal of the
         mid channel, before the core delays the wet buffer. */
     void prepareWet (juce::AudioBuffer<float>& wet, int numChannels, int numSamples) noexcept;
+    /** prepareWet for offline renders of one drive type at several amounts run side by side,
+        block by block: the same block, bit for bit, with the active stage's hysteresis recorded
+        into tape (see DriveStage::processDeltaRecording). True when the tape holds the block;
+        false while two stages cross-fade or when the tape has no room for it. */
+    bool prepareWetRecording (juce::AudioBuffer<float>& wet, int numChannels, int numSamples,
+                              MagnetisationTape& tape) noexcept;
+    /** prepareWet with the active stage's magnetisation replayed from a tape recorded for the
+        same block (see DriveStage::processDeltaReplaying). True when the replay held: the block
+        is then prepareWet's, bit for bit; false, and the block not to be used, otherwise (two
+        stages cross-fading too). */
+    bool prepareWetReplaying (juce::AudioBuffer<float>& wet, int numChannels, int numSamples,
+                              const MagnetisationTape& tape) noexcept;
     /** Per sample: turn the delayed mid/side (or mono) samples into the wet samples, in place. */
     void wetSample (int index, float* channelSamples, int numChannels) noexcept;
     /** After the block: the cross-fade bookkeeping. */
@@ -41,7 +58,19 @@ public:
     bool isCrossfading() const noexcept { return crossfading; }
     int activeType() const noexcept { return currentType; }
 
+    /** The drive amount A that settings ask for: 0 to 1, 0 while switched off. */
+    static float amountOf (const CompressorSettings& settings) noexcept
+    {
+        return settings.driveOn ? std::clamp (settings.drive * 0.01f, 0.0f, 1.0f) : 0.0f;
+    }
+
 private:
+    /** prepareWet's steps, with the active stage's difference signal from driveActive (stage,
+        mid samples, count). */
+    template <typename DriveActive>
+    void prepareWetWith (juce::AudioBuffer<float>& wet, int numChannels, int numSamples,
+                         DriveActive&& driveActive) noexcept;
+
     using Ramp = juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear>;
 
     double rate = 44100.0;

@@ -1,11 +1,14 @@
 #include "dsp/DriveStage.h"
 
+#include "dsp/MagnetisationTape.h"
 #include "dsp/SampleRateRange.h"
 
 #include <juce_core/juce_core.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 namespace vx9
 {
@@ -17,6 +20,7 @@ constexpr float kProbeAmplitude = 0.126f; // -18 dBFS
 constexpr int kStagesFor16x = 4, kStagesFor32x = 5;
 /** Length of the impulse response whose centroid is the oversampler's latency. */
 constexpr int kLatencyProbeLength = 2048;
+static_assert (DriveStage::kHighestOversampling == 1 << kStagesFor32x, "the tape holds the 32x steps");
 
 /** The level follower of the operating point: fast attack, slower release. Both moves are
     worked out and one is kept, so that the next value waits for one multiplication, not for a
@@ -28,6 +32,64 @@ inline float follow (float follower, float value, float attack, float release) n
     const float released = value + gap * release;
     return value > follower ? attacked : released;
 }
+
+// Where the hysteresis's magnetisation comes from, one step at a time. fits() says whether the
+// next run of steps can be taken from the source; miss() notes a run that could not.
+
+/** The stage's own hysteresis: the plain path, the one the audio thread runs. */
+struct OwnMagnetisation
+{
+    static constexpr bool fits (int) noexcept { return true; }
+    static constexpr void miss() noexcept {}
+    static float next (float field, HysteresisState& state, const HysteresisConstants& constants) noexcept
+    {
+        return state.step (field, constants);
+    }
+};
+
+/** The stage's own hysteresis, each step's field and magnetisation written to a tape. */
+struct RecordedMagnetisation
+{
+    float* field;
+    float* values;
+    int position;
+    int capacity;
+    bool missed;
+
+    bool fits (int steps) const noexcept { return position + steps <= capacity; }
+    void miss() noexcept { missed = true; }
+    float next (float h, HysteresisState& state, const HysteresisConstants& constants) noexcept
+    {
+        const float m = state.step (h, constants);
+        field[position] = h;
+        values[position] = m;
+        ++position;
+        return m;
+    }
+};
+
+/** The magnetisation read from a tape; every field is compared with the recorded one, bit for
+    bit, and any difference is kept in `differences`. */
+struct ReplayedMagnetisation
+{
+    const float* field;
+    const float* values;
+    int position;
+    int length;
+    bool missed;
+    std::uint32_t differences;
+
+    bool fits (int steps) const noexcept { return position + steps <= length; }
+    void miss() noexcept { missed = true; }
+    float next (float h, HysteresisState&, const HysteresisConstants&) noexcept
+    {
+        std::uint32_t seen, recorded;
+        std::memcpy (&seen, &h, sizeof (seen));
+        std::memcpy (&recorded, field + position, sizeof (recorded));
+        differences |= seen ^ recorded;
+        return values[position++];
+    }
+};
 } // namespace
 
 //==============================================================================
@@ -301,8 +363,8 @@ void DriveStage::recomputeCompensation() noexcept
 }
 
 //==============================================================================
-template <bool withHysteresis>
-void DriveStage::runSequentialPart (const float* x, int count) noexcept
+template <bool withHysteresis, typename Magnetisation>
+void DriveStage::runSequentialPart (const float* x, int count, Magnetisation& magnetisation) noexcept
 {
     // The low-pass, the two level followers and the hysteresis each wait for nothing but their
     // own previous value, so they run side by side in one loop, each one's wait hiding the
@@ -311,6 +373,7 @@ void DriveStage::runSequentialPart (const float* x, int count) noexcept
     float lowpass = lowpassState, wide = envWide, low = envLow;
     const bool useLow = current.useLowpassedEnvelope;
     HysteresisState magnet = hysteresis;
+    Magnetisation source = magnetisation;
     const HysteresisConstants constants (current.hysteresis);
     const float scale = hysteresisScale, mix = current.hysteresisMix;
     if (withHysteresis && ! hysteresisInitialised && count > 0)
@@ -329,7 +392,7 @@ void DriveStage::runSequentialPart (const float* x, int count) noexcept
         chunkLevel[(size_t) i] = std::max (0.0f, useLow ? low : wide);
         if constexpr (withHysteresis)
         {
-            const float shaped = in + (magnet.step (in, constants) * scale - in) * mix;
+            const float shaped = in + (source.next (in, magnet, constants) * scale - in) * mix;
             chunkSignal[(size_t) i] = shaped;
             chunkDelta[(size_t) i] = shaped - in;
         }
@@ -338,7 +401,10 @@ void DriveStage::runSequentialPart (const float* x, int count) noexcept
     envWide = wide;
     envLow = low;
     if constexpr (withHysteresis)
+    {
         hysteresis = magnet;
+        magnetisation = source;
+    }
 
     const DriveTraits t = current;
     for (int i = 0; i < count; ++i)
@@ -349,7 +415,8 @@ void DriveStage::runSequentialPart (const float* x, int count) noexcept
     }
 }
 
-void DriveStage::processOversampled (float* os, int osCount) noexcept
+template <typename Magnetisation>
+void DriveStage::processOversampled (float* os, int osCount, Magnetisation& magnetisation) noexcept
 {
     const int stages = current.stages;
     const bool useHysteresis = current.hysteresisMix > 0.0f;
@@ -363,13 +430,22 @@ void DriveStage::processOversampled (float* os, int osCount) noexcept
         const int m = std::min (kChunk, osCount - base);
         float* x = os + base;
 
-        if (useHysteresis)
+        if (useHysteresis && magnetisation.fits (m))
         {
-            runSequentialPart<true> (x, m);
+            runSequentialPart<true> (x, m, magnetisation);
+        }
+        else if (useHysteresis)
+        {
+            // A tape without room for the steps, or without them: the stage's own hysteresis
+            // runs, and the block is marked as not shared.
+            magnetisation.miss();
+            OwnMagnetisation own;
+            runSequentialPart<true> (x, m, own);
         }
         else
         {
-            runSequentialPart<false> (x, m);
+            OwnMagnetisation none; // no hysteresis: nothing to take from the source
+            runSequentialPart<false> (x, m, none);
             std::copy (x, x + m, chunkSignal.begin());
             std::fill (chunkDelta.begin(), chunkDelta.begin() + m, 0.0f);
         }
@@ -411,6 +487,32 @@ forcedinline float DriveStage::pushDry (float x, int delayLength) noexcept
 
 void DriveStage::processDelta (float* samples, int count) noexcept
 {
+    OwnMagnetisation own;
+    processDeltaWith (samples, count, own);
+}
+
+bool DriveStage::processDeltaRecording (float* samples, int count, MagnetisationTape& tape) noexcept
+{
+    RecordedMagnetisation recorder { tape.field.data(), tape.magnetisation.data(), 0, tape.capacity(), false };
+    processDeltaWith (samples, count, recorder);
+    tape.length = recorder.position;
+    tape.complete = ! recorder.missed;
+    tape.params = current.hysteresis;
+    tape.scale = hysteresisScale;
+    return tape.complete;
+}
+
+bool DriveStage::processDeltaReplaying (float* samples, int count, const MagnetisationTape& tape) noexcept
+{
+    ReplayedMagnetisation player { tape.field.data(), tape.magnetisation.data(), 0, tape.length, false, 0 };
+    processDeltaWith (samples, count, player);
+    return tape.complete && ! player.missed && player.differences == 0 && player.position == tape.length
+           && tape.params == current.hysteresis && tape.scale == hysteresisScale;
+}
+
+template <typename Magnetisation>
+void DriveStage::processDeltaWith (float* samples, int count, Magnetisation& magnetisation) noexcept
+{
     if (count <= 0)
         return;
     const int n = std::min (count, kMaxBlock);
@@ -422,7 +524,7 @@ void DriveStage::processDelta (float* samples, int count) noexcept
     }
     else if (! idleOnLongSilence (samples, n, delayLength))
     {
-        driveOversampled (samples, n);
+        driveOversampled (samples, n, magnetisation);
         alignAndBlock (samples, n, delayLength);
     }
     std::fill (samples + n, samples + count, 0.0f);
@@ -467,7 +569,8 @@ bool DriveStage::idleOnLongSilence (float* samples, int n, int delayLength) noex
     return true;
 }
 
-void DriveStage::driveOversampled (const float* samples, int n) noexcept
+template <typename Magnetisation>
+void DriveStage::driveOversampled (const float* samples, int n, Magnetisation& magnetisation) noexcept
 {
     // Piece by piece, so that the oversampled signal stays in cache: up-sample, run the nonlinear
     // part at the oversampled rate, down-sample into the work array.
@@ -477,7 +580,7 @@ void DriveStage::driveOversampled (const float* samples, int n) noexcept
     {
         const int m = std::min (kPiece, n - start);
         float* os = oversampler.processUp (samples + start, m);
-        processOversampled (os, m * oversampler.factor());
+        processOversampled (os, m * oversampler.factor(), magnetisation);
         oversampler.processDown (workData + start, m);
     }
 }

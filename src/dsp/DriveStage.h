@@ -11,6 +11,8 @@
 
 namespace vx9
 {
+struct MagnetisationTape;
+
 /** The saturation stage: a three-halves-power curve applied two or three times in cascade at 16x
     or 32x the sample rate with first-order antiderivative anti-aliasing, an operating point that
     sags with the level, optional magnetic hysteresis, a darkening low-pass, a DC blocker and a
@@ -22,6 +24,8 @@ class DriveStage
 {
 public:
     static constexpr int kMaxBlock = 8192;
+    /** The higher of the two oversampling factors (TAPE's). */
+    static constexpr int kHighestOversampling = 32;
 
     /** Configure for a rate (floored at 8000 Hz); nothing happens when already prepared for it.
         A template stage prepared for the same rate lends its calibration. May throw
@@ -34,6 +38,19 @@ public:
     void applySettings (int type, float amount) noexcept;
     /** Replace count samples by the stage's difference signal. */
     void processDelta (float* samples, int count) noexcept;
+
+    /** processDelta for offline renders of one drive type at several amounts run side by side,
+        block by block: the same output, bit for bit, with every step of the hysteresis recorded
+        into tape (what it held is replaced). True when the tape holds the whole block; false
+        when it had no room for it. Not for the audio thread's stage. */
+    bool processDeltaRecording (float* samples, int count, MagnetisationTape& tape) noexcept;
+    /** processDelta with the hysteresis's magnetisation read from a tape that a stage of this
+        type recorded for the same block at another amount, instead of computed. True when the
+        replay held: this stage's hysteresis saw the recorded field at every step, as many steps,
+        with the same parameters and scale; the output is then processDelta's, bit for bit.
+        False otherwise (an incomplete tape too): the output is not to be used, and this stage's
+        own hysteresis state is stale. Not for the audio thread's stage. */
+    bool processDeltaReplaying (float* samples, int count, const MagnetisationTape& tape) noexcept;
 
     /** Latency in samples; the same for both oversampling rates. */
     int latency() const noexcept { return latencySamples; }
@@ -81,16 +98,22 @@ private:
         zeros, the samples become 0, and it returns true: the stage idles. */
     bool idleOnLongSilence (float* samples, int n, int delayLength) noexcept;
     /** Up-sampled, the nonlinear part, down-sampled into work, piece by piece. */
-    void driveOversampled (const float* samples, int n) noexcept;
+    template <typename Magnetisation>
+    void driveOversampled (const float* samples, int n, Magnetisation& magnetisation) noexcept;
     /** work aligned to the latency, added to the delayed dry signal, compensated and toned; the
         difference to the dry signal through the DC blocker replaces the samples. */
     void alignAndBlock (float* samples, int n, int delayLength) noexcept;
     /** The dry delay line (delayLength samples; none when 0): writes x and returns the sample
         that leaves. Defined inline in DriveStage.cpp. */
     inline float pushDry (float x, int delayLength) noexcept;
-    void processOversampled (float* samples, int count) noexcept;
-    template <bool withHysteresis>
-    void runSequentialPart (const float* samples, int count) noexcept;
+    /** processDelta with the hysteresis's magnetisation from a source: the stage's own
+        hysteresis, or a tape that records or replays it (see DriveStage.cpp). */
+    template <typename Magnetisation>
+    void processDeltaWith (float* samples, int count, Magnetisation& magnetisation) noexcept;
+    template <typename Magnetisation>
+    void processOversampled (float* samples, int count, Magnetisation& magnetisation) noexcept;
+    template <bool withHysteresis, typename Magnetisation>
+    void runSequentialPart (const float* samples, int count, Magnetisation& magnetisation) noexcept;
 
     /** Input samples taken through the oversampler at a time, so that the oversampled signal
         stays in the processor's nearest cache. */

@@ -2,13 +2,11 @@
 
 #include "dsp/Decibels.h"
 #include "dsp/Loudness.h"
-#include "learn/OfflineRender.h"
+#include "learn/DriveEqRenders.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <limits>
-#include <system_error>
 #include <thread>
 
 namespace vx9
@@ -21,9 +19,9 @@ constexpr float kPeakFloorDb = -120.0f;
 /** The loudest a driven render may be compensated: the driven peak ends at most this many dB
     above the reference peak. */
 constexpr float kPeakAllowanceDb = 1.0f;
-/** The renders of a job ask whether to stop before every this-many-th block (about 85 ms of
-    audio at 48 kHz): with two render threads sharing a busy machine, a stop must still find
-    both soon. */
+/** Each render thread asks whether to stop before every this-many-th block it runs (about
+    85 ms of audio at 48 kHz): with the threads sharing a busy machine, a stop must still find
+    them all soon. */
 constexpr int kDriveEqCancelInterval = 8;
 /** The drive types by the cost of their renders, the most expensive first: TAPE (hysteresis),
     TRANSFORMER, FET, TUBE. */
@@ -71,22 +69,13 @@ CompressorSettings measurementSettings (CompressorSettings base)
     return base;
 }
 
-/** One render of a job and its result. */
-struct Render
-{
-    CompressorSettings settings;
-    int type = -1;    // -1 for the reference
-    size_t index = 0; // into kDriveEqAmountPct
-    OfflineRenderResult result {};
-};
-
 /** The renders: the reference (drive off) first, so that a silent capture ends the job early,
     then each drive type (the most expensive types first, so that the threads finish close
     together) at each amount. Every render stands on its own: the order changes nothing in the
     table. */
-std::vector<Render> driveEqRenders (const CompressorSettings& base)
+std::vector<DriveEqRender> driveEqRenders (const CompressorSettings& base)
 {
-    std::vector<Render> renders;
+    std::vector<DriveEqRender> renders;
     renders.reserve (1 + (size_t) kDriveTypes * (kDriveEqAmountPct.size() - 1));
     renders.push_back ({ base, -1, 0 });
     renders.front().settings.driveOn = false;
@@ -94,7 +83,7 @@ std::vector<Render> driveEqRenders (const CompressorSettings& base)
     {
         for (size_t index = 1; index < kDriveEqAmountPct.size(); ++index)
         {
-            Render r { base, type, index };
+            DriveEqRender r { base, type, index };
             r.settings.driveOn = true;
             r.settings.driveType = type;
             r.settings.drive = kDriveEqAmountPct[index];
@@ -102,49 +91,6 @@ std::vector<Render> driveEqRenders (const CompressorSettings& base)
         }
     }
     return renders;
-}
-
-/** Runs every render on `threads` threads (the caller's among them; fewer when no more can be
-    started), all joined before it returns. Each thread takes the next render not yet taken,
-    through its own core into its own output buffer, and writes only that render's result. A
-    cancelled render, or a silent reference, stops them all; then it returns false. */
-bool renderAll (std::vector<Render>& renders, const CaptureInput& input, double sampleRate,
-                const std::function<bool()>& cancel, int threads)
-{
-    std::atomic<size_t> nextRender { 0 };
-    std::atomic<bool> abandoned { false };
-    const int numChannels = (int) input.channels.size();
-    const std::function<bool()> stopAsked = [&] { return abandoned.load() || (cancel && cancel()); };
-    const auto renderInTurn = [&] {
-        // One core per thread, prepared once: each render resets it.
-        CompressorCore core;
-        juce::AudioBuffer<float> rendered;
-        for (size_t i = nextRender++; i < renders.size() && ! abandoned.load(); i = nextRender++)
-        {
-            auto& r = renders[i];
-            r.result = runThroughCore (core, input.channels.data(), numChannels, input.numSamples, sampleRate,
-                                       r.settings, rendered, stopAsked, kDriveEqCancelInterval);
-            if (r.result.cancelled || (r.type < 0 && r.result.loudnessLkfs <= kSilentLkfs))
-                abandoned.store (true);
-        }
-    };
-
-    std::vector<std::thread> helpers;
-    for (int t = 1; t < threads; ++t)
-    {
-        try
-        {
-            helpers.emplace_back (renderInTurn);
-        }
-        catch (const std::system_error&)
-        {
-            break; // no more threads to be had: the ones running take every render
-        }
-    }
-    renderInTurn();
-    for (auto& helper : helpers)
-        helper.join();
-    return ! abandoned.load();
 }
 } // namespace
 
@@ -159,11 +105,17 @@ float driveEqEntryDb (float referenceLkfs, float referencePeak, float drivenLkfs
     return entry;
 }
 
+int driveEqThreadCount() noexcept
+{
+    return std::max (1, (int) std::thread::hardware_concurrency());
+}
+
 DriveEqTable computeDriveEqTable (const DriveEqJob& job, const std::function<bool()>& cancel, int threads)
 {
     const auto input = captureInput (job);
     auto renders = driveEqRenders (measurementSettings (job.settings));
-    if (! renderAll (renders, input, job.sampleRate, cancel, threads))
+    DriveEqRenders set (renders, input.channels.data(), (int) input.channels.size(), input.numSamples, job.sampleRate);
+    if (! set.run (cancel, threads, kDriveEqCancelInterval))
         return {};
 
     const auto& ref = renders.front().result;
@@ -199,7 +151,8 @@ void DriveEqWorker::run()
         return;
     }
 
-    const auto table = computeDriveEqTable (job, [this] { return threadShouldExit(); });
+    const auto table = computeDriveEqTable (
+        job, [this] { return threadShouldExit(); }, threads > 0 ? threads : driveEqThreadCount());
     releaseAudio();
 
     if (threadShouldExit())

@@ -25,9 +25,10 @@ struct DriveEqJob
     std::vector<std::vector<float>> channelAudio;
 };
 
-/** Threads that render a drive EQ table: the worker's own and one more, one per core of a
-    two-core machine. */
-inline constexpr int kDriveEqThreads = 2;
+/** Threads that render a drive EQ table: one per core (std::thread::hardware_concurrency, at
+    least one). The helpers run at background priority, below the host's audio and interface
+    threads, so none of the cores needs to be left to those. Any thread. */
+int driveEqThreadCount() noexcept;
 
 /** One entry of the drive EQ table in dB, from the reference render (drive off: loudness
     referenceLkfs, linear sample peak referencePeak) and a driven render (drivenLkfs, drivenPeak).
@@ -45,11 +46,13 @@ float driveEqEntryDb (float referenceLkfs, float referencePeak, float drivenLkfs
     completed; an invalid table is all zero. cancel (may be empty) is asked by every render and
     must be safe to call from any of the threads.
 
-    The renders are independent: they run on `threads` threads, the caller's and threads - 1
-    more (fewer when no more can be started), all joined before this returns. The table does not
-    depend on the number of threads. Offline use; any thread. */
+    The renders run block by block on `threads` threads, the caller's and threads - 1 more at
+    background priority (fewer when no more can be started), all joined before this returns;
+    the renders of a drive type with hysteresis share its magnetisation where it does not depend
+    on the amount (see DriveEqRenders). The table does not depend on the number of threads, and
+    is the one separate runThroughCore renders measure, bit for bit. Offline use; any thread. */
 DriveEqTable computeDriveEqTable (const DriveEqJob& job, const std::function<bool()>& cancel,
-                                  int threads = kDriveEqThreads);
+                                  int threads = driveEqThreadCount());
 
 /** The background thread "VX9 drive eq table" that measures the drive EQ table of a Learn run.
 
@@ -92,6 +95,9 @@ public:
 
     /** The wait of stop() in ms; kStopTimeoutMs unless a test shortens it. Message thread. */
     int stopTimeoutMs = kStopTimeoutMs;
+    /** Render threads of the jobs started from now on; 0 for driveEqThreadCount(), another
+        number where a benchmark compares them. Message thread, while no job runs. */
+    int threads = 0;
 
     /** The current job; read only while the thread is not running. Message thread. */
     const DriveEqJob& currentJob() const noexcept { return job; }

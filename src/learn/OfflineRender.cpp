@@ -6,6 +6,28 @@
 
 namespace vx9
 {
+int loadRenderBlock (juce::AudioBuffer<float>& work, const float* const* input, int numChannels, int numSamples,
+                     int block) noexcept
+{
+    const int start = block * kOfflineRenderBlock;
+    const int count = std::clamp (numSamples - start, 0, kOfflineRenderBlock);
+    for (int ch = 0; ch < work.getNumChannels(); ++ch)
+    {
+        const float* source = (input != nullptr && ch < numChannels) ? input[ch] : nullptr;
+        if (source != nullptr && count > 0)
+        {
+            work.copyFrom (ch, 0, source + start, count);
+            if (count < kOfflineRenderBlock)
+                work.clear (ch, count, kOfflineRenderBlock - count);
+        }
+        else
+        {
+            work.clear (ch, 0, kOfflineRenderBlock);
+        }
+    }
+    return count;
+}
+
 OfflineRenderResult runThroughCore (const float* const* input, int numChannels, int numSamples, double sampleRate,
                                     const CompressorSettings& settings, juce::AudioBuffer<float>& output,
                                     const std::function<bool()>& cancel)
@@ -40,22 +62,7 @@ OfflineRenderResult runThroughCore (CompressorCore& core, const float* const* in
             return { -100.0f, 0.0f, true };
 
         const int start = block * kOfflineRenderBlock;
-        const int count = std::min (kOfflineRenderBlock, samples - start);
-        for (int ch = 0; ch < coreChannels; ++ch)
-        {
-            const float* source = (input != nullptr && ch < channels) ? input[ch] : nullptr;
-            if (source != nullptr)
-            {
-                work.copyFrom (ch, 0, source + start, count);
-                if (count < kOfflineRenderBlock)
-                    work.clear (ch, count, kOfflineRenderBlock - count);
-            }
-            else
-            {
-                work.clear (ch, 0, kOfflineRenderBlock);
-            }
-        }
-
+        const int count = loadRenderBlock (work, input, channels, samples, block);
         core.process (work, coreChannels, settings);
 
         for (int ch = 0; ch < channels; ++ch)

@@ -25,6 +25,14 @@ inline constexpr int kOfflineRenderBlock = 512;
 /** The cancel callback is asked before every this-many-th block (before blocks 63, 127, ...). */
 inline constexpr int kOfflineCancelInterval = 64;
 
+/** Loads block `block` of a render's input (kOfflineRenderBlock samples from block x
+    kOfflineRenderBlock) into every channel of work, which holds kOfflineRenderBlock samples per
+    channel: input has numChannels pointers of numSamples samples; a null pointer, a channel of
+    work beyond numChannels and the samples past numSamples read as silence. Returns the samples
+    of the block that come from the input. Any thread. */
+int loadRenderBlock (juce::AudioBuffer<float>& work, const float* const* input, int numChannels, int numSamples,
+                     int block) noexcept;
+
 /** Renders a captured buffer through a fresh CompressorCore, prepared for sampleRate and
     max(1, numChannels) channels, and measures the result.
 

@@ -95,6 +95,18 @@ inline juce::AudioBuffer<float> joined (std::initializer_list<juce::AudioBuffer<
     return out;
 }
 
+/** Stereo programme that takes a compressor and a drive through their states, `seconds` long
+    (about): quiet noise, a loud sine in both channels, loud noise, digital silence, then loud
+    noise on the left channel alone, in shares of 20, 20, 27, 13 and 20 %. */
+inline juce::AudioBuffer<float> variedProgramme (double rate, double seconds = 1.5)
+{
+    const auto length = [rate, seconds] (double share) { return (int) (share * seconds * rate); };
+    auto oneSided = noise (2, length (0.2), 0.6f, 77);
+    oneSided.clear (1, 0, oneSided.getNumSamples());
+    return joined ({ noise (2, length (0.2), 0.05f, 11), sine (2, length (0.2), rate, 220.0, -3.0),
+                     noise (2, length (0.27), 0.7f, 12), silence (2, length (0.13)), oneSided });
+}
+
 /** RMS level in dB of one channel over [start, start + count). */
 inline double rmsDb (const juce::AudioBuffer<float>& b, int ch, int start, int count)
 {

@@ -5,7 +5,8 @@ list(APPEND VX9_CORE_TEST_SOURCES
     dsp/CompressorCoreTest.cpp
     dsp/AntialiasedCurveTest.cpp
     dsp/HalfBandOversamplerTest.cpp
-    dsp/LoudnessTest.cpp)
+    dsp/LoudnessTest.cpp
+    dsp/SharedMagnetisationTest.cpp)
 # These also reach the plug-in: the drive types' names as its parameter shows them, and the
 # processor's true-peak scan and clip indicators.
 list(APPEND VX9_TEST_SOURCES

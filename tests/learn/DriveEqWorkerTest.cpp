@@ -275,7 +275,7 @@ TEST (DriveEqWorker, ACancelSeenByAnyThreadStopsThemAll)
     const auto job = noiseJob (8.0, 5);
     for (int callsBeforeCancel : { 1, 3, 12 })
     {
-        for (int threads : { 1, 2 })
+        for (int threads : { 1, 2, 4 })
         {
             SCOPED_TRACE (testing::Message() << callsBeforeCancel << " calls, " << threads << " threads");
             std::atomic<int> calls { 0 };

@@ -5,6 +5,8 @@ list(APPEND VX9_CORE_TEST_SOURCES
     learn/LearnAnalyzerTest.cpp
     learn/LevelTraceTest.cpp
     learn/OfflineRenderTest.cpp
+    learn/SteppedRenderTest.cpp
+    learn/DriveEqRendersTest.cpp
     learn/TraceSimulationTest.cpp
     learn/MakeupModelTest.cpp
     learn/SourceProfileTest.cpp
