@@ -1,3 +1,4 @@
+#include "common/SeparateRenders.h"
 #include "common/Signals.h"
 #include "learn/DriveEqRenders.h"
 #include "learn/DriveEqWorker.h"
@@ -40,38 +41,15 @@ vx9::DriveEqJob programmeJob (int character, double seconds)
     return job;
 }
 
-/** The table as separate renders measure it, each through its own core with runThroughCore: the
-    plain wet path (100 % wet, 0 dB output, automatic makeup, no compensation), the reference
-    with the drive off, then every type at every amount. */
+/** The table as separate renders measure it: the reference, then every type at every amount. */
 vx9::DriveEqTable tableOfSeparateRenders (const vx9::DriveEqJob& job)
 {
-    auto plain = job.settings;
-    plain.mix = 1.0f;
-    plain.outputDb = 0.0f;
-    plain.autoMakeup = true;
-    plain.driveEq = {};
-    const float* channels[] = { job.channelAudio[0].data(), job.channelAudio[1].data() };
-    const int n = (int) job.channelAudio[0].size();
-    juce::AudioBuffer<float> out;
-
-    auto reference = plain;
-    reference.driveOn = false;
-    const auto ref = vx9::runThroughCore (channels, 2, n, job.sampleRate, reference, out, {});
+    SeparateRenders separate (job);
     vx9::DriveEqTable table;
     for (int type = 0; type < vx9::kDriveTypes; ++type)
-    {
         for (size_t index = 1; index < vx9::kDriveEqAmountPct.size(); ++index)
-        {
-            auto driven = plain;
-            driven.driveOn = true;
-            driven.driveType = type;
-            driven.drive = vx9::kDriveEqAmountPct[index];
-            const auto r = vx9::runThroughCore (channels, 2, n, job.sampleRate, driven, out, {});
-            table.makeupDb[(size_t) type][index] = vx9::driveEqEntryDb (ref.loudnessLkfs, ref.peak, r.loudnessLkfs,
-                                                                        r.peak);
-        }
-    }
-    table.valid = ref.loudnessLkfs > vx9::kSilentLkfs;
+            table.makeupDb[(size_t) type][index] = separate.entry (type, index);
+    table.valid = separate.reference().loudnessLkfs > vx9::kSilentLkfs;
     return table;
 }
 

@@ -1,3 +1,4 @@
+#include "common/SeparateRenders.h"
 #include "common/Signals.h"
 #include "learn/DriveEqWorker.h"
 #include "learn/OfflineRender.h"
@@ -218,19 +219,8 @@ TEST (DriveEqWorker, RealJobPublishesAValidTableInTypeAndAmountOrder)
     // Full drive changes the level audibly somewhere.
     EXPECT_GT (largest, 0.1f);
 
-    // Two entries remeasured by hand: the plain wet path (100 % wet, 0 dB output, automatic
-    // makeup, no compensation), drive off for the reference, then type t at amount a.
-    vx9::CompressorSettings plain = job.settings;
-    plain.mix = 1.0f;
-    plain.outputDb = 0.0f;
-    plain.autoMakeup = true;
-    plain.driveEq = {};
-    const float* channels[] = { job.channelAudio[0].data(), job.channelAudio[1].data() };
-    const int n = (int) job.channelAudio[0].size();
-    juce::AudioBuffer<float> out;
-    auto reference = plain;
-    reference.driveOn = false;
-    const auto ref = vx9::runThroughCore (channels, 2, n, kRate, reference, out, {});
+    // Two entries remeasured by hand, each render on its own.
+    SeparateRenders separate (job);
     struct Probe
     {
         int type;
@@ -239,13 +229,8 @@ TEST (DriveEqWorker, RealJobPublishesAValidTableInTypeAndAmountOrder)
     for (const auto probe : { Probe { vx9::kDriveTransformer, 3 }, Probe { vx9::kDriveFet, 4 } })
     {
         SCOPED_TRACE ("type " + std::to_string (probe.type) + ", amount " + std::to_string (probe.amountIndex));
-        auto driven = plain;
-        driven.driveOn = true;
-        driven.driveType = probe.type;
-        driven.drive = vx9::kDriveEqAmountPct[probe.amountIndex];
-        const auto r = vx9::runThroughCore (channels, 2, n, kRate, driven, out, {});
         EXPECT_EQ (table.makeupDb[(size_t) probe.type][probe.amountIndex],
-                   vx9::driveEqEntryDb (ref.loudnessLkfs, ref.peak, r.loudnessLkfs, r.peak));
+                   separate.entry (probe.type, probe.amountIndex));
     }
 
     // Collected once only.
