@@ -80,9 +80,8 @@ void EditorTooltipWindow::mouseDown (const juce::MouseEvent& e)
 
 void EditorTooltipWindow::mouseDrag (const juce::MouseEvent& e)
 {
-    follow (e);
-    buttonDown = true;
-    hide();
+    // A drag holds the button down as the press did.
+    mouseDown (e);
 }
 
 void EditorTooltipWindow::mouseUp (const juce::MouseEvent& e)
