@@ -3,7 +3,7 @@
 // it accepted, the readers of hosts' state files (VST3 presets, LV2 states) and the text readers
 // of the learned data fed the raw input.
 
-#include "plugin/ParameterIds.h"
+#include "plugin/ParameterTable.h"
 #include "plugin/PluginProcessor.h"
 #include "state/Baselines.h"
 #include "state/HostStateFiles.h"
@@ -36,9 +36,9 @@ void check (bool condition, const char* what)
 /** Every parameter finite and inside its range. */
 void checkParameters (VX9AudioProcessor& p)
 {
-    for (const auto* id : IDs::all)
+    for (const auto& row : vx9::parameterTable())
     {
-        auto* param = p.parameters.getParameter (id->getParamID());
+        auto* param = p.parameters.getParameter (row.id.getParamID());
         const float v = param->convertFrom0to1 (param->getValue());
         check (std::isfinite (v), "a parameter is not finite");
         check (v >= param->getNormalisableRange().start && v <= param->getNormalisableRange().end,
@@ -114,9 +114,9 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
         VX9AudioProcessor again;
         again.setStateInformation (saved.getData(), (int) saved.getSize());
         check (again.loadEpoch.load() == 1, "a saved state was not accepted");
-        for (const auto* id : IDs::all)
-            check (again.parameters.getParameter (id->getParamID())->getValue()
-                       == processor->parameters.getParameter (id->getParamID())->getValue(),
+        for (const auto& row : vx9::parameterTable())
+            check (again.parameters.getParameter (row.id.getParamID())->getValue()
+                       == processor->parameters.getParameter (row.id.getParamID())->getValue(),
                    "a saved and loaded parameter differs");
     }
 
