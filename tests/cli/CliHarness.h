@@ -3,6 +3,8 @@
 // What the vx9 tool's tests share: a folder of its own per test, the binary run in a child
 // process against it, sound files written and read back, and the one-line error check.
 
+#include "common/Sanitizers.h"
+
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <gtest/gtest.h>
@@ -20,7 +22,7 @@ extern char** environ;
 
 namespace vx9test
 {
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(VX9_TEST_ASAN)
 /** The framework's FLAC reader shifts negative samples left, which UndefinedBehaviorSanitizer
     halts on; the sanitizer build (address and undefined together) leaves FLAC reading out. */
 inline constexpr bool kCanReadFlac = false;

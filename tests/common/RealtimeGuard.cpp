@@ -1,4 +1,5 @@
 #include "common/RealtimeGuard.h"
+#include "common/Sanitizers.h"
 
 #include <dlfcn.h>
 #include <pthread.h>
@@ -70,7 +71,7 @@ extern "C" int pthread_rwlock_wrlock (pthread_rwlock_t* l)
     return fn (l);
 }
 
-#if ! defined(__SANITIZE_ADDRESS__) && ! defined(__SANITIZE_THREAD__)
+#if ! defined(VX9_TEST_ASAN) && ! defined(VX9_TEST_TSAN)
 // C allocations too (juce::HeapBlock uses malloc). Under AddressSanitizer and ThreadSanitizer
 // their own allocator owns these names, so only the C++ allocation functions are counted there.
 extern "C" void* __libc_malloc (std::size_t);

@@ -1,3 +1,4 @@
+#include "common/Sanitizers.h"
 #include "common/SeparateRenders.h"
 #include "common/Signals.h"
 #include "learn/DriveEqWorker.h"
@@ -11,7 +12,7 @@
 #include <cmath>
 #include <cstddef>
 
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#if defined(VX9_TEST_ASAN) || defined(VX9_TEST_TSAN)
 // The sanitizers' allocator count (declared here: not every compiler ships its header).
 extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
 #else
@@ -119,7 +120,7 @@ namespace
 /** Bytes allocated and not yet freed, as the allocator in use counts them. */
 std::size_t heapInUse()
 {
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#if defined(VX9_TEST_ASAN) || defined(VX9_TEST_TSAN)
     return __sanitizer_get_current_allocated_bytes();
 #else
     const auto info = mallinfo2();

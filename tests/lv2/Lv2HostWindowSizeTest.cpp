@@ -10,6 +10,7 @@
 #include "common/HostedFormats.h"
 #include "common/Pictures.h"
 #include "common/PrivateJack.h"
+#include "common/Sanitizers.h"
 #include "common/StandaloneRun.h"
 #include "common/XServer.h"
 #include "ui/UiSettings.h"
@@ -44,7 +45,7 @@ juce::String sizeText (juce::Rectangle<int> r)
 
 TEST (Lv2HostWindowSize, WholeEditorShowsAtEveryImposedSizeAndTheGripKeepsItsProportion)
 {
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#if defined(VX9_TEST_ASAN) || defined(VX9_TEST_TSAN)
     // jalv is not built with the sanitizers, so it loads the plug-in of a sanitizer build only with
     // their run-time preloaded, and its GTK front end then hangs as it starts. The other builds run it.
     GTEST_SKIP() << "jalv cannot load the plug-in of a sanitizer build";

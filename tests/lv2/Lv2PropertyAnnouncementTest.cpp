@@ -12,6 +12,7 @@
 #include "common/ChildProcess.h"
 #include "common/HostedFormats.h"
 #include "common/PrivateJack.h"
+#include "common/Sanitizers.h"
 #include "common/StateBlobs.h"
 #include "common/XServer.h"
 #include "plugin/PluginProcessor.h"
@@ -193,7 +194,7 @@ juce::String runInJalv (const PrivateJack& jack, const juce::File& bundle, const
 
 TEST (Lv2PropertyAnnouncement, HostLearnsEveryValueAndNothingElse)
 {
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#if defined(VX9_TEST_ASAN) || defined(VX9_TEST_TSAN)
     // jalv is not built with the sanitizers, so it loads the plug-in of a sanitizer build only with
     // their run-time preloaded, and its GTK front end then hangs as it starts. The other builds run it.
     GTEST_SKIP() << "jalv cannot load the plug-in of a sanitizer build";

@@ -5,6 +5,7 @@
 // proportion: JUCE's wrapper gives the editor the whole area, and the editor draws its whole
 // design into any size (EditorWindowSize tests the pictures).
 
+#include "common/Sanitizers.h"
 #include "ui/TemporaryHome.h"
 #include "vst3/RawVst3Module.h"
 
@@ -43,7 +44,7 @@ struct RawView
 
 TEST (RawVst3View, HostThatAsksHearsTheProportionAndAnImposedSizeIsTaken)
 {
-#if defined(__SANITIZE_THREAD__)
+#if defined(VX9_TEST_TSAN)
     // Until a host attaches the view to a window, the plug-in runs its own message thread, which
     // refreshes the editor while the host sizes it from another thread (every host does this
     // before it attaches the view); the thread sanitizer reports that race of the framework's.

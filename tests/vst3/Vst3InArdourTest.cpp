@@ -8,6 +8,7 @@
 
 #include "common/ChildProcess.h"
 #include "common/HostedFormats.h"
+#include "common/Sanitizers.h"
 #include "common/StateBlobs.h"
 #include "common/XServer.h"
 #include "state/HostStateFiles.h"
@@ -59,7 +60,7 @@ std::map<juce::String, double> valuesInArdour (const juce::String& output)
 
 TEST (Vst3InArdour, PresetFromThePresetListLoads)
 {
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#if defined(VX9_TEST_ASAN) || defined(VX9_TEST_TSAN)
     // Ardour is not built with the sanitizers, so it cannot load the plug-in of a sanitizer build.
     GTEST_SKIP() << "Ardour cannot load the plug-in of a sanitizer build";
 #endif
