@@ -134,5 +134,27 @@ target_include_directories(vx9_juce_gui PUBLIC "${VX9_JUCE_MODULES_DIR}")
 target_include_directories(vx9_juce_gui PRIVATE ${VX9_JACK_INCLUDE_DIRS})
 target_link_libraries(vx9_juce_gui PUBLIC vx9_juce_core PkgConfig::VX9_IMAGE_CODECS)
 
+# vx9_precompile_juce(<target> CORE|GUI [<header>...]): precompiles for target's sources the
+# headers of the JUCE modules it sees (those of vx9_juce_core, or all of them), and any further
+# headers given. Nearly every source of ours includes some module header, and reading those
+# costs the compiler more than the source itself; with VX9_PRECOMPILE_HEADERS off, nothing.
+function(vx9_precompile_juce target modules)
+    if(NOT VX9_PRECOMPILE_HEADERS)
+        return()
+    endif()
+    if(modules STREQUAL "CORE")
+        set(module_list ${VX9_JUCE_CORE_MODULES})
+    elseif(modules STREQUAL "GUI")
+        set(module_list ${VX9_JUCE_CORE_MODULES} ${VX9_JUCE_GUI_MODULES})
+    else()
+        message(FATAL_ERROR "vx9_precompile_juce: CORE or GUI, not '${modules}'")
+    endif()
+    set(headers)
+    foreach(module IN LISTS module_list)
+        list(APPEND headers "<${module}/${module}.h>")
+    endforeach()
+    target_precompile_headers(${target} PRIVATE ${headers} ${ARGN})
+endfunction()
+
 unset(_vx9_core_modules_view)
 unset(_vx9_module)
