@@ -88,6 +88,9 @@ function(vx9_library_properties target)
         CXX_VISIBILITY_PRESET hidden)
     target_compile_definitions(${target} PRIVATE ${VX9_PLUGIN_CODE_DEFINITIONS})
     target_link_libraries(${target} PUBLIC vx9_juce_config)
+    if(VX9_BUILD_FUZZ)
+        target_compile_options(${target} PRIVATE -fsanitize=fuzzer-no-link)
+    endif()
 endfunction()
 
 # Compiles the sources of the JUCE modules named after target into it, and gives its users the

@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # Builds the state fuzz target with clang (libFuzzer, AddressSanitizer, UndefinedBehaviorSanitizer)
-# in a build directory of its own and runs it for a fixed time from the corpus kept in the
-# repository (fuzz/corpus, and the saved states among the test fixtures).
+# and runs it for a fixed time from the corpus kept in the repository (fuzz/corpus, and the saved
+# states among the test fixtures).
 #
 # Usage: scripts/fuzz.sh [--seconds N] [--build-dir DIR] [--merge]
 #   --seconds N     how long the fuzzer runs (default 90)
-#   --build-dir DIR the clang build (default build-fuzz)
+#   --build-dir DIR the clang build (default build-fuzz); a tree already configured with the
+#                   fuzz target (the sanitizer build of scripts/asan.sh) is built as it is
 #   --merge         afterwards, add the inputs that reached new code to fuzz/corpus (minimised),
 #                   for a developer to review and commit
 # An input that crashes the target, leaks or runs over 10 s fails the run; it is kept in
@@ -21,14 +22,16 @@ while [ $# -gt 0 ]; do
         --seconds) seconds=$2; shift 2 ;;
         --build-dir) build_dir=$2; shift 2 ;;
         --merge) merge=yes; shift ;;
-        -h|--help) sed -n '2,13p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+        -h|--help) sed -n '2,14p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
         *) echo "fuzz.sh: unknown option '$1' (see --help)" >&2; exit 2 ;;
     esac
 done
 
-# Every source is instrumented for coverage; only the fuzz target is built in this tree.
-CC=clang CXX=clang++ cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DVX9_BUILD_FUZZ=ON -DVX9_SANITIZE=ON -DVX9_BUILD_TESTS=OFF -DVX9_BUILD_BENCH=OFF
+# A tree of its own holds the fuzz target alone, every library source instrumented for coverage.
+if ! grep -qx 'VX9_BUILD_FUZZ:BOOL=ON' "$build_dir/CMakeCache.txt" 2>/dev/null; then
+    CC=clang CXX=clang++ cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+        -DVX9_BUILD_FUZZ=ON -DVX9_SANITIZE=ON -DVX9_BUILD_TESTS=OFF -DVX9_BUILD_BENCH=OFF
+fi
 cmake --build "$build_dir" --target vx9_fuzz_state -j"$(nproc)"
 
 findings=$build_dir/fuzz-findings
