@@ -86,6 +86,8 @@ vx9_add_layer(ui SOURCES ${VX9_UI_SOURCES} LINKS vx9_plugin)
 # reads neither errno nor the floating-point exception flags).
 set_property(SOURCE ${CMAKE_SOURCE_DIR}/src/dsp/AntialiasedCurve.cpp
     APPEND PROPERTY COMPILE_OPTIONS -fno-math-errno -fno-trapping-math)
+# A precompiled header made without those flags does not fit the source; it reads the headers.
+set_property(SOURCE ${CMAKE_SOURCE_DIR}/src/dsp/AntialiasedCurve.cpp PROPERTY SKIP_PRECOMPILE_HEADERS ON)
 # The compressor core's per-sample passes choose between values computed for every sample (the
 # FET colour's two forms); told that floating-point operations never trap, the compiler computes
 # both in vector registers and keeps one. The results are the same: nothing enables traps.
