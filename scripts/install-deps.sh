@@ -9,7 +9,7 @@ packages=(
     libx11-dev libxext-dev libxinerama-dev libxrandr-dev libxcursor-dev
     libcurl4-gnutls-dev libpng-dev libjpeg-dev libflac-dev libvorbis-dev libogg-dev zlib1g-dev
     libgtest-dev libgmock-dev libbenchmark-dev
-    fonts-inter sox ffmpeg serdi lilv-utils xvfb xauth xdotool clang clang-format
+    fonts-inter sox ffmpeg serdi lilv-utils xvfb xauth xdotool clang lld clang-format
     jalv jackd2 ardour
 )
 
