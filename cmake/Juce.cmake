@@ -54,7 +54,9 @@ target_compile_definitions(vx9_juce_config INTERFACE
     JUCE_GLOBAL_MODULE_SETTINGS_INCLUDED=1
     $<$<CONFIG:Debug>:DEBUG=1> $<$<CONFIG:Debug>:_DEBUG=1>
     $<$<NOT:$<CONFIG:Debug>>:NDEBUG=1> $<$<NOT:$<CONFIG:Debug>>:_NDEBUG=1>)
-target_link_libraries(vx9_juce_config INTERFACE juce::juce_recommended_config_flags)
+# JUCE's recommended flags (juce::juce_recommended_config_flags) are left out: they only repeat
+# CMake's optimisation for Debug (-O0) and Release (-O3), and, coming after them, would overrule a
+# build that sets its own (the sanitizer builds optimise their Debug configuration lightly).
 
 # Drops JUCE's standard definitions from the list in out_var. JUCE writes the build type's as one
 # generator expression with spaces inside, which CMake splits into three items ("$<IF:...,DEBUG=1",
@@ -88,7 +90,7 @@ function(vx9_library_properties target)
         CXX_VISIBILITY_PRESET hidden)
     target_compile_definitions(${target} PRIVATE ${VX9_PLUGIN_CODE_DEFINITIONS})
     target_link_libraries(${target} PUBLIC vx9_juce_config)
-    if(VX9_BUILD_FUZZ)
+    if(VX9_BUILD_FUZZ AND target IN_LIST VX9_FUZZ_COVERED_LIBRARIES)
         target_compile_options(${target} PRIVATE -fsanitize=fuzzer-no-link)
     endif()
 endfunction()
