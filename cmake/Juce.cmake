@@ -101,6 +101,12 @@ endfunction()
 function(vx9_add_juce_library target)
     add_library(${target} STATIC)
     vx9_library_properties(${target})
+    if(VX9_SANITIZE AND CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+        # clang's check of the function type behind a call through a pointer (g++ has none) stops
+        # in the LV2 SDK that JUCE compiles in, which calls its callbacks through a pointer type
+        # of its own; our code keeps the check.
+        target_compile_options(${target} PRIVATE -fno-sanitize=function)
+    endif()
     get_property(all_modules GLOBAL PROPERTY _juce_module_names)
     foreach(module IN LISTS ARGN)
         get_target_property(sources juce::${module} INTERFACE_SOURCES)
