@@ -27,7 +27,7 @@ while [ $# -gt 0 ]; do
     esac
 done
 
-# A tree of its own holds the fuzz target alone, every library source instrumented for coverage.
+# A tree of its own holds the fuzz target alone, the libraries it reads instrumented for coverage.
 if ! grep -qx 'VX9_BUILD_FUZZ:BOOL=ON' "$build_dir/CMakeCache.txt" 2>/dev/null; then
     CC=clang CXX=clang++ cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
         -DVX9_BUILD_FUZZ=ON -DVX9_SANITIZE=ON -DVX9_BUILD_TESTS=OFF -DVX9_BUILD_BENCH=OFF
