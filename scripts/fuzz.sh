@@ -34,14 +34,22 @@ if ! grep -qx 'VX9_BUILD_FUZZ:BOOL=ON' "$build_dir/CMakeCache.txt" 2>/dev/null; 
 fi
 cmake --build "$build_dir" --target vx9_fuzz_state -j"$(nproc)"
 
+# In the sanitizer build the target links clang's shared ASan run-time, which libFuzzer's own
+# libraries precede in its list: the target alone runs with the run-time preloaded, as ASan asks.
+fuzzer=("$build_dir/fuzz/vx9_fuzz_state")
+runtime=$(ldd "${fuzzer[0]}" | awk '/libclang_rt\.asan/ { print $3 }')
+if [ -n "$runtime" ]; then
+    fuzzer=(env "LD_PRELOAD=$runtime" "${fuzzer[@]}")
+fi
+
 findings=$build_dir/fuzz-findings
 found=$(mktemp -d)
 trap 'rm -rf "$found"' EXIT
 mkdir -p "$findings"
 # The first folder takes what this run finds; the others are the seeds and stay as they are.
-"$build_dir/fuzz/vx9_fuzz_state" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2560 \
+"${fuzzer[@]}" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2560 \
     -print_final_stats=1 -artifact_prefix="$findings/" "$found" fuzz/corpus tests/fixtures/state
 
 if [ "$merge" = yes ]; then
-    "$build_dir/fuzz/vx9_fuzz_state" -merge=1 fuzz/corpus "$found"
+    "${fuzzer[@]}" -merge=1 fuzz/corpus "$found"
 fi
