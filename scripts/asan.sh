@@ -3,8 +3,8 @@
 # directory of its own, and runs the whole suite there (scripts/test.sh). The build keeps the
 # Debug configuration's checks (JUCE's assertions among them) but is optimised lightly, with line
 # tables: the suite runs several times faster than unoptimised and every report still names its
-# lines. The same tree holds the state fuzz target, the libraries it reads instrumented for coverage, so
-# that scripts/fuzz.sh --build-dir runs it without a build of its own.
+# lines. The same tree holds the state fuzz target, the libraries it reads instrumented for
+# coverage, so that scripts/fuzz.sh --build-dir runs it without a build of its own.
 # Usage: scripts/asan.sh [build-dir]
 set -euo pipefail
 cd "$(dirname "$0")/.."
