@@ -10,7 +10,8 @@
 # tests need a process without plug-in instances, and the Learn tests leave their shared learned
 # instance alive.
 
-# The test sources that hold the groups' tests.
+# The test sources that hold the groups' tests, beside those of the feedback client, all of which
+# the groups run (the folder feedback/).
 set(VX9_THREADED_TEST_FILES
     plugin/ProcessorTest.cpp
     plugin/TargetAndUndoTest.cpp
@@ -21,20 +22,14 @@ set(VX9_THREADED_TEST_FILES
     ui/PluginEditorTest.cpp
     ui/FeedbackDialogTest.cpp
     learn/LearnCaptureTest.cpp
-    learn/DriveEqWorkerTest.cpp
-    feedback/JsonGateTest.cpp
-    feedback/ServiceAddressTest.cpp
-    feedback/PinnedThreadTest.cpp
-    feedback/HttpPostTest.cpp
-    feedback/FeedbackSenderTest.cpp
-    feedback/FeedbackLifecycleTest.cpp)
+    learn/DriveEqWorkerTest.cpp)
 
 # vx9_keep_threaded_tests(<list>): keeps in the list of test sources the shared helpers
-# (common/) and the sources above.
+# (common/), the feedback client's tests and the sources above.
 function(vx9_keep_threaded_tests list_var)
     set(kept)
     foreach(source IN LISTS ${list_var})
-        if(source MATCHES "^common/" OR source IN_LIST VX9_THREADED_TEST_FILES)
+        if(source MATCHES "^(common|feedback)/" OR source IN_LIST VX9_THREADED_TEST_FILES)
             list(APPEND kept ${source})
         endif()
     endforeach()
